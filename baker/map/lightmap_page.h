@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+constexpr int kLightmapPageSide = 128;
+constexpr int kLightmapPageTexels = kLightmapPageSide * kLightmapPageSide;
+constexpr int kMaxTexelRunLength = 254;
+
+// 128 x 128 texels, row-major; red in bits 0-7, green 8-15, blue 16-23.
+struct LightmapPage {
+  std::uint32_t texels[kLightmapPageTexels] = {};
+};
+
+// A TexelRun word: colour in bits 0-23, run length (1-254) in bits 24-31.
+using TexelRun = std::uint32_t;
+
+// Run-length words of one page, as the map file stores them. The last texel of a
+// page always forms a run of its own.
+std::vector<TexelRun> EncodeTexelRuns(const LightmapPage& page);

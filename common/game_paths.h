@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+// Width of every text field of GamePaths (NUL included) and of every path piece.
+constexpr int kPathFieldSize = 256;
+constexpr int kPathPieceSize = 64;
+constexpr int kPathPieceCount = 45;
+
+// Positions in PathPieces.
+constexpr int kPieceDeveloperFiles = 0;
+constexpr int kPieceMaps = 4;
+constexpr int kPieceFirstMapName = 5;  // 30 map names follow, 0-29
+constexpr int kMapNameCount = 30;
+constexpr int kPieceModels = 35;
+constexpr int kPieceFirstModelFolder = 36;  // six model folders, kinds 1-6
+
+// The fixed folder and file names of the data tree.
+extern const char PathPieces[kPathPieceCount][kPathPieceSize];
+
+// The program's own path, the two data roots from "config.cfg" and the last
+// resolved path. One program-wide instance, gamePaths.
+class GamePaths {
+ public:
+  virtual ~GamePaths() = default;
+
+  // Reads "config.cfg" beside exePath into firstRoot and secondRoot.
+  void LoadConfig();
+  // Map index 0-29 under the first root, else the second, else "FILE NOT FOUND".
+  void ResolveMapFile(std::int32_t mapIndex);
+  // A file of "\(Developer Files)" under the first root, else the second.
+  void ResolveDeveloperFile(const char* fileName);
+
+  char exePath[kPathFieldSize] = {};
+  char configPath[kPathFieldSize] = {};
+  char resolvedPath[kPathFieldSize] = {};
+  char firstRoot[kPathFieldSize] = {};
+  char secondRoot[kPathFieldSize] = {};
+};
+
+extern GamePaths gamePaths;

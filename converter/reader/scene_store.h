@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/engine_records.h"
+#include "converter/math/key_track.h"
+#include "converter/math/matrix.h"
+
+// Capacities of the original data model. Real files exceed them, so the tables
+// grow past them up to what the store's 16-bit indices can address.
+constexpr int kSceneObjectCapacity = 300;
+constexpr int kMaterialCapacity = 200;
+constexpr int kTrackNodeCapacity = 300;
+constexpr int kMaxSceneObjects = 32767;  // TrackNode::object and faceMaterials are int16
+constexpr int kMaxMaterials = 32767;
+constexpr int kMaxTrackNodes = 65535;  // parent 0xFFFF means none
+
+constexpr int kObjectNameSize = 22;
+constexpr int kMaterialNameSize = 100;
+constexpr int kTextureFileSize = 22;
+
+constexpr std::uint16_t kNoParent = 0xFFFF;
+
+enum : std::uint8_t { kMorphTarget = 0, kMorphBase = 1, kMorphOrdinary = 2 };
+
+struct SceneVertex {
+  double world[3];
+  float u, v;
+  double local[3];  // store axes: file (x, z, y)
+  double morphed[3];
+};
+
+// The model file's face record: the builder copies it whole.
+using SceneFace = EngineFace;
+
+struct SceneObject {
+  std::uint32_t faceCount = 0;
+  std::int32_t vertexCount = 0;
+  std::vector<SceneVertex> vertices;       // vertexCount + 1 from a list, vertexCount in a copy
+  std::vector<SceneFace> faces;            // faceCount + 1 from a list, faceCount in a copy
+  std::vector<std::int16_t> faceMaterials;  // -1 = no material
+  char name[kObjectNameSize] = {};
+  std::uint8_t claimed = 0;
+  std::uint8_t morphRole = kMorphOrdinary;
+  std::uint8_t hidden = 0;
+  Matrix3x4 transform = {};
+};
+
+struct SceneMaterial {
+  char name[kMaterialNameSize] = {};
+  std::int32_t diffuse[3] = {};
+  std::uint16_t transparency = 0;
+  char textureFile[kTextureFileSize] = {};
+};
+
+struct TrackNode {
+  std::uint16_t kind = 0;  // 0xB001 ambient ... 0xB007 spot light
+  std::uint16_t parent = kNoParent;
+  std::int16_t object = -1;
+  std::int32_t hidden = 0;
+  Matrix3x4 transform = {};
+};
+
+// Node kinds (the id of the node's chunk).
+constexpr std::uint16_t kNodeAmbient = 0xB001;
+constexpr std::uint16_t kNodeObject = 0xB002;
+constexpr std::uint16_t kNodeCamera = 0xB003;
+constexpr std::uint16_t kNodeCameraTarget = 0xB004;
+constexpr std::uint16_t kNodeOmniLight = 0xB005;
+constexpr std::uint16_t kNodeLightTarget = 0xB006;
+constexpr std::uint16_t kNodeSpotLight = 0xB007;
+
+// The in-memory scene of the converter. One program-wide instance, sceneStore.
+// During a read the three counts hold the index of the entry being filled (-1
+// before the first); Finish turns them into counts.
+struct SceneStore {
+  std::vector<std::unique_ptr<SceneObject>> objects;
+  std::int32_t objectCount = 0;
+  std::vector<SceneMaterial> materials;
+  std::int32_t materialCount = 0;
+  std::vector<TrackNode> trackNodes;
+  std::int32_t trackNodeCount = 0;
+  // One track of each kind per node, indexed like trackNodes; each owns its keys.
+  std::vector<KeyTrack> positionTracks, targetTracks, rotationTracks, scaleTracks, fovTracks,
+      rollTracks, morphTracks, hideTracks;
+  std::vector<std::unique_ptr<TrackKey[]>> keyArrays;  // owner of every key array
+  std::uint32_t firstFrame = 0;
+  std::uint32_t lastFrame = 0;
+
+  void Reset();    // before a read
+  void Finish();   // after a read
+  void Release();  // before the next load
+};
+
+extern SceneStore sceneStore;
+
+// The reader's allocation: ends the program with "Not enough memory, bazzeg!\n"
+// when memory runs out.
+void* AllocOrDie(std::size_t byteCount);

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# every test, then each fuzz target for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKS_SANITIZE=ON -DKS_FUZZ=ON
+cmake --build build-check
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd build-check && ctest --output-on-failure -j2)
+if [ -x tools/fuzz.sh ]; then
+  bash tools/fuzz.sh build-check "${KS_FUZZ_SECONDS:-60}"
+fi
