@@ -10,6 +10,7 @@ build/bin/mp1-gen demo
 # Both programs find config.cfg beside themselves.
 cp demo/config.cfg build/bin/config.cfg
 build/bin/solvane
-if [ -x build/bin/karvex-convert ] && [ -f demo/samples/walker.3ds ]; then
+if [ -x build/bin/3ds-gen ] && [ -x build/bin/karvex-convert ]; then
+  build/bin/3ds-gen demo/samples
   build/bin/karvex-convert 3 demo/samples/walker.3ds
 fi
