@@ -29,3 +29,20 @@ struct KeyTrack {
   TrackKey* firstKey;
   TrackKey* lastKey;
 };
+
+// Rotation keys keep Quat- and AngleAxis-shaped values in their float[4] fields.
+inline Quat KeyQuat(const float v[4]) {
+  return {v[0], v[1], v[2], v[3]};
+}
+inline void SetKeyQuat(const Quat& q, float v[4]) {
+  v[0] = q.w;
+  v[1] = q.x;
+  v[2] = q.y;
+  v[3] = q.z;
+}
+inline void SetKeyAngleAxis(const AngleAxis& a, float v[4]) {
+  v[0] = a.angle;
+  v[1] = a.x;
+  v[2] = a.y;
+  v[3] = a.z;
+}
