@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "common/status.h"
+
 // Width of every text field of GamePaths (NUL included) and of every path piece.
 constexpr int kPathFieldSize = 256;
 constexpr int kPathPieceSize = 64;
@@ -24,8 +26,9 @@ class GamePaths {
  public:
   virtual ~GamePaths() = default;
 
-  // Reads "config.cfg" beside exePath into firstRoot and secondRoot.
-  void LoadConfig();
+  // Reads "config.cfg" beside exePath into firstRoot and secondRoot. Fails, naming
+  // the path, when the file cannot be opened; the roots then stay empty.
+  Status LoadConfig();
   // Map index 0-29 under the first root, else the second, else "FILE NOT FOUND".
   void ResolveMapFile(std::int32_t mapIndex);
   // A file of "\(Developer Files)" under the first root, else the second.

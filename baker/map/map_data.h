@@ -5,16 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "baker/map/lightmap_page.h"
 #include "common/engine_records.h"
 #include "common/status.h"
-#include "baker/map/lightmap_page.h"
 
 // Limits of the map data model, checked where a map is read.
 constexpr int kMaxAreas = 200;
-constexpr int kMaxAreaEntries = 99;    // n of an area's first-pass block
-constexpr int kMaxAreaWords = 106;     // m
-constexpr int kMaxAreaParts = 256;     // k
-constexpr int kMaxAreaGroups = 256;    // h
+constexpr int kMaxAreaEntries = 99;  // n of an area's first-pass block
+constexpr int kMaxAreaWords = 106;   // m
+constexpr int kMaxAreaParts = 256;   // k
+constexpr int kMaxAreaGroups = 256;  // h
 constexpr int kTextureColourCount = 300;
 constexpr int kMaxLightmapPages = 400;
 
@@ -58,17 +58,17 @@ struct AreaPart {
 
 struct AreaGroup {
   std::array<std::uint8_t, kAreaGroupSize> record{};  // as in the file
-  PolygonSet baseSet;                   // unlit
-  std::vector<PolygonSet> furtherSets;  // lit; their count is the u32 at offset 448
+  PolygonSet baseSet;                                 // unlit
+  std::vector<PolygonSet> furtherSets;                // lit; their count is the u32 at offset 448
 };
 
 struct MapArea {
   std::array<std::uint8_t, kAreaFixedFieldsSize> fixedFields{};
-  std::int32_t entryCount = 0;                                  // n
-  std::vector<std::array<std::uint8_t, 8>> entries8;            // n + 1 entries
-  std::vector<std::array<std::uint8_t, 64>> entries64;          // n entries
-  std::vector<std::array<std::uint8_t, 4>> entries4;            // n entries
-  std::vector<std::array<std::uint8_t, 4>> words;               // m entries
+  std::int32_t entryCount = 0;                          // n
+  std::vector<std::array<std::uint8_t, 8>> entries8;    // n + 1 entries
+  std::vector<std::array<std::uint8_t, 64>> entries64;  // n entries
+  std::vector<std::array<std::uint8_t, 4>> entries4;    // n entries
+  std::vector<std::array<std::uint8_t, 4>> words;       // m entries
   PolygonSet ownSet;
   std::vector<AreaPart> parts;
   std::vector<AreaGroup> groups;
@@ -76,9 +76,9 @@ struct MapArea {
 
 struct MapObject {
   std::array<std::uint8_t, kMapObjectSize> record{};  // as in the file
-  PolygonSet setA;  // lit
-  PolygonSet setB;  // lit
-  PolygonSet setC;  // unlit
+  PolygonSet setA;                                    // lit
+  PolygonSet setB;                                    // lit
+  PolygonSet setC;                                    // unlit
 };
 
 // The whole map in memory, and the texture colours. One program-wide instance.
@@ -88,11 +88,15 @@ class MapData {
 
   void SetFileName(const char* path);
   // Reads the map named by SetFileName; a map that cannot be opened, ends early
-  // or breaks a limit of the data model fails with one line naming the file.
+  // or breaks a limit of the data model fails with one line naming the file and
+  // leaves MapData empty. Anything after the second pass is not read.
   Status Load();
-  // Writes the map back to its name, through a temporary file.
+  // Writes the map back to its name, through a temporary file, with the vertex
+  // working fields as 0.0 and the pages run-length encoded. Refuses to write after
+  // a failed Load.
   Status Save();
   void SetColourFileName(const char* path);
+  // Reads the colour file into textureColours (at most 300 colours).
   Status LoadTextureColours();
 
   // Visits the faces of the lit polygon sets in baking order:
@@ -109,6 +113,10 @@ class MapData {
   std::int32_t polygonCount = 0;  // faces of lit sets
   std::int32_t pageCount = 0;
   std::vector<LightmapPage> pages;  // filled by the baker, at most kMaxLightmapPages
+
+ private:
+  void Clear();
+  bool loadFailed_ = false;
 };
 
 extern MapData mapData;

@@ -1,0 +1,200 @@
+#include "common/game_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/host_file.h"
+#include "tests/common/scratch_dir.h"
+
+namespace {
+
+void SetField(char (&field)[kPathFieldSize], const std::string& text) {
+  ASSERT_LT(text.size(), static_cast<std::size_t>(kPathFieldSize));
+  std::strcpy(field, text.c_str());
+}
+
+// The system path of a host path: the programs build their paths with backslashes.
+std::string SystemPath(std::string hostPath) {
+  for (char& c : hostPath) {
+    if (c == '/') c = '\\';
+  }
+  return hostPath;
+}
+
+TEST(PathPieces, HoldTheDataTreeNamesInOrder) {
+  const struct {
+    int position;
+    const char* piece;
+  } cases[] = {
+      {0, "\\(Developer Files)"},
+      {1, ""},
+      {2, "\\Graphics\\"},
+      {3, "WallTextures.txt"},
+      {4, "\\Maps\\"},
+      {5, "map01"},
+      {10, "map06"},
+      {11, ""},
+      {34, ""},
+      {35, "\\Models\\"},
+      {36, "ObjectonMapModels.mod"},
+      {37, "WallModels.mod"},
+      {38, "EnemyModels.mod"},
+      {39, "DoorModels.mod"},
+      {40, "HoleModels.mod"},
+      {41, "WindowModels.mod"},
+      {42, "\\Movie\\"},
+      {43, "\\SaveGame\\"},
+      {44, "\\Sound\\"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(PathPieces[c.position], c.piece) << "position " << c.position;
+  }
+}
+
+TEST(LoadConfig, ReadsTwoWhitespaceSeparatedRoots) {
+  const std::string longRoot(300, 'a');
+  const struct {
+    const char* name;
+    std::string text;
+    std::string first;
+    std::string second;
+  } cases[] = {
+      {"two lines, trailing backslash", "C:\\Game\\\nD:\\Backup\n", "C:\\Game", "D:\\Backup"},
+      {"a root with a space", "C:\\My Game\n", "C:\\My", "Game"},
+      {"tabs and CRLF", "\t C:\\A\\\r\n\r\nD:\\B\\\r\n", "C:\\A", "D:\\B"},
+      {"only one backslash dropped", "C:\\A\\\\ D:\\", "C:\\A\\", "D:"},
+      {"one word", "C:\\Only", "C:\\Only", ""},
+      {"empty file", "", "", ""},
+      {"third word ignored", "A B C", "A", "B"},
+      {"long root cut, its rest not the second root", longRoot + " B", longRoot.substr(0, 255),
+       "B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteText(dir.path() / "config.cfg", c.text);
+    GamePaths paths;
+    SetField(paths.exePath, dir.pathText() + "/solvane");
+    ASSERT_TRUE(paths.LoadConfig().ok());
+    EXPECT_EQ(paths.firstRoot, c.first);
+    EXPECT_EQ(paths.secondRoot, c.second);
+  }
+}
+
+TEST(LoadConfig, FindsTheFileBesideTheProgram) {
+  ScratchDir dir;
+  WriteText(dir.path() / "config.cfg", "X Y");
+  const std::string folder = SystemPath(dir.pathText());
+
+  // Backslash and slash both end the program's folder.
+  for (const std::string& exe : {folder + "\\baker.exe", dir.pathText() + "/baker.exe"}) {
+    GamePaths paths;
+    SetField(paths.exePath, exe);
+    ASSERT_TRUE(paths.LoadConfig().ok()) << exe;
+    EXPECT_EQ(std::string(paths.configPath), exe.substr(0, exe.size() - 9) + "config.cfg");
+    EXPECT_STREQ(paths.firstRoot, "X");
+  }
+}
+
+TEST(LoadConfig, BareProgramNameUsesTheProgramsOwnFolder) {
+  GamePaths paths;
+  SetField(paths.exePath, "solvane");
+  (void)paths.LoadConfig();  // this test's folder need not hold a config.cfg
+  std::string own = OwnProgramPath();
+  EXPECT_EQ(std::string(paths.configPath), own.substr(0, own.rfind('/') + 1) + "config.cfg");
+}
+
+TEST(LoadConfig, MissingFileIsAnErrorNamingItAndLeavesRootsEmpty) {
+  ScratchDir dir;
+  GamePaths paths;
+  SetField(paths.firstRoot, "old");
+  SetField(paths.exePath, dir.pathText() + "/solvane");
+  Status status = paths.LoadConfig();
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.message().find(dir.pathText() + "/config.cfg"), std::string::npos)
+      << status.message();
+  EXPECT_STREQ(paths.firstRoot, "");
+  EXPECT_STREQ(paths.secondRoot, "");
+}
+
+class Resolve : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    first_ = SystemPath((dir_.path() / "first").string());
+    second_ = SystemPath((dir_.path() / "second").string());
+    SetField(paths_.firstRoot, first_);
+    SetField(paths_.secondRoot, second_);
+  }
+  void Put(const std::string& systemPath) { WriteText(HostPath(systemPath), "x"); }
+
+  ScratchDir dir_;
+  GamePaths paths_;
+  std::string first_;
+  std::string second_;
+};
+
+TEST_F(Resolve, MapFileFirstRootThenSecondThenNotFound) {
+  const std::string tail = "\\Maps\\map01.mp1";
+  paths_.ResolveMapFile(0);
+  EXPECT_STREQ(paths_.resolvedPath, "FILE NOT FOUND");
+
+  Put(second_ + tail);
+  paths_.ResolveMapFile(0);
+  EXPECT_EQ(std::string(paths_.resolvedPath), second_ + tail);
+
+  Put(first_ + tail);
+  paths_.ResolveMapFile(0);
+  EXPECT_EQ(std::string(paths_.resolvedPath), first_ + tail);
+}
+
+TEST_F(Resolve, MapIndexSelectsTheName) {
+  Put(second_ + "\\Maps\\map06.mp1");
+  Put(first_ + "\\Maps\\.mp1");
+  paths_.ResolveMapFile(5);
+  EXPECT_EQ(std::string(paths_.resolvedPath), second_ + "\\Maps\\map06.mp1");
+  paths_.ResolveMapFile(6);  // an empty map name
+  EXPECT_EQ(std::string(paths_.resolvedPath), first_ + "\\Maps\\.mp1");
+  for (int outside : {-1, 30}) {
+    paths_.ResolveMapFile(outside);
+    EXPECT_STREQ(paths_.resolvedPath, "FILE NOT FOUND");
+  }
+}
+
+TEST_F(Resolve, DeveloperFileFirstRootThenSecondThenNotFound) {
+  const std::string tail = "\\(Developer Files)\\radhelp.rad";
+  paths_.ResolveDeveloperFile("radhelp.rad");
+  EXPECT_STREQ(paths_.resolvedPath, "FILE NOT FOUND");
+  Put(second_ + tail);
+  paths_.ResolveDeveloperFile("radhelp.rad");
+  EXPECT_EQ(std::string(paths_.resolvedPath), second_ + tail);
+  Put(first_ + tail);
+  paths_.ResolveDeveloperFile("radhelp.rad");
+  EXPECT_EQ(std::string(paths_.resolvedPath), first_ + tail);
+}
+
+TEST_F(Resolve, WhatCannotBeOpenedAsAFileCountsAsAbsent) {
+  // A folder of the map's name under the first root.
+  std::filesystem::create_directories(HostPath(first_ + "\\Maps\\map01.mp1"));
+  Put(second_ + "\\Maps\\map01.mp1");
+  paths_.ResolveMapFile(0);
+  EXPECT_EQ(std::string(paths_.resolvedPath), second_ + "\\Maps\\map01.mp1");
+}
+
+TEST_F(Resolve, CandidateLongerThanTheFieldCountsAsAbsent) {
+  // A first root whose map path would need more than 255 characters.
+  std::string deep = first_;
+  while (deep.size() + std::strlen("\\Maps\\map01.mp1") <= 255) deep += "\\d";
+  ASSERT_LT(deep.size(), 256u);
+  Put(deep + "\\Maps\\map01.mp1");
+  SetField(paths_.firstRoot, deep);
+  paths_.ResolveMapFile(0);
+  EXPECT_STREQ(paths_.resolvedPath, "FILE NOT FOUND");
+
+  Put(second_ + "\\Maps\\map01.mp1");
+  paths_.ResolveMapFile(0);
+  EXPECT_EQ(std::string(paths_.resolvedPath), second_ + "\\Maps\\map01.mp1");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "tools/mapbuild/data_tree.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "common/game_paths.h"
+#include "tools/mapbuild/map_builder.h"
+
+namespace mapbuild {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Status MakeFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return Status::Error("cannot create " + folder.string() + ": " + error.message());
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status WriteDataTree(const std::string& folder) {
+  std::error_code error;
+  fs::path root = fs::absolute(folder, error);
+  if (error) return Status::Error("cannot find the folder " + folder + ": " + error.message());
+  root = root.lexically_normal();
+  std::string rootText = root.string();
+  while (rootText.size() > 1 && rootText.back() == '/') rootText.pop_back();
+  root = rootText;
+
+  // config.cfg separates its two roots by whitespace.
+  if (std::any_of(rootText.begin(), rootText.end(),
+                  [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; })) {
+    return Status::Error("cannot use " + rootText +
+                         " as a data root: config.cfg cannot name a path with whitespace");
+  }
+  // The longest path resolved under the root must fit a path field.
+  std::string longest = rootText + PathPieces[kPieceDeveloperFiles] + "\\radhelp.rad";
+  if (longest.size() > kPathFieldSize - 1) {
+    return Status::Error("cannot use " + rootText + " as a data root: path too long");
+  }
+
+  fs::path developer = root / "(Developer Files)";
+  for (const fs::path& made : {root / "Maps", developer}) {
+    Status status = MakeFolder(made);
+    if (!status.ok()) return status;
+  }
+  for (int kind = 0; kind < 6; ++kind) {
+    Status status = MakeFolder(developer / "Models" / PathPieces[kPieceFirstModelFolder + kind]);
+    if (!status.ok()) return status;
+  }
+
+  std::string config = rootText + "\n" + rootText + "\n";
+  Status status = WriteBytes(std::vector<std::uint8_t>(config.begin(), config.end()),
+                             (root / "config.cfg").string());
+  if (!status.ok()) return status;
+
+  status = WriteMapFile(DemoMap(), (root / "Maps" / "map01.mp1").string());
+  if (!status.ok()) return status;
+
+  std::vector<float> colours = DemoTextureColours();
+  std::vector<std::uint8_t> colourBytes(colours.size() * sizeof(float));
+  std::memcpy(colourBytes.data(), colours.data(), colourBytes.size());
+  return WriteBytes(colourBytes, (developer / "radhelp.rad").string());
+}
+
+}  // namespace mapbuild
