@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "common/engine_records.h"
@@ -23,6 +26,8 @@ constexpr int kMaterialNameSize = 100;
 constexpr int kTextureFileSize = 22;
 
 constexpr std::uint16_t kNoParent = 0xFFFF;
+// TrackKey::morphObject of a morph key whose name matches no object.
+constexpr std::uint16_t kNoObject = 0xFFFF;
 
 enum : std::uint8_t { kMorphTarget = 0, kMorphBase = 1, kMorphOrdinary = 2 };
 
@@ -39,8 +44,8 @@ using SceneFace = EngineFace;
 struct SceneObject {
   std::uint32_t faceCount = 0;
   std::int32_t vertexCount = 0;
-  std::vector<SceneVertex> vertices;       // vertexCount + 1 from a list, vertexCount in a copy
-  std::vector<SceneFace> faces;            // faceCount + 1 from a list, faceCount in a copy
+  std::vector<SceneVertex> vertices;        // vertexCount + 1 from a list, vertexCount in a copy
+  std::vector<SceneFace> faces;             // faceCount + 1 from a list, faceCount in a copy
   std::vector<std::int16_t> faceMaterials;  // -1 = no material
   char name[kObjectNameSize] = {};
   std::uint8_t claimed = 0;
@@ -90,13 +95,54 @@ struct SceneStore {
   std::uint32_t firstFrame = 0;
   std::uint32_t lastFrame = 0;
 
-  void Reset();    // before a read
+  void Reset();    // before a read; drops whatever an earlier read left
   void Finish();   // after a read
-  void Release();  // before the next load
+  void Release();  // before the next load: frees every object and key array, counts 0
+
+  // Make room for the entry at index in objects, in materials, or in trackNodes
+  // and the eight track tables; false when index is past the table's limit.
+  bool ReserveObject(std::int32_t index);
+  bool ReserveMaterial(std::int32_t index);
+  bool ReserveTrackNode(std::int32_t index);
 };
 
 extern SceneStore sceneStore;
 
 // The reader's allocation: ends the program with "Not enough memory, bazzeg!\n"
-// when memory runs out.
+// when memory runs out. A request for 0 bytes gives a valid block. Free with
+// std::free.
 void* AllocOrDie(std::size_t byteCount);
+
+// Ends the program as AllocOrDie does when memory runs out.
+[[noreturn]] void EndOutOfMemory();
+
+// The same ending for the store's typed allocations.
+template <class T>
+void ResizeOrDie(std::vector<T>& table, std::size_t size) {
+  try {
+    table.resize(size);
+  } catch (const std::bad_alloc&) {
+    EndOutOfMemory();
+  } catch (const std::length_error&) {
+    EndOutOfMemory();
+  }
+}
+
+template <class T, class... Args>
+std::unique_ptr<T> MakeOrDie(Args&&... args) {
+  try {
+    return std::make_unique<T>(std::forward<Args>(args)...);
+  } catch (const std::bad_alloc&) {
+    EndOutOfMemory();
+  }
+}
+
+// count value-initialised (zeroed) records.
+template <class T>
+std::unique_ptr<T[]> MakeArrayOrDie(std::size_t count) {
+  try {
+    return std::make_unique<T[]>(count);
+  } catch (const std::bad_alloc&) {
+    EndOutOfMemory();
+  }
+}

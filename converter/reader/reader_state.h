@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "converter/math/quat.h"
+
+constexpr int kNameBufferSize = 100;
+
+// Bounds of one read, far above what real files need; a file beyond them is refused.
+constexpr int kMaxChunkDepth = 64;                     // nested chunk walks
+constexpr std::uint64_t kMaxSceneElements = 1u << 22;  // vertices and faces of all objects
+
+// The reader's state for one read, beside the scene store. One program-wide
+// instance, readerState.
+struct ReaderState {
+  // Id of the container the walker entered last; not restored when it ends.
+  std::uint16_t currentContainerId = 0;
+  // 1 inside a Transparency container until its WORD chunk is taken.
+  std::uint16_t transparencyPending = 0;
+  // Material, node, morph target, face material and map file names.
+  char nameBuffer[kNameBufferSize] = {};
+  // Running orientation of the rotation track being read.
+  Quat rotationAccumulator = {1.0f, 0.0f, 0.0f, 0.0f};
+
+  // Bookkeeping of the read, for its limits.
+  std::string path;                 // the file being read, for messages
+  int depth = 0;                    // chunk walks active
+  std::uint64_t chunkVisits = 0;    // chunk headers read so far
+  std::uint64_t visitBudget = 0;    // most chunk headers the file may take
+  std::uint64_t sceneElements = 0;  // vertex and face records held by the objects
+};
+
+extern ReaderState readerState;

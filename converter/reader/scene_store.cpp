@@ -1,0 +1,101 @@
+#include "converter/reader/scene_store.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "common/program_end.h"
+
+SceneStore sceneStore;
+
+namespace {
+
+constexpr KeyTrack kEmptyTrack = {0, 0, 0, nullptr, nullptr};
+
+// Grows a table to hold index, doubling up to limit entries.
+template <class T>
+bool Reserve(std::vector<T>& table, std::int32_t index, int limit) {
+  if (index < 0 || index >= limit) return false;
+  const std::size_t needed = static_cast<std::size_t>(index) + 1;
+  if (table.size() < needed) {
+    ResizeOrDie(table, std::min<std::size_t>(std::max(needed, table.size() * 2),
+                                             static_cast<std::size_t>(limit)));
+  }
+  return true;
+}
+
+std::array<std::vector<KeyTrack>*, 8> TrackTables(SceneStore& store) {
+  return {&store.positionTracks, &store.targetTracks, &store.rotationTracks, &store.scaleTracks,
+          &store.fovTracks,      &store.rollTracks,   &store.morphTracks,    &store.hideTracks};
+}
+
+void EmptyTracks(SceneStore& store) {
+  for (std::vector<KeyTrack>* tracks : TrackTables(store)) {
+    std::fill(tracks->begin(), tracks->end(), kEmptyTrack);
+  }
+}
+
+// New tracks start empty.
+void SizeTracks(SceneStore& store, std::size_t size) {
+  for (std::vector<KeyTrack>* tracks : TrackTables(store)) {
+    if (tracks->size() < size) ResizeOrDie(*tracks, size);
+  }
+}
+
+}  // namespace
+
+void SceneStore::Reset() {
+  // Whatever an earlier read left is dropped here, so that a read never keeps
+  // records that its own counts no longer reach.
+  for (std::unique_ptr<SceneObject>& object : objects) object.reset();
+  keyArrays.clear();
+  if (objects.size() < kSceneObjectCapacity) ResizeOrDie(objects, kSceneObjectCapacity);
+  if (materials.size() < kMaterialCapacity) ResizeOrDie(materials, kMaterialCapacity);
+  if (trackNodes.size() < kTrackNodeCapacity) ResizeOrDie(trackNodes, kTrackNodeCapacity);
+  SizeTracks(*this, trackNodes.size());
+  EmptyTracks(*this);
+  for (SceneMaterial& material : materials) material.transparency = 0;
+  objectCount = -1;
+  materialCount = -1;
+  trackNodeCount = -1;
+}
+
+void SceneStore::Finish() {
+  ++objectCount;
+  ++materialCount;
+  ++trackNodeCount;
+}
+
+void SceneStore::Release() {
+  objects.clear();
+  keyArrays.clear();
+  EmptyTracks(*this);
+  objectCount = 0;
+  materialCount = 0;
+  trackNodeCount = 0;
+}
+
+bool SceneStore::ReserveObject(std::int32_t index) {
+  return Reserve(objects, index, kMaxSceneObjects);
+}
+
+bool SceneStore::ReserveMaterial(std::int32_t index) {
+  return Reserve(materials, index, kMaxMaterials);
+}
+
+bool SceneStore::ReserveTrackNode(std::int32_t index) {
+  if (!Reserve(trackNodes, index, kMaxTrackNodes)) return false;
+  SizeTracks(*this, trackNodes.size());
+  return true;
+}
+
+void EndOutOfMemory() {
+  EndProgram("Not enough memory, bazzeg!\n", "out of memory");
+}
+
+void* AllocOrDie(std::size_t byteCount) {
+  void* block = std::malloc(byteCount == 0 ? 1 : byteCount);
+  if (block == nullptr) EndOutOfMemory();
+  return block;
+}

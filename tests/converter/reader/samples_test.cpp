@@ -1,0 +1,141 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/converter/reader/read_fixture.h"
+
+namespace {
+
+std::string SamplesDir() {
+  const char* dir = std::getenv("KS_SAMPLES_DIR");
+  return dir != nullptr ? dir : "";
+}
+
+class SamplesTest : public ReaderTest {
+ protected:
+  void SetUp() override {
+    if (SamplesDir().empty() || !std::filesystem::is_directory(SamplesDir())) {
+      GTEST_SKIP() << "KS_SAMPLES_DIR is not set";
+    }
+  }
+
+  static std::string ReadSample(const std::string& name) {
+    std::ifstream in(SamplesDir() + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    const chunkbuild::Bytes bytes{std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>()};
+    return Read(bytes);
+  }
+
+  static int NodesOfKind(std::uint16_t kind) {
+    int count = 0;
+    for (std::int32_t i = 0; i < sceneStore.trackNodeCount; ++i) {
+      if (sceneStore.trackNodes[static_cast<std::size_t>(i)].kind == kind) ++count;
+    }
+    return count;
+  }
+
+  static int TransparentMaterials() {
+    int count = 0;
+    for (std::int32_t i = 0; i < sceneStore.materialCount; ++i) {
+      if (sceneStore.materials[static_cast<std::size_t>(i)].transparency > 0) ++count;
+    }
+    return count;
+  }
+
+  // Every object node's mesh and every face corner stays inside the scene.
+  static void ExpectConsistentScene() {
+    for (std::int32_t i = 0; i < sceneStore.objectCount; ++i) {
+      const SceneObject& object = Object(i);
+      ASSERT_GE(object.vertices.size(), static_cast<std::size_t>(object.vertexCount));
+      ASSERT_GE(object.faces.size(), object.faceCount);
+      for (std::uint32_t f = 0; f < object.faceCount; ++f) {
+        for (int c = 0; c < 3; ++c) EXPECT_LT(object.faces[f].corners[c], object.vertexCount);
+        EXPECT_EQ(object.faceMaterials[f], -1);
+      }
+    }
+    for (std::int32_t n = 0; n < sceneStore.trackNodeCount; ++n) {
+      EXPECT_LT(sceneStore.trackNodes[static_cast<std::size_t>(n)].object, sceneStore.objectCount);
+    }
+  }
+};
+
+TEST_F(SamplesTest, EverySampleReadsCleanly) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(SamplesDir())) {
+    std::string extension = entry.path().extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".3ds") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++files;
+    const std::string out = ReadSample(entry.path().filename().string());
+    EXPECT_EQ(out.substr(0, 3), "\n\n\n");
+    EXPECT_GT(sceneStore.objectCount, 0);
+    ExpectConsistentScene();
+    sceneStore.Release();
+  }
+  EXPECT_EQ(files, 6);
+}
+
+TEST_F(SamplesTest, BoxesWithTexturedMaterials) {
+  const std::string out = ReadSample("test1.3ds");
+  EXPECT_EQ(sceneStore.objectCount, 9);
+  EXPECT_EQ(sceneStore.materialCount, 3);
+  EXPECT_EQ(sceneStore.firstFrame, 0u);
+  EXPECT_EQ(sceneStore.lastFrame, 100u);
+  EXPECT_NE(out.find("        which uses "), std::string::npos);
+  EXPECT_EQ(NodesOfKind(kNodeObject), 9);
+}
+
+TEST_F(SamplesTest, CubesWithOneTransparentMaterial) {
+  const std::string out = ReadSample("cubes_with_alpha.3DS");
+  EXPECT_EQ(sceneStore.objectCount, 5);
+  EXPECT_EQ(sceneStore.materialCount, 5);
+  EXPECT_EQ(TransparentMaterials(), 1);
+  EXPECT_NE(out.find("          The transparency is: "), std::string::npos);
+  EXPECT_EQ(sceneStore.lastFrame, 2u);
+}
+
+TEST_F(SamplesTest, AnimatedCameraWithTarget) {
+  ReadSample("CameraRollAnimWithChildObject.3ds");
+  EXPECT_EQ(NodesOfKind(kNodeCamera), 1);
+  EXPECT_EQ(NodesOfKind(kNodeCameraTarget), 1);
+  EXPECT_EQ(sceneStore.lastFrame, 300u);
+  int cameraKeys = 0, targetKeys = 0;
+  for (std::int32_t n = 0; n < sceneStore.trackNodeCount; ++n) {
+    const std::size_t i = static_cast<std::size_t>(n);
+    if (sceneStore.trackNodes[i].kind == kNodeCamera)
+      cameraKeys = sceneStore.positionTracks[i].keyCount;
+    if (sceneStore.trackNodes[i].kind == kNodeCameraTarget) {
+      targetKeys = sceneStore.targetTracks[i].keyCount;
+      EXPECT_EQ(sceneStore.positionTracks[i].keyCount, 0);
+    }
+  }
+  EXPECT_GT(cameraKeys, 0);
+  EXPECT_GT(targetKeys, 0);
+}
+
+TEST_F(SamplesTest, ClawWithPivotAndThreeRotationKeys) {
+  ReadSample("claw.3DS");
+  ASSERT_EQ(sceneStore.objectCount, 1);
+  EXPECT_EQ(sceneStore.lastFrame, 83u);
+  ASSERT_GE(sceneStore.trackNodeCount, 1);
+  EXPECT_EQ(sceneStore.trackNodes[0].object, 0);
+  EXPECT_EQ(sceneStore.rotationTracks[0].keyCount, 3);
+}
+
+TEST_F(SamplesTest, OldSceneWithLightsAndCamera) {
+  const std::string out = ReadSample("FLY.3DS");
+  EXPECT_EQ(sceneStore.objectCount, 3);
+  EXPECT_EQ(sceneStore.lastFrame, 600u);
+  // Two lights and a camera wrote their block lines and gave their slots back.
+  std::size_t lines = 0;
+  for (std::size_t at = out.find("Reading Object Block("); at != std::string::npos;
+       at = out.find("Reading Object Block(", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 6u);
+}
+
+}  // namespace

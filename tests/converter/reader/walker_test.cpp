@@ -1,0 +1,160 @@
+#include <set>
+
+#include "converter/reader/chunk_handlers.h"
+#include "converter/reader/chunk_walker.h"
+#include "converter/reader/reader_state.h"
+#include "tests/converter/reader/read_fixture.h"
+
+using namespace chunkbuild;
+
+namespace {
+
+const std::vector<Vec3> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+const std::vector<Tri> kOneFace = {{0, 1, 2}};
+
+TEST_F(ReaderTest, TwoBytesMmGiveAnEmptyScene) {
+  for (const Bytes& file : {Bytes{'M', 'M'}, Bytes{'M', 'M', 0, 0, 0}}) {
+    EXPECT_EQ(Read(file), "\n\n\n");
+    EXPECT_EQ(sceneStore.objectCount, 0);
+    EXPECT_EQ(sceneStore.materialCount, 0);
+    EXPECT_EQ(sceneStore.trackNodeCount, 0);
+    ASSERT_GE(sceneStore.materials.size(), 200u);
+    for (const SceneMaterial& material : sceneStore.materials) EXPECT_EQ(material.transparency, 0);
+  }
+}
+
+TEST_F(ReaderTest, UnknownChunkIsSteppedOverByItsLength) {
+  // The unknown chunk's payload looks like an object block; it must not be read.
+  const Chunk unknown = Chunk(0x1234).child(ObjectBlock("Hidden"));
+  Read(Scene(unknown, MeshObject("Box01", kTriangle, kOneFace)));
+  ASSERT_EQ(sceneStore.objectCount, 1);
+  EXPECT_STREQ(Object(0).name, "Box01");
+}
+
+TEST_F(ReaderTest, KeepNothingChunkIsNotDescendedInto) {
+  const Chunk smoothings = Chunk(id::kSmoothings).child(ObjectBlock("Hidden"));
+  Read(Scene(MeshObject("Box01", kTriangle, kOneFace).child(smoothings)));
+  EXPECT_EQ(sceneStore.objectCount, 1);
+}
+
+TEST_F(ReaderTest, EmptyContainerOnlySetsTheContainerId) {
+  Read(Main(Chunk(id::kSpecular)));
+  EXPECT_EQ(readerState.currentContainerId, id::kSpecular);
+  EXPECT_EQ(sceneStore.objectCount, 0);
+}
+
+TEST_F(ReaderTest, HierarchyContainerGivesUpTheCurrentObject) {
+  const std::string out =
+      Read(Scene(MeshObject("A", kTriangle, kOneFace).child(Chunk(id::kHierarchy)),
+                 MeshObject("B", kTriangle, kOneFace)));
+  EXPECT_EQ(out, "\n\n\nReading Object Block(0) A\nReading Object Block(0) B\n");
+  ASSERT_EQ(sceneStore.objectCount, 1);
+  EXPECT_STREQ(Object(0).name, "B");
+}
+
+TEST_F(ReaderTest, HierarchyBeforeAnyObjectGivesUpNothing) {
+  Read(Scene(Chunk(id::kHierarchy), Chunk(id::kHierarchy), MeshObject("A", kTriangle, kOneFace)));
+  ASSERT_EQ(sceneStore.objectCount, 1);
+  EXPECT_STREQ(Object(0).name, "A");
+}
+
+TEST_F(ReaderTest, ZeroLengthChunkEndsItsLevelAndChunksAfterMainAreWalked) {
+  const Chunk main = Scene(MeshObject("A", kTriangle, kOneFace), Chunk(0x1234).length(0),
+                           MeshObject("B", kTriangle, kOneFace));
+  Read(Concat({main.bytes(), Container(id::kObjectMesh, ObjectBlock("C")).bytes()}));
+  ASSERT_EQ(sceneStore.objectCount, 2);
+  EXPECT_STREQ(Object(0).name, "A");
+  EXPECT_STREQ(Object(1).name, "C");
+}
+
+TEST_F(ReaderTest, ChildRunningPastItsParentIsWalkedToItsOwnEnd) {
+  // Block A claims to hold B, which follows the Object Mesh chunk. A's walk reads
+  // B; the Object Mesh's loop then ends, and Main goes on from the Object Mesh's
+  // own end, so it reads B once more before C.
+  const Bytes b = ObjectBlock("B").bytes();
+  Chunk a = ObjectBlock("A");
+  a.length(static_cast<std::uint32_t>(a.bytes().size() + b.size()));
+  Read(Chunk(id::kMain).child(Chunk(id::kObjectMesh).child(a)).raw(b).child(ObjectBlock("C")));
+  ASSERT_EQ(sceneStore.objectCount, 4);
+  const char* names[] = {"A", "B", "B", "C"};
+  for (int i = 0; i < 4; ++i) EXPECT_STREQ(Object(i).name, names[i]);
+}
+
+TEST_F(ReaderTest, ChunkEndBeyondWhatTheFormatAddressesEndsEveryLevel) {
+  const Chunk main = Scene(MeshObject("A", kTriangle, kOneFace), Chunk(0x1234).length(0xFFFFFFF0),
+                           MeshObject("B", kTriangle, kOneFace));
+  Read(Concat({main.bytes(), ObjectBlock("C").bytes()}));
+  ASSERT_EQ(sceneStore.objectCount, 1);
+  EXPECT_STREQ(Object(0).name, "A");
+}
+
+TEST_F(ReaderTest, ReadNameStopsAfterItsZeroByteOrAtTheEndOfTheFile) {
+  const std::string long_name(150, 'x');
+  struct Case {
+    Bytes bytes;
+    std::string name;
+    std::uint64_t position;
+  } cases[] = {
+      {{'a', 'b', 0, 'c'}, "ab", 3},
+      {{'a', 'b'}, "ab", 2},
+      {{}, "", 0},
+      {Concat({Bytes(long_name.begin(), long_name.end()), Bytes{0, 'z'}}), std::string(99, 'x'),
+       151},
+  };
+  for (const Case& c : cases) {
+    ChunkStream stream(c.bytes);
+    char buffer[100];
+    ReadName(stream, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), c.name);
+    EXPECT_EQ(stream.Tell(), c.position);
+  }
+  // Past the end of the file the name is empty and the position stays.
+  ChunkStream stream(Bytes{'a', 0});
+  stream.Seek(10);
+  char buffer[4] = "xyz";
+  ReadName(stream, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(stream.Tell(), 10u);
+}
+
+TEST_F(ReaderTest, StreamReadsFallShortAtTheEnd) {
+  ChunkStream stream(Bytes{1, 2, 3});
+  std::uint32_t value = 0xAAAAAAAA;
+  EXPECT_FALSE(stream.ReadU32(value));
+  EXPECT_EQ(value, 0xAA030201u);  // the bytes that were there, the rest untouched
+  EXPECT_EQ(stream.Tell(), 3u);
+  stream.Seek(100);  // past the end is a valid position
+  EXPECT_EQ(stream.Tell(), 100u);
+  EXPECT_FALSE(stream.Error());
+  std::uint8_t byte = 7;
+  EXPECT_FALSE(stream.ReadU8(byte));
+  EXPECT_EQ(byte, 7);
+  stream.Seek(ChunkStream::kMaxPosition + 1);
+  EXPECT_TRUE(stream.Error());
+  EXPECT_EQ(stream.Tell(), 100u);
+}
+
+TEST(ChunkTableTest, HoldsEachIdOnceInThreeGroups) {
+  std::set<std::uint32_t> ids;
+  int acting = 0, containers = 0, keepNothing = 0;
+  for (const ChunkEntry& entry : ChunkTable) {
+    EXPECT_TRUE(ids.insert(entry.id).second) << std::hex << entry.id;
+    EXPECT_EQ(entry.id >> 16, 0u);
+    if (entry.handler == nullptr) {
+      ++containers;
+    } else if (entry.handler == KeepNothing) {
+      ++keepNothing;
+    } else {
+      ++acting;
+    }
+  }
+  EXPECT_EQ(acting, 28);
+  EXPECT_EQ(containers, 44);
+  EXPECT_EQ(keepNothing, 26);
+  EXPECT_EQ(FindChunk(0x4D4D)->handler, nullptr);
+  EXPECT_EQ(FindChunk(0xA366)->handler, FindChunk(0x0011)->handler);
+  EXPECT_EQ(FindChunk(0xB030)->handler, KeepNothing);
+  EXPECT_EQ(FindChunk(0x1234), nullptr);
+}
+
+}  // namespace

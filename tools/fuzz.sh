@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs each fuzz target of a build tree for a bounded time. Any crash, leak,
+# sanitizer report or hang fails the run; the offending input is kept in
+# <build>/fuzz-findings/<target>/ to be added to tests/fuzz/regressions/<target>/.
+set -euo pipefail
+build=${1:?usage: fuzz.sh BUILD_DIR [SECONDS]}
+seconds=${2:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin="$build/bin"
+status=0
+for target in fuzz-3ds fuzz-mp1 fuzz-config; do
+  [ -x "$bin/$target" ] || { echo "missing $bin/$target"; exit 1; }
+  corpus="$build/fuzz-corpus/$target"
+  findings="$build/fuzz-findings/$target"
+  mkdir -p "$corpus" "$findings"
+  "$bin/fuzz-seeds" "$target" "$corpus"
+  if [ -d "$root/tests/fuzz/regressions/$target" ]; then
+    cp -f "$root/tests/fuzz/regressions/$target"/* "$corpus"/ 2>/dev/null || true
+  fi
+  extra=()
+  if [ "$target" = fuzz-3ds ]; then
+    extra+=(-dict="$root/tests/fuzz/3ds.dict")
+    samples="$root/../shared/samples/3ds"
+    [ -d "$samples" ] && cp -f "$samples"/*.[3][dD][sS] "$corpus"/ 2>/dev/null || true
+  fi
+  echo "== $target for ${seconds}s"
+  if ! (cd "$findings" && "$bin/$target" "${extra[@]}" -max_total_time="$seconds" -timeout=20 \
+        -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 "$corpus" 2>"$findings/log.txt"); then
+    echo "$target: finding, see $findings"
+    tail -n 60 "$findings/log.txt"
+    status=1
+  else
+    grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$findings/log.txt" || true
+  fi
+done
+exit $status
