@@ -1,19 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/status.h"
 #include "converter/model/model_builder.h"
 
 constexpr int kModelKindCount = 6;
 
-// The model kinds 1-6: folder names and dialog buttons.
+// The model kinds 1-6: folder names, dialog buttons, and what choosing a kind
+// sets: the "Cover with Bounding-box at Collision detection" and "Generate 1
+// object per a frame" check boxes, and whether a load uses every frame or one.
 struct ModelKind {
   std::uint32_t kind;
   const char* folderName;
   const char* buttonText;
+  std::uint32_t coverWithBoundingBox;
+  std::uint32_t oneObjectPerFrame;
+  bool everyFrame;
 };
 extern const ModelKind kModelKinds[kModelKindCount];  // index kind - 1
+
+// The entry of a kind 1-6, or null.
+const ModelKind* FindModelKind(std::uint32_t kind);
 
 struct ModelFileHeader {
   char name[64];
@@ -42,8 +51,25 @@ struct ModelFrame {
 };
 static_assert(sizeof(ModelFrame) == 8);
 
+// The scale factors newSize / originalSize; an axis without extent keeps 1, so
+// that its coordinates become 0 after centring.
+void ModelScale(const ModelMeasure& measure, float scale[3]);
+
+// The header of a model file: every reserved byte zero, the bounds centred and
+// scaled, the cell counts from newSize, objectCount from the scene.
+ModelFileHeader MakeModelHeader(const std::string& name, std::uint32_t modelKind,
+                                std::uint32_t coverWithBoundingBox, std::uint32_t frameCount,
+                                const ModelMeasure& measure);
+
+// folder + "\\" + name + ".mod", in the system's form.
+std::string ModelFilePath(const std::string& folder, const std::string& name);
+
 // Writes folder\name.mod: the header and frameCount frame blocks, centred and
-// scaled by the measure, through a temporary file.
+// scaled by the measure, through a temporary file that replaces the old model only
+// when complete. Refuses, writing nothing, a missing folder, a name that is empty or
+// holds a separator, a kind outside 1-6, a frame count outside 1 to
+// kMaxModelFrames, a measure without extent (MeasureHasExtent), faces that use
+// vertices their object lacks, and a frame of more than kMaxFrameVertices vertices.
 Status WriteModelFile(const char* folder, const char* name, std::uint32_t modelKind,
                       std::uint32_t coverWithBoundingBox, std::uint32_t frameCount,
                       const ModelMeasure& measure);

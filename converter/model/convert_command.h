@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/status.h"
+
+// The headless converter, karvex-convert: one .3ds file converted as the dialog's
+// load and save convert it.
+//
+//   karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box] KIND FILE.3ds
+
+enum class FrameChoice { Default, One, Every };
+
+struct ConvertRequest {
+  std::string configFile;  // empty: "config.cfg" beside the program
+  FrameChoice frames = FrameChoice::Default;
+  bool noBoundingBox = false;
+  std::uint32_t modelKind = 0;  // 1-6
+  std::string sourcePath;
+};
+
+extern const char kConvertUsage[];
+
+// The arguments after the program name.
+Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertRequest& request);
+
+// Reads the data roots: from configFile when given (a file named "config.cfg"), else
+// from "config.cfg" beside programPath.
+Status LoadConvertConfig(const std::string& programPath, const std::string& configFile);
+
+// Loads the scene, measures the frames to use and writes the model file into the
+// kind's folder under the first root. Prints the reader's lines, the original and
+// new sizes and the frames used to out; modelPath gets the path of the file written
+// on this host. The reader's and builder's fatal cases throw ProgramEnd.
+Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string& modelPath);
+
+// The whole program; returns its exit code. Success ends with the model file's full
+// path as the last line on out; a failure prints one line, "karvex-convert: ...", to
+// err.
+int RunConvertCommand(const std::vector<std::string>& arguments, const std::string& programPath,
+                      std::FILE* out, std::FILE* err);

@@ -1,0 +1,136 @@
+#include "converter/model/model_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "common/host_file.h"
+#include "converter/reader/scene_store.h"
+
+const ModelKind kModelKinds[kModelKindCount] = {
+    {1, "ObjectonMapModels.mod", "Objects on Map(tables, steps,...)", 1, 1, false},
+    {2, "WallModels.mod", "Wall Models(put on the wall)", 0, 1, false},
+    {3, "EnemyModels.mod", "Enemy Models(enemy monsters...)", 1, 0, true},
+    {4, "DoorModels.mod", "Door Models(doors)", 1, 0, true},
+    {5, "HoleModels.mod", "Hole Models(not door/wnd in wall)", 1, 1, false},
+    {6, "WindowModels.mod", "Window Models(windows)", 1, 1, true},
+};
+
+namespace {
+
+// Size in units of 10, rounded up, then up to an even number where asked.
+std::int32_t CellCount(float size, bool even) {
+  const double cells = std::ceil(double{size} / 10.0);
+  if (!(cells >= 0.0 && cells < 2.0e9)) return 0;
+  auto count = static_cast<std::int32_t>(cells);
+  if (even && count % 2 != 0) ++count;
+  return count;
+}
+
+bool IsFolder(const std::string& systemPath) {
+  struct stat info {};
+  return stat(HostPath(systemPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+Status CheckRequest(const char* folder, const char* name, std::uint32_t modelKind,
+                    std::uint32_t frameCount, const ModelMeasure& measure) {
+  if (folder == nullptr || name == nullptr || name[0] == '\0') {
+    return Status::Error("the model has no name");
+  }
+  if (std::strpbrk(name, "\\/") != nullptr) {
+    return Status::Error(std::string("the model name ") + name + " holds a path separator");
+  }
+  if (FindModelKind(modelKind) == nullptr) {
+    return Status::Error("model kind " + std::to_string(modelKind) + " is not one of 1 to 6");
+  }
+  if (frameCount < 1 || frameCount > kMaxModelFrames) {
+    return Status::Error("a model holds 1 to " + std::to_string(kMaxModelFrames) + " frames, not " +
+                         std::to_string(frameCount));
+  }
+  if (!MeasureHasExtent(measure)) {
+    return Status::Error(
+        "the model has no size: no vertex is shown in the measured frames, or all of them lie "
+        "in one point");
+  }
+  if (!IsFolder(folder)) {
+    return Status::Error("the model folder " + HostPath(folder) + " does not exist");
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+const ModelKind* FindModelKind(std::uint32_t kind) {
+  if (kind < 1 || kind > static_cast<std::uint32_t>(kModelKindCount)) return nullptr;
+  return &kModelKinds[kind - 1];
+}
+
+void ModelScale(const ModelMeasure& measure, float scale[3]) {
+  for (int axis = 0; axis < 3; ++axis) {
+    scale[axis] = measure.originalSize[axis] > 0.0f
+                      ? measure.newSize[axis] / measure.originalSize[axis]
+                      : 1.0f;
+  }
+}
+
+ModelFileHeader MakeModelHeader(const std::string& name, std::uint32_t modelKind,
+                                std::uint32_t coverWithBoundingBox, std::uint32_t frameCount,
+                                const ModelMeasure& measure) {
+  ModelFileHeader header;
+  std::memset(&header, 0, sizeof header);
+  // A name of 64 characters or more keeps its first 64 and no terminator.
+  std::memcpy(header.name, name.data(), std::min(name.size(), sizeof header.name));
+  header.modelKind = modelKind;
+  header.cellsX = CellCount(measure.newSize[0], true);
+  header.cellsY = CellCount(measure.newSize[1], false);
+  header.cellsZ = CellCount(measure.newSize[2], true);
+  float scale[3];
+  ModelScale(measure, scale);
+  for (int axis = 0; axis < 3; ++axis) {
+    header.size[axis] = measure.newSize[axis];
+    header.boundsMin[axis] = static_cast<float>(
+        (double{measure.boundsMin[axis]} - double{measure.centre[axis]}) * double{scale[axis]});
+    header.boundsMax[axis] = static_cast<float>(
+        (double{measure.boundsMax[axis]} - double{measure.centre[axis]}) * double{scale[axis]});
+  }
+  header.objectCount = static_cast<std::uint32_t>(sceneStore.objectCount);
+  header.coverWithBoundingBox = coverWithBoundingBox != 0 ? 1 : 0;
+  header.frameCount = frameCount;
+  return header;
+}
+
+std::string ModelFilePath(const std::string& folder, const std::string& name) {
+  return folder + "\\" + name + ".mod";
+}
+
+Status WriteModelFile(const char* folder, const char* name, std::uint32_t modelKind,
+                      std::uint32_t coverWithBoundingBox, std::uint32_t frameCount,
+                      const ModelMeasure& measure) {
+  if (Status request = CheckRequest(folder, name, modelKind, frameCount, measure); !request.ok()) {
+    return request;
+  }
+  if (Status corners = CheckFaceCorners(); !corners.ok()) return corners;
+
+  AtomicFile file(ModelFilePath(folder, name));
+  if (Status opened = file.Open(); !opened.ok()) return opened;
+  const ModelFileHeader header =
+      MakeModelHeader(name, modelKind, coverWithBoundingBox, frameCount, measure);
+  file.Write(&header, sizeof header);
+
+  float scale[3];
+  ModelScale(measure, scale);
+  for (std::uint32_t f = 0; f < frameCount; ++f) {
+    modelBuilder.currentFrame = static_cast<float>(f);
+    BuildFrame(BuildMode::Count, nullptr, nullptr, nullptr);
+    if (modelBuilder.vertexTotal > kMaxFrameVertices) {
+      // Faces could not address the vertices beyond; the old model stays as it was.
+      return Status::Error("frame " + std::to_string(f) + " holds " +
+                           std::to_string(modelBuilder.vertexTotal) + " vertices, more than the " +
+                           std::to_string(kMaxFrameVertices) + " a model frame can address");
+    }
+    BuildFrame(BuildMode::Write, measure.centre, scale, &file);
+  }
+  return file.Commit();
+}

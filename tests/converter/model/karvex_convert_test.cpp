@@ -1,0 +1,351 @@
+// Runs the karvex-convert program on .3ds files in a temporary data tree and reads
+// back the model files it writes.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/host_file.h"
+#include "tests/converter/model/model_bytes.h"
+#include "tools/chunkbuild/scene_chunks.h"
+#include "tools/scenegen/walker_scene.h"
+
+namespace {
+
+namespace cb = chunkbuild;
+namespace id = chunkbuild::id;
+
+const char* const kKindFolders[] = {"ObjectonMapModels.mod", "WallModels.mod", "EnemyModels.mod",
+                                    "DoorModels.mod",        "HoleModels.mod", "WindowModels.mod"};
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+  std::string lastLine() const {
+    std::string text = out;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    const std::size_t start = text.rfind('\n');
+    return start == std::string::npos ? text : text.substr(start + 1);
+  }
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A box of the file's axes (Z up) with 8 vertices and 12 faces, the first face
+// listing vertices 0, 1, 2.
+cb::Chunk Box(const std::string& name, cb::Vec3 lo, cb::Vec3 hi) {
+  std::vector<cb::Vec3> v;
+  for (int i = 0; i < 8; ++i) {
+    v.push_back({(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z});
+  }
+  return cb::MeshObject(name, v,
+                        {{0, 1, 2},
+                         {1, 3, 2},
+                         {4, 6, 5},
+                         {5, 6, 7},
+                         {0, 4, 1},
+                         {1, 4, 5},
+                         {2, 3, 6},
+                         {3, 7, 6},
+                         {0, 2, 4},
+                         {2, 6, 4},
+                         {1, 5, 3},
+                         {3, 5, 7}});
+}
+
+cb::Chunk Tetra(const std::string& name, cb::Vec3 at) {
+  return cb::MeshObject(
+      name, {at, {at.x + 1, at.y, at.z}, {at.x, at.y + 1, at.z}, {at.x, at.y, at.z + 1}},
+      {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}});
+}
+
+// An object node standing still at a place.
+cb::Chunk StillNode(const std::string& name, cb::Vec3 at, bool withScale = true) {
+  cb::Chunk node = cb::Node(id::kObjectNode, name);
+  node.child(cb::Track(id::kPositionKeys, {cb::Key{0, {at.x, at.y, at.z}}}))
+      .child(cb::Track(id::kRotationKeys, {cb::Key{0, {0, 0, 0, 1}}}));
+  if (withScale) node.child(cb::Track(id::kScaleKeys, {cb::Key{0, {1, 1, 1}}}));
+  return node;
+}
+
+// A box of 30 x 15 x 10 in the file (30 x 10 x 15 once Y and Z are exchanged) and a
+// small mesh inside it, over frames 0 to 10.
+cb::Chunk TwoObjects(bool withScale = true) {
+  return cb::Container(
+      id::kMain,
+      cb::Container(id::kObjectMesh, Box("Box", {0, 0, 0}, {30, 15, 10}),
+                    Tetra("Tetra", {1, 1, 1})),
+      cb::Container(id::kKeyframer, cb::Frames(0, 10), StillNode("Box", {0, 0, 0}, withScale),
+                    StillNode("Tetra", {0, 0, 0})));
+}
+
+// The real .3ds samples: KS_SAMPLES_DIR, else where the build points it, beside
+// the source tree.
+std::string SamplesDir() {
+  if (const char* samples = std::getenv("KS_SAMPLES_DIR")) return samples;
+  const char* source = std::getenv("KS_SOURCE_DIR");
+  return source != nullptr ? std::string(source) + "/../shared/samples/3ds" : std::string();
+}
+
+class KarvexConvertTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The build puts every program in one folder, this test's too.
+    const char* bin = std::getenv("KS_BIN_DIR");
+    program = (bin != nullptr ? std::filesystem::path(bin)
+                              : std::filesystem::path(OwnProgramPath()).parent_path()) /
+              "karvex-convert";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program;
+    root = tree / "root";
+    for (const char* folder : kKindFolders) {
+      std::filesystem::create_directories(root + "/(Developer Files)/Models/" + folder);
+    }
+    std::ofstream(tree / "config.cfg") << root << "\n" << root << "\n";
+  }
+
+  std::string ModelPath(int kind, const std::string& name) const {
+    return root + "/(Developer Files)/Models/" + kKindFolders[kind - 1] + "/" + name + ".mod";
+  }
+
+  std::string Write(const cb::Chunk& scene, const std::string& name) {
+    const std::string path = tree / name;
+    EXPECT_TRUE(scene.writeTo(path).ok());
+    return path;
+  }
+
+  ProgramRun Convert(const std::string& arguments) {
+    const std::string outPath = tree / "out.txt";
+    const std::string errPath = tree / "err.txt";
+    const std::string command = "'" + program + "' --config '" + (tree / "config.cfg") + "' " +
+                                arguments + " >'" + outPath + "' 2>'" + errPath + "'";
+    const int status = std::system(command.c_str());
+    ProgramRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadText(outPath);
+    run.err = ReadText(errPath);
+    return run;
+  }
+
+  TempDir tree;
+  std::string program;
+  std::string root;
+};
+
+TEST_F(KarvexConvertTest, TwoObjectsAsAWallModel) {
+  const std::string source = Write(TwoObjects(), "pair.3ds");
+  const ProgramRun run = Convert("2 '" + source + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("Reading Object Block(1) Tetra"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Original size: 30.000000 x 10.000000 x 15.000000"), std::string::npos);
+  EXPECT_NE(run.out.find("New size: 120.000000 x 40.000000 x 60.000000"), std::string::npos);
+  EXPECT_NE(run.out.find("Frames used: 1 of 10"), std::string::npos);
+  EXPECT_EQ(run.lastLine(), ModelPath(2, "pair"));
+
+  const Bytes bytes = ReadBytes(ModelPath(2, "pair"));
+  ASSERT_EQ(bytes.size(), 1776u);
+  const ParsedModel model = ParseModel(bytes);
+  ASSERT_TRUE(model.complete);
+  EXPECT_STREQ(model.header.name, "pair");
+  EXPECT_TRUE(ZeroBytes(bytes, 4, 64));
+  EXPECT_TRUE(HeaderReservedBytesZero(bytes));
+  EXPECT_EQ(model.header.modelKind, 2u);
+  EXPECT_EQ(model.header.coverWithBoundingBox, 0u);  // unchecked for wall models
+  EXPECT_EQ(model.header.frameCount, 1u);
+  EXPECT_EQ(model.header.objectCount, 2u);
+  EXPECT_EQ(model.header.cellsX, 12);
+  EXPECT_EQ(model.header.cellsY, 4);
+  EXPECT_EQ(model.header.cellsZ, 6);
+  const float half[3] = {60, 20, 30};
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_EQ(model.header.boundsMin[axis], -half[axis]);
+    EXPECT_EQ(model.header.boundsMax[axis], half[axis]);
+  }
+
+  const FrameBlock& block = model.blocks[0];
+  // The file's first face (0, 1, 2) of each object, reversed and moved by the
+  // object's vertex base.
+  const ModelFace& first = block.faces[0];
+  EXPECT_EQ(first.corners[0], 2);
+  EXPECT_EQ(first.corners[1], 1);
+  EXPECT_EQ(first.corners[2], 0);
+  EXPECT_EQ(first.corners[3], 0xFFFF);
+  const ModelFace& second = block.faces[12];
+  EXPECT_EQ(second.corners[0], 10);
+  EXPECT_EQ(second.corners[1], 9);
+  EXPECT_EQ(second.corners[2], 8);
+  for (std::size_t f = 12; f < 16; ++f) {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_GE(block.faces[f].corners[k], 8);
+      EXPECT_LE(block.faces[f].corners[k], 11);
+    }
+  }
+  // The box's far corner (30, 15, 10) of the file is (30, 10, 15) in the model's
+  // axes, then centred and scaled by 4.
+  const ModelVertex& far = block.vertices[7];
+  EXPECT_EQ(far.position[0], 60.0f);
+  EXPECT_EQ(far.position[1], 20.0f);
+  EXPECT_EQ(far.position[2], 30.0f);
+  // The tetra's second vertex (2, 1, 1).
+  EXPECT_EQ(block.vertices[9].position[0], -52.0f);
+  EXPECT_EQ(block.vertices[9].position[1], -16.0f);
+  EXPECT_EQ(block.vertices[9].position[2], -26.0f);
+}
+
+TEST_F(KarvexConvertTest, WalkerAsAnEnemyUsesEveryFrame) {
+  const std::string source = Write(scenegen::WalkerScene(), "walker.3ds");
+  const ProgramRun run = Convert("3 '" + source + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Frames used: 30 of 30"), std::string::npos);
+  const Bytes bytes = ReadBytes(run.lastLine());
+  const ParsedModel model = ParseModel(bytes);
+  ASSERT_TRUE(model.complete);
+  EXPECT_EQ(model.header.objectCount, 5u);
+  EXPECT_EQ(model.header.coverWithBoundingBox, 1u);
+  ASSERT_EQ(model.blocks.size(), 30u);
+  float lowest[3] = {1e9f, 1e9f, 1e9f};
+  float highest[3] = {-1e9f, -1e9f, -1e9f};
+  for (std::size_t k = 0; k < model.blocks.size(); ++k) {
+    SCOPED_TRACE(k);
+    const FrameBlock& block = model.blocks[k];
+    const bool hatShown = k < 10 || k >= 20;
+    EXPECT_EQ(block.faces.size(), hatShown ? 60u : 48u);
+    EXPECT_EQ(block.vertices.size(), hatShown ? 40u : 32u);
+    std::size_t wrongFaces = 0;
+    for (const ModelFace& face : block.faces) {
+      wrongFaces += face.frame != static_cast<std::int16_t>(k) || face.flags != 48 ||
+                    face.corners[0] >= block.vertices.size();
+    }
+    EXPECT_EQ(wrongFaces, 0u);
+    for (const ModelVertex& v : block.vertices) {
+      for (int axis = 0; axis < 3; ++axis) {
+        lowest[axis] = std::min(lowest[axis], v.position[axis]);
+        highest[axis] = std::max(highest[axis], v.position[axis]);
+      }
+    }
+  }
+  // The bounds measured over every frame are the halves of the size.
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_NEAR(model.header.boundsMin[axis], -model.header.size[axis] / 2, 1e-3);
+    EXPECT_NEAR(model.header.boundsMax[axis], model.header.size[axis] / 2, 1e-3);
+    EXPECT_NEAR(lowest[axis], model.header.boundsMin[axis], 1e-3);
+    EXPECT_NEAR(highest[axis], model.header.boundsMax[axis], 1e-3);
+  }
+
+  // Converting again gives the same file; one frame and no bounding box on request.
+  ASSERT_EQ(Convert("3 '" + source + "'").exitCode, 0);
+  EXPECT_EQ(ReadBytes(run.lastLine()), bytes);
+  const ProgramRun one = Convert("--frames one --no-bounding-box 3 '" + source + "'");
+  ASSERT_EQ(one.exitCode, 0) << one.err;
+  const ParsedModel single = ParseModel(ReadBytes(one.lastLine()));
+  ASSERT_TRUE(single.complete);
+  EXPECT_EQ(single.header.frameCount, 1u);
+  EXPECT_EQ(single.header.coverWithBoundingBox, 0u);
+}
+
+TEST_F(KarvexConvertTest, MorphKeysBlendTheBaseThroughTheReader) {
+  // The node's own mesh is the morph base (its first key names it); at frame 5 it
+  // lies halfway to the target, which is never written.
+  const cb::Chunk scene = cb::Container(
+      id::kMain,
+      cb::Container(id::kObjectMesh, Box("Base", {0, 0, 0}, {10, 10, 10}),
+                    Box("Target", {0, 0, 0}, {30, 30, 30})),
+      cb::Container(id::kKeyframer, cb::Frames(0, 11),
+                    StillNode("Base", {0, 0, 0})
+                        .child(cb::Track(id::kMorphKeys,
+                                         {cb::Key{0, {}, "Base"}, cb::Key{10, {}, "Target"}}))));
+  const ProgramRun run = Convert("--frames every 1 '" + Write(scene, "blob.3ds") + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const ParsedModel model = ParseModel(ReadBytes(run.lastLine()));
+  ASSERT_TRUE(model.complete);
+  EXPECT_EQ(model.header.objectCount, 2u);
+  ASSERT_EQ(model.blocks.size(), 11u);
+  // Measured over frames 0 to 10: from 0 to 30 on every axis, scaled by 4 about 15.
+  const FrameBlock& frame5 = model.blocks[5];
+  ASSERT_EQ(frame5.vertices.size(), 8u);
+  EXPECT_EQ(frame5.vertices[7].position[0], (20.0f - 15.0f) * 4);
+  EXPECT_EQ(model.blocks[0].vertices[7].position[1], (10.0f - 15.0f) * 4);
+  EXPECT_EQ(model.blocks[10].vertices[7].position[2], (30.0f - 15.0f) * 4);
+}
+
+TEST_F(KarvexConvertTest, RealSampleWithKeyframerFrames) {
+  const std::string sample = SamplesDir() + "/claw.3DS";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample " << sample;
+  const std::string source = tree / "claw.3DS";
+  std::filesystem::copy_file(sample, source);
+  const ProgramRun run = Convert("4 '" + source + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.lastLine(), ModelPath(4, "claw"));
+  const Bytes bytes = ReadBytes(run.lastLine());
+  const ParsedModel model = ParseModel(bytes);
+  ASSERT_TRUE(model.complete);
+  EXPECT_TRUE(HeaderReservedBytesZero(bytes));
+  EXPECT_EQ(model.header.modelKind, 4u);
+  EXPECT_EQ(model.header.frameCount, 83u);
+  EXPECT_EQ(model.blocks.size(), 83u);
+  float largest = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    largest = std::max(largest, model.header.size[axis]);
+    EXPECT_NEAR(model.header.boundsMax[axis], model.header.size[axis] / 2, 1e-3);
+  }
+  EXPECT_GE(largest, 100.0f);
+  EXPECT_LE(largest, 200.0f);
+  std::size_t strayCorners = 0;
+  for (const FrameBlock& block : model.blocks) {
+    for (const ModelFace& face : block.faces) {
+      for (int k = 0; k < 3; ++k) strayCorners += face.corners[k] >= block.vertices.size();
+    }
+  }
+  EXPECT_EQ(strayCorners, 0u);
+  ASSERT_EQ(Convert("4 '" + source + "'").exitCode, 0);
+  EXPECT_EQ(ReadBytes(run.lastLine()), bytes);
+}
+
+TEST_F(KarvexConvertTest, FailuresPrintOneLineAndWriteNothing) {
+  const std::string noScale = Write(TwoObjects(false), "noscale.3ds");
+  const std::string still = Write(
+      cb::Container(id::kMain, cb::Container(id::kObjectMesh, Box("Box", {0, 0, 0}, {1, 1, 1}))),
+      "still.3ds");
+  const std::string pair = Write(TwoObjects(), "pair.3ds");
+  std::filesystem::remove_all(root + "/(Developer Files)/Models/DoorModels.mod");
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"1 '" + noScale + "'", "object node 0 (Box) has no scale keys"},
+      {"1 '" + still + "'", "has no animation frames"},
+      {"4 '" + pair + "'", "DoorModels.mod does not exist"},
+      {"1 '" + (tree / "absent.3ds") + "'", "absent.3ds"},
+      {"7 '" + pair + "'", "1 to 6"},
+      {"1", "usage"},
+      {"--frames all 1 '" + pair + "'", "--frames"},
+      {"1 '" + (tree / ".3ds") + "'", "cannot name the model"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = Convert(c.arguments);
+    EXPECT_NE(run.exitCode, 0);
+    ASSERT_EQ(run.err.rfind("karvex-convert: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+  for (const char* folder : kKindFolders) {
+    const std::string path = root + "/(Developer Files)/Models/" + folder;
+    if (std::filesystem::exists(path)) {
+      EXPECT_TRUE(DirectoryNames(path).empty()) << folder;
+    }
+  }
+}
+
+}  // namespace

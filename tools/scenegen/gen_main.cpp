@@ -1,0 +1,28 @@
+// 3ds-gen DIR: writes DIR/walker.3ds, a small animated scene.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "tools/scenegen/walker_scene.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: 3ds-gen DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    std::fprintf(stderr, "3ds-gen: cannot make %s: %s\n", dir.c_str(), error.message().c_str());
+    return 1;
+  }
+  const std::string path = dir + "/walker.3ds";
+  if (Status written = scenegen::WalkerScene().writeTo(path); !written.ok()) {
+    std::fprintf(stderr, "3ds-gen: %s\n", written.message().c_str());
+    return 1;
+  }
+  std::printf("%s\n", path.c_str());
+  return 0;
+}
