@@ -88,9 +88,6 @@ bool TryCandidate(const char* root, const std::string& rest, char (&resolved)[kP
 }  // namespace
 
 Status GamePaths::LoadConfig() {
-  firstRoot[0] = '\0';
-  secondRoot[0] = '\0';
-
   // The folder ends at the last separator, backslash or slash. A program started by
   // its bare name carries no folder: use the path the host knows for it.
   std::string program(exePath);
@@ -100,7 +97,13 @@ Status GamePaths::LoadConfig() {
     end = program.find_last_of("\\/");
   }
   std::string folder = end == std::string::npos ? std::string() : program.substr(0, end + 1);
-  std::string config = folder + "config.cfg";
+  return LoadConfigFile((folder + "config.cfg").c_str());
+}
+
+Status GamePaths::LoadConfigFile(const char* path) {
+  firstRoot[0] = '\0';
+  secondRoot[0] = '\0';
+  const std::string config(path);
   if (config.size() > kPathFieldSize - 1) {
     configPath[0] = '\0';
     return Status::Error("cannot open " + config + ": path longer than " +

@@ -29,6 +29,9 @@ class GamePaths {
   // Reads "config.cfg" beside exePath into firstRoot and secondRoot. Fails, naming
   // the path, when the file cannot be opened; the roots then stay empty.
   Status LoadConfig();
+  // The same from a configuration file named by the caller (the converter's
+  // --config); configPath becomes that path.
+  Status LoadConfigFile(const char* path);
   // Map index 0-29 under the first root, else the second, else "FILE NOT FOUND".
   void ResolveMapFile(std::int32_t mapIndex);
   // A file of "\(Developer Files)" under the first root, else the second.

@@ -3,7 +3,7 @@
 # sanitizer report or hang fails the run; the offending input is kept in
 # <build>/fuzz-findings/<target>/ to be added to tests/fuzz/regressions/<target>/.
 set -euo pipefail
-build=${1:?usage: fuzz.sh BUILD_DIR [SECONDS]}
+build=$(cd "${1:?usage: fuzz.sh BUILD_DIR [SECONDS]}" && pwd)
 seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$build/bin"

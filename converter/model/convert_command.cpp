@@ -85,19 +85,12 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
 }
 
 Status LoadConvertConfig(const std::string& programPath, const std::string& configFile) {
-  std::string configPath = programPath;
-  if (!configFile.empty()) {
-    // The configuration module reads "config.cfg" beside a program path: a path
-    // to the file itself serves as that.
-    std::error_code error;
-    const std::filesystem::path file = std::filesystem::absolute(configFile, error);
-    if (error || file.filename() != "config.cfg") {
-      return Status::Error("--config " + configFile + ": the file must be named config.cfg");
-    }
-    configPath = file.string();
-  }
-  if (Status set = SetExePath(configPath); !set.ok()) return set;
-  return gamePaths.LoadConfig();
+  if (Status set = SetExePath(programPath); !set.ok()) return set;
+  if (configFile.empty()) return gamePaths.LoadConfig();
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(configFile, error);
+  if (error) return Status::Error("--config " + configFile + ": " + error.message());
+  return gamePaths.LoadConfigFile(file.string().c_str());
 }
 
 Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string& modelPath) {

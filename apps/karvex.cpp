@@ -1,0 +1,32 @@
+// Karvex: converts a 3D Studio scene into a model file of the engine. Its whole
+// user interface is the converter dialog; the program ends when the dialog closes.
+
+#include <QApplication>
+#include <clocale>
+
+#include "common/host_file.h"
+#include "converter/dialog/converter_dialog.h"
+#include "converter/dialog/qt/converter_window.h"
+#include "converter/dialog/qt/qt_platform.h"
+#include "converter/dialog/start_up.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  // Qt takes the desktop's locale; the system's numbers keep their decimal point.
+  std::setlocale(LC_NUMERIC, "C");
+
+  QtFileChooser chooser;
+  QtMessageSink messages;
+  Status paths = LoadGamePaths(OwnProgramPath());
+  if (!paths.ok()) {
+    messages.ShowMessage(paths.message());
+    return 1;
+  }
+
+  ConverterDialog logic(chooser, messages);
+  ConverterWindow window(logic);
+  chooser.SetParent(&window);
+  messages.SetParent(&window);
+  window.exec();
+  return logic.exitCode();
+}

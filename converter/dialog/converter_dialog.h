@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/program_end.h"
+#include "converter/dialog/dialog_platform.h"
+#include "converter/dialog/dialog_template.h"
+#include "converter/model/model_builder.h"
+
+// What one control of the dialog shows now.
+struct DialogControl {
+  int id;  // kNoControlId for static texts
+  ControlKind kind;
+  std::string text;         // UTF-8
+  int x, y, width, height;  // dialog units
+  bool tabStop;
+  int group;  // radio buttons of one group exclude each other
+  bool enabled;
+  bool checked;
+  std::size_t inputLimit;  // edits: the most characters the user can type
+};
+
+// An edit takes this many characters until the program sets another limit.
+constexpr std::size_t kDefaultInputLimit = 32767;
+// The new-size edits' limit, set when a measure is shown.
+constexpr std::size_t kSizeInputLimit = 200;
+// Edit 1000 shows this many characters of the end of the source path.
+constexpr std::size_t kSourceTailLength = 27;
+
+// The converter dialog without a toolkit: the controls of template 102 and the
+// commands their events run. A front-end mirrors controls() and forwards the
+// user's events; a headless driver calls the same events.
+//
+// Load and Save work on the program-wide gamePaths, sceneStore and modelBuilder.
+// A fatal case of the reader or the builder is shown through the message sink;
+// the dialog is then closed with a non-zero exitCode and takes no more events.
+class ConverterDialog {
+ public:
+  // Creates the dialog in its initial state.
+  ConverterDialog(FileChooser& chooser, MessageSink& messages);
+  ConverterDialog(const ConverterDialog&) = delete;
+  ConverterDialog& operator=(const ConverterDialog&) = delete;
+
+  // Events. A disabled control takes none. A click on an auto radio button checks
+  // it and unchecks the others of its group; a click on an auto check box flips it.
+  void Clicked(int id);
+  // The user changed an edit's text; text longer than the edit's limit is cut.
+  void TextEdited(int id, const std::string& text);
+  // The Escape key or the close box.
+  void CloseRequested();
+
+  // Every control in template order.
+  const std::vector<DialogControl>& controls() const { return controls_; }
+  // The control with this id; nullptr when there is none.
+  const DialogControl* FindControl(int id) const;
+
+  bool closed() const { return closed_; }
+  // 0 after a close by the user; the fatal case's non-zero code after one.
+  int exitCode() const { return exitCode_; }
+  const std::optional<ProgramEnd>& programEnd() const { return programEnd_; }
+
+  // The dialog's members.
+  std::uint32_t framesInFile() const { return framesInFile_; }
+  std::uint32_t framesToUse() const;  // the scene store's lastFrame
+  const ModelMeasure& measure() const { return measure_; }
+  std::int32_t sceneLoaded() const { return sceneLoaded_; }
+  std::int32_t linkSizes() const { return linkSizes_; }
+  const std::string& kindFolder() const { return kindFolder_; }
+  const std::string& destinationName() const { return destinationName_; }
+  const std::string& sourcePath() const { return sourcePath_; }
+  std::int32_t modelKind() const { return modelKind_; }
+  // The model file the last successful save wrote (a system path); empty before.
+  const std::string& lastWrittenPath() const { return lastWrittenPath_; }
+
+ private:
+  DialogControl& Control(int id);
+  bool Checked(int id) const;
+  void SetText(int id, const std::string& text);  // runs the text-changed reaction
+  void SetKindButtonsEnabled(bool enabled);
+  void ShowOriginalSize();
+  void End(const ProgramEnd& end);
+
+  void Load();
+  void ChooseKind(int id);
+  void NewSizeEdited(int id);
+  void ToggleFrames();
+  void Save();
+  // Measures framesToUse frames and shows the new size; false, with nothing
+  // changed, when they cannot be measured or the program ended.
+  bool ShowMeasure(std::uint32_t framesToUse);
+
+  FileChooser& chooser_;
+  MessageSink& messages_;
+  std::vector<DialogControl> controls_;
+  bool closed_ = false;
+  int exitCode_ = 0;
+  std::optional<ProgramEnd> programEnd_;
+
+  std::uint32_t framesInFile_ = 0;
+  ModelMeasure measure_ = {};
+  std::int32_t sceneLoaded_ = 0;
+  std::int32_t linkSizes_ = 0;
+  std::string kindFolder_;
+  std::string destinationName_;
+  std::string sourcePath_;
+  std::int32_t modelKind_ = 0;
+  std::string lastWrittenPath_;
+};

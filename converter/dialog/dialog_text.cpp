@@ -1,0 +1,59 @@
+#include "converter/dialog/dialog_text.h"
+
+#include <locale.h>
+#include <stdlib.h>
+
+#include <charconv>
+
+namespace {
+
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The "C" locale, made once for the life of the program.
+locale_t CLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+}  // namespace
+
+std::string FormatFixed(double value) {
+  // Enough for the widest float in fixed notation with six decimals.
+  char buffer[400];
+  std::to_chars_result result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  return std::string(buffer, result.ptr);
+}
+
+std::optional<float> ScanFloat(std::string_view text) {
+  std::string terminated(text);
+  char* end = nullptr;
+  float value = strtof_l(terminated.c_str(), &end, CLocale());
+  if (end == terminated.c_str()) return std::nullopt;
+  return value;
+}
+
+std::string LastCharacters(const std::string& text, std::size_t count) {
+  std::size_t start = text.size();
+  std::size_t taken = 0;
+  while (start > 0 && taken < count) {
+    --start;
+    if (!IsContinuationByte(text[start])) ++taken;
+  }
+  return text.substr(start);
+}
+
+std::string FirstCharacters(const std::string& text, std::size_t count) {
+  std::size_t end = 0;
+  std::size_t taken = 0;
+  while (end < text.size()) {
+    if (!IsContinuationByte(text[end])) {
+      if (taken == count) break;
+      ++taken;
+    }
+    ++end;
+  }
+  return text.substr(0, end);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "converter/dialog/dialog_platform.h"
+
+// Platform pieces for driving the dialog without a desktop: from a program's
+// arguments or from a test.
+
+// Answers every file request with the path it holds, or cancels when it holds
+// none. Keeps the requests it was asked.
+class PresetChooser : public FileChooser {
+ public:
+  explicit PresetChooser(std::optional<std::string> path = std::nullopt) : path_(std::move(path)) {}
+  void set_path(std::optional<std::string> path) { path_ = std::move(path); }
+  std::optional<std::string> ChooseFile(const FileRequest& request) override;
+  const std::vector<FileRequest>& requests() const { return requests_; }
+
+ private:
+  std::optional<std::string> path_;
+  std::vector<FileRequest> requests_;
+};
+
+// Prints messages to standard error; a fatal case prints the system's own console
+// lines to standard output and its reason to standard error. Keeps what it showed.
+class ConsoleMessages : public MessageSink {
+ public:
+  void ShowMessage(const std::string& text) override;
+  void ShowFatal(const ProgramEnd& end) override;
+  const std::vector<std::string>& shown() const { return shown_; }
+
+ private:
+  std::vector<std::string> shown_;
+};

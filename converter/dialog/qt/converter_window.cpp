@@ -1,0 +1,183 @@
+#include "converter/dialog/qt/converter_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <climits>
+
+namespace {
+
+constexpr const char* kIconPath = ":/karvex/program-icon.png";
+
+int QtLength(std::size_t limit) {
+  return limit > INT_MAX ? INT_MAX : static_cast<int>(limit);
+}
+
+}  // namespace
+
+ConverterWindow::ConverterWindow(ConverterDialog& logic, QWidget* parent)
+    : QDialog(parent), logic_(logic) {
+  setWindowTitle(QString::fromUtf8(kConverterTemplate.caption));
+  setWindowIcon(QIcon(QString::fromLatin1(kIconPath)));
+  // A dialog frame with a caption, a system menu and a close box.
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+
+  // The template's font is not on every desktop: the desktop's own font at the
+  // template's size takes its place.
+  QFont font = QApplication::font();
+  font.setPointSize(kConverterTemplate.fontPoints);
+  setFont(font);
+  units_ = BaseUnitsOf(font);
+  QRect client =
+      DialogUnitsToPixels(0, 0, kConverterTemplate.width, kConverterTemplate.height, units_);
+  setFixedSize(client.size());
+
+  QWidget* previousTabStop = nullptr;
+  for (const DialogControl& control : logic_.controls()) {
+    QWidget* widget = MakeWidget(control);
+    widget->setGeometry(
+        DialogUnitsToPixels(control.x, control.y, control.width, control.height, units_));
+    widget->setProperty("controlId", control.id);
+    if (control.kind != ControlKind::StaticText) {
+      widget->setFocusPolicy(control.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    if (control.tabStop) {
+      if (previousTabStop != nullptr) setTabOrder(previousTabStop, widget);
+      previousTabStop = widget;
+    }
+    widgets_.push_back(widget);
+  }
+  Mirror();
+  WidenToText();
+}
+
+// The desktop's font is wider than the template's: a static text, check box or
+// radio button whose text would be cut grows to the right until the text fits.
+void ConverterWindow::WidenToText() {
+  const std::vector<DialogControl>& controls = logic_.controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    ControlKind kind = controls[i].kind;
+    if (kind != ControlKind::StaticText && kind != ControlKind::AutoCheckBox &&
+        kind != ControlKind::AutoRadioButton) {
+      continue;
+    }
+    QWidget* widget = widgets_[i];
+    int needed = widget->sizeHint().width();
+    if (needed > widget->width()) widget->resize(needed, widget->height());
+  }
+}
+
+QWidget* ConverterWindow::MakeWidget(const DialogControl& control) {
+  const int id = control.id;
+  switch (control.kind) {
+    case ControlKind::DefaultPushButton:
+    case ControlKind::PushButton: {
+      auto* button = new QPushButton(this);
+      button->setDefault(control.kind == ControlKind::DefaultPushButton);
+      connect(button, &QPushButton::clicked, this, [this, id] {
+        logic_.Clicked(id);
+        Mirror();
+      });
+      return button;
+    }
+    case ControlKind::StaticText: {
+      auto* label = new QLabel(this);
+      label->setTextFormat(Qt::PlainText);
+      return label;
+    }
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(this);
+      // Only the user's edits are events: the logic itself reacts to the texts it sets.
+      connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+        logic_.TextEdited(id, text.toStdString());
+        Mirror();
+      });
+      return edit;
+    }
+    case ControlKind::AutoRadioButton:
+    case ControlKind::AutoCheckBox: {
+      QAbstractButton* button;
+      if (control.kind == ControlKind::AutoRadioButton) {
+        button = new QRadioButton(this);
+        GroupOf(control.group)->addButton(button, id);
+      } else {
+        button = new QCheckBox(this);
+      }
+      connect(button, &QAbstractButton::clicked, this, [this, id] {
+        logic_.Clicked(id);
+        Mirror();
+      });
+      return button;
+    }
+  }
+  return new QWidget(this);
+}
+
+QButtonGroup* ConverterWindow::GroupOf(int group) {
+  for (auto& [number, buttons] : groups_) {
+    if (number == group) return buttons;
+  }
+  auto* buttons = new QButtonGroup(this);
+  buttons->setExclusive(true);
+  groups_.emplace_back(group, buttons);
+  return buttons;
+}
+
+QWidget* ConverterWindow::ControlWidget(int id) const {
+  if (id == kNoControlId) return nullptr;
+  const std::vector<DialogControl>& controls = logic_.controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].id == id) return widgets_[i];
+  }
+  return nullptr;
+}
+
+// A button of an exclusive group cannot be unchecked while it is the checked one;
+// the group lets go of it for the moment.
+void ConverterWindow::SetChecked(QAbstractButton* button, bool checked) {
+  if (button->isChecked() == checked) return;
+  QButtonGroup* group = button->group();
+  if (!checked && group != nullptr && group->exclusive()) {
+    group->setExclusive(false);
+    button->setChecked(false);
+    group->setExclusive(true);
+    return;
+  }
+  button->setChecked(checked);
+}
+
+void ConverterWindow::Mirror() {
+  const std::vector<DialogControl>& controls = logic_.controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const DialogControl& control = controls[i];
+    QWidget* widget = widgets_[i];
+    QString text = QString::fromStdString(control.text);
+    widget->setEnabled(control.enabled);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      if (label->text() != text) label->setText(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      edit->setMaxLength(QtLength(control.inputLimit));
+      if (edit->text() != text) {
+        edit->setText(text);
+        // A text the program sets is shown from its start, as the template's edits do.
+        edit->setCursorPosition(0);
+      }
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      if (button->text() != text) button->setText(text);
+      if (button->isCheckable()) SetChecked(button, control.checked);
+    }
+  }
+  if (logic_.closed() && isVisible()) done(logic_.exitCode());
+}
+
+void ConverterWindow::reject() {
+  logic_.CloseRequested();
+  Mirror();
+}

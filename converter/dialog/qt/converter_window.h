@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <vector>
+
+#include "converter/dialog/converter_dialog.h"
+#include "converter/dialog/qt/dialog_units.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QWidget;
+
+// The converter dialog on the desktop: one widget per control of the logic, laid
+// out from the template's dialog units for an 8-point font. It shows what the
+// logic's controls hold and hands every user event to the logic; it keeps no
+// state of its own. When the logic closes, the window closes with its exit code.
+class ConverterWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit ConverterWindow(ConverterDialog& logic, QWidget* parent = nullptr);
+
+  // The widget of a control, by id; nullptr when there is none.
+  QWidget* ControlWidget(int id) const;
+  // Every control's widget, in template order (static texts included).
+  const std::vector<QWidget*>& ControlWidgets() const { return widgets_; }
+  DialogBaseUnits baseUnits() const { return units_; }
+
+  // Brings every widget in line with the logic's controls, and closes the window
+  // once the logic has closed.
+  void Mirror();
+
+ public slots:
+  void reject() override;  // the Escape key and the close box
+
+ private:
+  QWidget* MakeWidget(const DialogControl& control);
+  void WidenToText();
+  QButtonGroup* GroupOf(int group);
+  void SetChecked(QAbstractButton* button, bool checked);
+
+  ConverterDialog& logic_;
+  DialogBaseUnits units_;
+  std::vector<QWidget*> widgets_;  // parallel to logic_.controls()
+  std::vector<std::pair<int, QButtonGroup*>> groups_;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "converter/dialog/dialog_platform.h"
+
+class QFileDialog;
+
+// The file-open dialog for a request: Qt's own dialog, whatever the desktop, so
+// that its one filter entry matches names without regard to case everywhere. It
+// starts in the request's folder and accepts only an existing file.
+std::unique_ptr<QFileDialog> MakeFileDialog(const FileRequest& request, QWidget* parent);
+
+class QtFileChooser : public FileChooser {
+ public:
+  void SetParent(QWidget* parent) { parent_ = parent; }
+  std::optional<std::string> ChooseFile(const FileRequest& request) override;
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+// Messages in message boxes, each also written to standard error. A fatal case
+// also writes the system's own console lines to standard output, as the console
+// program does.
+class QtMessageSink : public MessageSink {
+ public:
+  void SetParent(QWidget* parent) { parent_ = parent; }
+  void ShowMessage(const std::string& text) override;
+  void ShowFatal(const ProgramEnd& end) override;
+
+ private:
+  QPointer<QWidget> parent_;
+};

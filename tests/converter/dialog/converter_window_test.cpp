@@ -1,0 +1,297 @@
+#include "converter/dialog/qt/converter_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "converter/dialog/qt/qt_platform.h"
+#include "tests/converter/dialog/dialog_fixture.h"
+
+namespace {
+
+// One QApplication for the whole test program.
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    // The window is never shown on a screen, whoever runs the test.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "converter_window_test";
+    static char* argv[] = {name, nullptr};
+    application_ = new QApplication(argc, argv);
+  }
+  void TearDown() override { delete application_; }
+
+ private:
+  QApplication* application_ = nullptr;
+};
+[[maybe_unused]] ::testing::Environment* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+class WindowTest : public DialogTest {
+ protected:
+  template <class T>
+  T* Widget(int id) {
+    T* widget = qobject_cast<T*>(window.ControlWidget(id));
+    EXPECT_NE(widget, nullptr) << id;
+    return widget;
+  }
+  void Click(int id) { QTest::mouseClick(window.ControlWidget(id), Qt::LeftButton); }
+
+  ConverterWindow window{dialog};
+};
+
+QString TextOf(QWidget* widget) {
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  return QStringLiteral("?");
+}
+
+// Every widget shows its control: kind, text, state, place and tab stop.
+void ExpectMirrors(const ConverterDialog& dialog, const ConverterWindow& window) {
+  const std::vector<DialogControl>& controls = dialog.controls();
+  ASSERT_EQ(window.ControlWidgets().size(), controls.size());
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const DialogControl& control = controls[i];
+    QWidget* widget = window.ControlWidgets()[i];
+    SCOPED_TRACE(control.id);
+    SCOPED_TRACE(control.text);
+    if (control.id != kNoControlId) {
+      EXPECT_EQ(window.ControlWidget(control.id), widget);
+    }
+    EXPECT_EQ(TextOf(widget).toStdString(), control.text);
+    EXPECT_EQ(widget->isEnabled(), control.enabled);
+    // Texts that the desktop's wider font would cut make their control wider.
+    QRect place = DialogUnitsToPixels(control.x, control.y, control.width, control.height,
+                                      window.baseUnits());
+    bool mayWiden = control.kind == ControlKind::StaticText ||
+                    control.kind == ControlKind::AutoCheckBox ||
+                    control.kind == ControlKind::AutoRadioButton;
+    EXPECT_EQ(widget->pos(), place.topLeft());
+    EXPECT_EQ(widget->height(), place.height());
+    if (mayWiden) {
+      EXPECT_GE(widget->width(), place.width());
+      EXPECT_GE(widget->width(), widget->sizeHint().width());
+    } else {
+      EXPECT_EQ(widget->width(), place.width());
+    }
+    switch (control.kind) {
+      case ControlKind::DefaultPushButton:
+      case ControlKind::PushButton:
+        EXPECT_NE(qobject_cast<QPushButton*>(widget), nullptr);
+        break;
+      case ControlKind::StaticText:
+        EXPECT_NE(qobject_cast<QLabel*>(widget), nullptr);
+        break;
+      case ControlKind::Edit: {
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(static_cast<std::size_t>(edit->maxLength()), control.inputLimit);
+        break;
+      }
+      case ControlKind::AutoRadioButton:
+        ASSERT_NE(qobject_cast<QRadioButton*>(widget), nullptr);
+        EXPECT_EQ(qobject_cast<QAbstractButton*>(widget)->isChecked(), control.checked);
+        break;
+      case ControlKind::AutoCheckBox:
+        ASSERT_NE(qobject_cast<QCheckBox*>(widget), nullptr);
+        EXPECT_EQ(qobject_cast<QAbstractButton*>(widget)->isChecked(), control.checked);
+        break;
+    }
+    if (control.kind != ControlKind::StaticText) {
+      EXPECT_EQ(widget->focusPolicy() == Qt::StrongFocus, control.tabStop);
+    }
+  }
+}
+
+TEST_F(WindowTest, ShowsTheTemplateInItsInitialState) {
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Karvex"));
+  EXPECT_FALSE(window.windowIcon().isNull());
+  EXPECT_EQ(window.font().pointSize(), 8);
+  EXPECT_EQ(window.size(), DialogUnitsToPixels(0, 0, 327, 199, window.baseUnits()).size());
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  EXPECT_GT(window.baseUnits().x, 0);
+  EXPECT_GT(window.baseUnits().y, 0);
+  ExpectMirrors(dialog, window);
+  // Until another push button takes the focus, Exit is the default.
+  EXPECT_TRUE(Widget<QPushButton>(kIdExit)->isDefault());
+  EXPECT_FALSE(Widget<QPushButton>(kIdLoadButton)->isDefault());
+
+  // The six kind buttons form one exclusive group; "Unused" is not in it.
+  QButtonGroup* kinds = Widget<QRadioButton>(kIdWallKind)->group();
+  ASSERT_NE(kinds, nullptr);
+  EXPECT_TRUE(kinds->exclusive());
+  EXPECT_EQ(kinds->buttons().size(), 6);
+  for (const KindButton& button : kKindButtons) {
+    EXPECT_EQ(kinds->button(button.id), window.ControlWidget(button.id));
+  }
+  EXPECT_NE(Widget<QRadioButton>(kIdUnusedRadio)->group(), kinds);
+
+  // Tab goes through the tab stops in template order: Exit, then edit 1002 (1000 is
+  // disabled), then the Load button.
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.ControlWidget(kIdExit)->setFocus();
+  QTest::keyClick(&window, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window.ControlWidget(kIdDestinationEdit));
+  QTest::keyClick(&window, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window.ControlWidget(kIdLoadButton));
+}
+
+TEST_F(WindowTest, LoadsAndSavesWithClicks) {
+  const std::string path = tree.Put(2, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100));
+  chooser.set_path(path);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  Click(kIdWallKind);
+  EXPECT_TRUE(Widget<QRadioButton>(kIdWallKind)->isChecked());
+  EXPECT_FALSE(Widget<QRadioButton>(kIdObjectsOnMapKind)->isChecked());
+  EXPECT_FALSE(Widget<QCheckBox>(kIdBoundingBoxCheck)->isChecked());
+
+  ::testing::internal::CaptureStdout();
+  Click(kIdLoadButton);
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(dialog.sceneLoaded(), 1);
+  ExpectMirrors(dialog, window);
+  EXPECT_EQ(Widget<QLineEdit>(kIdDestinationEdit)->text(), QStringLiteral("chair"));
+  EXPECT_EQ(Widget<QLineEdit>(kIdSourceEdit)->text(),
+            QStringLiteral("ls\\WallModels.mod\\chair.3ds"));
+  EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX)->text(), QStringLiteral("120.000000"));
+  EXPECT_EQ(Widget<QPushButton>(kIdFramesButton)->text(), QStringLiteral("ONE/every"));
+  EXPECT_TRUE(Widget<QPushButton>(kIdFramesButton)->isEnabled());
+  EXPECT_FALSE(Widget<QRadioButton>(kIdDoorKind)->isEnabled());
+
+  // The dialog as it looks after a load.
+  EXPECT_TRUE(window.grab().save(QStringLiteral("karvex-dialog.png")));
+
+  // Typing goes to the logic key by key; the linked sizes follow.
+  QLineEdit* newX = Widget<QLineEdit>(kIdNewSizeX);
+  newX->setFocus();
+  newX->selectAll();
+  QTest::keyClicks(newX, QStringLiteral("60"));
+  EXPECT_EQ(Text(kIdNewSizeX), "60");
+  EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX + 1)->text(), QStringLiteral("20.000000"));
+  EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX + 2)->text(), QStringLiteral("30.000000"));
+
+  Click(kIdFramesButton);
+  EXPECT_EQ(Widget<QPushButton>(kIdFramesButton)->text(), QStringLiteral("one/EVERY"));
+  Click(kIdFramesButton);
+  EXPECT_EQ(Widget<QPushButton>(kIdFramesButton)->text(), QStringLiteral("ONE/every"));
+
+  Click(kIdSaveButton);
+  EXPECT_TRUE(messages.messages.empty());
+  std::vector<char> file = FileBytes(tree.KindFolder(2) + "\\chair.mod");
+  ModelFileHeader header = HeaderOf(file);
+  EXPECT_EQ(file.size(), sizeof(ModelFileHeader) + sizeof(ModelFrame) + 12 * 52 + 8 * 40);
+  EXPECT_STREQ(header.name, "chair");
+  EXPECT_EQ(header.modelKind, 2u);
+  EXPECT_EQ(header.coverWithBoundingBox, 0u);
+  EXPECT_EQ(header.frameCount, 1u);
+  EXPECT_FLOAT_EQ(header.size[0], 120.0f);
+  EXPECT_FLOAT_EQ(header.size[1], 40.0f);
+  EXPECT_TRUE(Widget<QRadioButton>(kIdDoorKind)->isEnabled());
+  ExpectMirrors(dialog, window);
+}
+
+TEST_F(WindowTest, ExitEscapeAndTheCloseBoxCloseTheDialog) {
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    PresetChooser otherChooser;
+    ConverterDialog logic(otherChooser, messages);
+    ConverterWindow other(logic);
+    QTimer::singleShot(0, &other, [&other, way] {
+      if (way == 0) QTest::mouseClick(other.ControlWidget(kIdExit), Qt::LeftButton);
+      if (way == 1) QTest::keyClick(&other, Qt::Key_Escape);
+      if (way == 2) other.close();
+    });
+    EXPECT_EQ(other.exec(), 0);
+    EXPECT_TRUE(logic.closed());
+    EXPECT_FALSE(other.isVisible());
+  }
+}
+
+TEST_F(WindowTest, FatalReadIsShownInAMessageBoxAndEndsNonZero) {
+  const std::string path = tree.KindFolder(1) + "\\broken.3ds";
+  ASSERT_TRUE(chunkbuild::WriteBytes(path, {'N', 'O', 'T', '3', 'D', 'S'}).ok());
+  PresetChooser preset(path);
+  QtMessageSink boxes;
+  ConverterDialog logic(preset, boxes);
+  ConverterWindow fatalWindow(logic);
+  boxes.SetParent(&fatalWindow);
+
+  QString shown;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&shown] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+    }
+  });
+  poll.start(20);
+  QTimer::singleShot(0, &fatalWindow, [&fatalWindow] {
+    QTest::mouseClick(fatalWindow.ControlWidget(kIdLoadButton), Qt::LeftButton);
+  });
+  ::testing::internal::CaptureStdout();
+  int result = fatalWindow.exec();
+  std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(result, 0);
+  EXPECT_EQ(result, logic.exitCode());
+  ASSERT_TRUE(logic.programEnd().has_value());
+  EXPECT_EQ(shown.toStdString(), logic.programEnd()->reason);
+  EXPECT_NE(console.find(logic.programEnd()->consoleText), std::string::npos);
+}
+
+TEST(FileDialogTest, OffersOnlyExistingStudioFilesWhateverTheirCase) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / "karvex_file_dialog";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "sub");
+  for (const char* name : {"lower.3ds", "UPPER.3DS", "Mixed.3Ds", "notes.txt", "x3ds"}) {
+    ASSERT_TRUE(chunkbuild::WriteBytes((folder / name).string(), {'M', 'M'}).ok());
+  }
+  // The request names the folder the system's way, with backslashes.
+  std::string systemFolder = folder.string();
+  for (char& c : systemFolder) {
+    if (c == '/') c = '\\';
+  }
+  std::unique_ptr<QFileDialog> dialog =
+      MakeFileDialog({systemFolder, "3D Studio files", "*.3DS", true}, nullptr);
+
+  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+  EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("3D Studio files (*.3DS)")});
+  EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("3D Studio files (*.3DS)"));
+  EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
+            QDir(QString::fromStdString(folder.string())).canonicalPath());
+
+  auto* model = dialog->findChild<QFileSystemModel*>();
+  ASSERT_NE(model, nullptr);
+  QModelIndex root = model->index(QString::fromStdString(folder.string()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) >= 4; }, 5000));
+  QStringList listed;
+  for (int row = 0; row < model->rowCount(root); ++row) {
+    listed << model->fileName(model->index(row, 0, root));
+  }
+  listed.sort();
+  EXPECT_EQ(listed, (QStringList{"Mixed.3Ds", "UPPER.3DS", "lower.3ds", "sub"}));
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace

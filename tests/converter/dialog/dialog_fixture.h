@@ -1,0 +1,138 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/game_paths.h"
+#include "converter/dialog/converter_dialog.h"
+#include "converter/dialog/headless.h"
+#include "converter/model/model_file.h"
+#include "converter/reader/scene_store.h"
+#include "tools/chunkbuild/chunk.h"
+#include "tools/chunkbuild/scene_chunks.h"
+
+// A data tree in a temporary folder: the first root with the six model folders.
+// It becomes gamePaths.firstRoot for as long as it lives.
+class DataTree {
+ public:
+  DataTree() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = std::filesystem::path(::testing::TempDir()) /
+            (std::string("karvex_") + info->test_suite_name() + "_" + info->name());
+    std::filesystem::remove_all(root_);
+    for (const ModelKind& kind : kModelKinds) {
+      std::filesystem::create_directories(root_ / "(Developer Files)" / "Models" / kind.folderName);
+    }
+    std::strncpy(saved_, gamePaths.firstRoot, sizeof saved_);
+    std::snprintf(gamePaths.firstRoot, sizeof gamePaths.firstRoot, "%s", root_.c_str());
+  }
+  ~DataTree() {
+    std::memcpy(gamePaths.firstRoot, saved_, sizeof saved_);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  DataTree(const DataTree&) = delete;
+  DataTree& operator=(const DataTree&) = delete;
+
+  // The folder of a kind as the dialog names it (a system path).
+  std::string KindFolder(std::uint32_t kind) const {
+    return root_.string() + "\\(Developer Files)\\Models\\" + kModelKinds[kind - 1].folderName;
+  }
+  // Writes a .3ds file into the folder of a kind and gives its system path.
+  std::string Put(std::uint32_t kind, const std::string& name,
+                  const chunkbuild::Chunk& main) const {
+    std::string path = KindFolder(kind) + "\\" + name;
+    EXPECT_TRUE(main.writeTo(path).ok()) << path;
+    return path;
+  }
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+  char saved_[kPathFieldSize] = {};
+};
+
+// A box of the given extent in the store's axes (X, Y, Z = the file's x, z, y),
+// its corner at the origin. Over the animation it moves by travel along X.
+inline chunkbuild::Chunk BoxScene(const char* name, float sizeX, float sizeY, float sizeZ,
+                                  std::uint32_t lastFrame, float travel = 0.0f) {
+  using namespace chunkbuild;
+  std::vector<Vec3> corners;
+  for (int i = 0; i < 8; ++i) {
+    corners.push_back({i & 1 ? sizeX : 0.0f, i & 2 ? sizeZ : 0.0f, i & 4 ? sizeY : 0.0f});
+  }
+  const std::vector<Tri> faces = {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
+                                  {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
+  std::vector<Key> positions = {{.frame = 0, .data = {0, 0, 0}}};
+  if (travel != 0.0f && lastFrame > 0) {
+    positions.push_back({.frame = lastFrame - 1, .data = {travel, 0, 0}});
+  }
+  return Chunk(id::kMain)
+      .child(Chunk(id::kObjectMesh).child(MeshObject(name, corners, faces)))
+      .child(Chunk(id::kKeyframer)
+                 .child(Frames(0, lastFrame))
+                 .child(Node(id::kObjectNode, name)
+                            .child(Track(id::kPositionKeys, positions))
+                            .child(Track(id::kRotationKeys, {{.frame = 0, .data = {0, 0, 0, 1}}}))
+                            .child(Track(id::kScaleKeys, {{.frame = 0, .data = {1, 1, 1}}}))));
+}
+
+// Keeps what the dialog showed instead of showing it.
+class RecordedMessages : public MessageSink {
+ public:
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowFatal(const ProgramEnd& end) override { fatal.push_back(end.reason); }
+  std::vector<std::string> messages;
+  std::vector<std::string> fatal;
+};
+
+// The bytes of a file, empty when it cannot be read.
+inline std::vector<char> FileBytes(const std::string& systemPath) {
+  std::string host = systemPath;
+  for (char& c : host) {
+    if (c == '\\') c = '/';
+  }
+  std::ifstream in(host, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline ModelFileHeader HeaderOf(const std::vector<char>& bytes) {
+  ModelFileHeader header{};
+  if (bytes.size() >= sizeof header) std::memcpy(&header, bytes.data(), sizeof header);
+  return header;
+}
+
+// A test with a data tree and a dialog driven headlessly; the scene is released
+// after each test.
+class DialogTest : public ::testing::Test {
+ protected:
+  void TearDown() override { sceneStore.Release(); }
+
+  const DialogControl& C(int id) const {
+    const DialogControl* control = dialog.FindControl(id);
+    EXPECT_NE(control, nullptr) << id;
+    static const DialogControl kMissing{};
+    return control != nullptr ? *control : kMissing;
+  }
+  std::string Text(int id) const { return C(id).text; }
+
+  // Clicks Load with the chooser answering path (nothing: cancel).
+  void LoadFile(std::optional<std::string> path) {
+    chooser.set_path(std::move(path));
+    ::testing::internal::CaptureStdout();  // the reader's progress lines
+    dialog.Clicked(kIdLoadButton);
+    ::testing::internal::GetCapturedStdout();
+  }
+
+  DataTree tree;
+  PresetChooser chooser;
+  RecordedMessages messages;
+  ConverterDialog dialog{chooser, messages};
+};

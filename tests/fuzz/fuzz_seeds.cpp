@@ -1,0 +1,119 @@
+// fuzz-seeds TARGET DIR: writes the starting corpus of a fuzz target into DIR,
+// made by the project's own scene and map builders.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/chunkbuild/chunk.h"
+#include "tools/chunkbuild/scene_chunks.h"
+#include "tools/mapbuild/map_builder.h"
+#include "tools/scenegen/walker_scene.h"
+
+namespace {
+
+using chunkbuild::Chunk;
+namespace id = chunkbuild::id;
+
+bool Write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  Status status = chunkbuild::WriteBytes(path, bytes);
+  if (!status.ok()) std::fprintf(stderr, "fuzz-seeds: %s\n", status.message().c_str());
+  return status.ok();
+}
+
+std::vector<std::vector<std::uint8_t>> SceneSeeds() {
+  using namespace chunkbuild;
+  std::vector<std::vector<std::uint8_t>> seeds;
+  seeds.push_back(scenegen::WalkerScene().bytes());
+  const std::vector<Vec3> box = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
+                                 {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
+  const std::vector<Tri> faces = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}};
+  const Chunk animated =
+      Container(id::kMain,
+                Container(id::kObjectMesh,
+                          Material("Red").child(ColourByte(id::kDiffuse, 255, 0, 0))
+                              .child(Percent(id::kTransparency, 50))
+                              .child(MapFile(id::kTextureMap, "red.bmp")),
+                          MeshObject("Base", box, faces)
+                              .child(Container(id::kTriMesh, MappingList({{0, 0}, {1, 1}}),
+                                               LocalAxes({1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                                                         {1, 2, 3}))),
+                          MeshObject("Target", box, faces)),
+                Container(id::kKeyframer, Frames(0, 12),
+                          Node(id::kObjectNode, "Base")
+                              .child(Pivot(1, 2, 3))
+                              .child(Track(id::kPositionKeys, {{0, {0, 0, 0}}, {6, {5, 0, 1}},
+                                                               {12, {0, 3, 0}}}, 2))
+                              .child(Track(id::kRotationKeys,
+                                           {{0, {0, 0, 0, 1}}, {12, {7, 0, 0, 1}, "", 0x0009,
+                                                                {0.5f, 0.25f}}}))
+                              .child(Track(id::kScaleKeys, {{0, {1, 1, 1}}}))
+                              .child(Track(id::kMorphKeys, {{0, {}, "Base"}, {10, {}, "Target"}}))
+                              .child(Track(id::kHideKeys, {{4}, {8}})),
+                          Node(id::kObjectNode, "Base", 0)
+                              .child(Track(id::kPositionKeys, {{0, {1, 1, 1}}}))
+                              .child(Track(id::kScaleKeys, {{0, {1, 1, 1}}})),
+                          Node(id::kCameraNode, "Cam")
+                              .child(Track(id::kPositionKeys, {{0, {0, 0, 0}}}))
+                              .child(Track(id::kFovTrack, {{0, {45}}}))
+                              .child(Track(id::kRollTrack, {{0, {0}}}))));
+  seeds.push_back(animated.bytes());
+  return seeds;
+}
+
+std::vector<std::vector<std::uint8_t>> MapSeeds() {
+  std::vector<std::vector<std::uint8_t>> seeds;
+  mapbuild::Map empty;
+  seeds.push_back(mapbuild::WriteMap(empty));
+
+  mapbuild::Map map;
+  mapbuild::Area& room = map.areas.emplace_back();
+  room.entryCount = 2;
+  room.wordCount = 3;
+  mapbuild::AddRoom(room.ownSet, {0, 0, 0}, {60, 40, 50}, 20, 1);
+  mapbuild::AddQuad(room.parts.emplace_back(), {10, 0, 10}, {30, 0, 10}, {30, 20, 10},
+                    {10, 20, 10}, 2, 0x20);
+  mapbuild::Group& group = room.groups.emplace_back();
+  mapbuild::AddTriangle(group.baseSet, {0, 0, 0}, {5, 0, 0}, {0, 5, 0}, 3);
+  mapbuild::AddBox(group.furtherSets.emplace_back(), {20, 0, 20}, {30, 10, 30}, 10, 4);
+  mapbuild::Object& object = map.objects.emplace_back();
+  mapbuild::AddTriangle(object.setA, {40, 0, 10}, {50, 0, 10}, {40, 10, 10}, 5);
+  mapbuild::AddQuad(object.setB, {40, 0, 20}, {50, 0, 20}, {50, 10, 20}, {40, 10, 20}, 6);
+  mapbuild::AddQuad(object.setC, {40, 0, 30}, {50, 0, 30}, {50, 10, 30}, {40, 10, 30}, 7);
+  map.lights.push_back(mapbuild::PointLight({30, 20, 25}, {1, 0.9f, 0.8f}, 1.0f));
+  map.lights.push_back(mapbuild::DirectedLight({30, 35, 25}, {0, -1, 0}, {0.5f, 0.5f, 1}, 1.0f));
+  seeds.push_back(mapbuild::WriteMap(map));
+  return seeds;
+}
+
+std::vector<std::vector<std::uint8_t>> ConfigSeeds() {
+  auto text = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+  return {text("C:\\Game\\\nD:\\Backup\n"), text("C:\\My Game\n"), text(""),
+          text(std::string(300, 'x') + " " + std::string(300, 'y') + "\n")};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz-seeds fuzz-3ds|fuzz-mp1|fuzz-config DIR\n");
+    return 2;
+  }
+  const std::string target = argv[1];
+  const std::string dir = argv[2];
+  std::vector<std::vector<std::uint8_t>> seeds;
+  if (target == "fuzz-3ds") {
+    seeds = SceneSeeds();
+  } else if (target == "fuzz-mp1") {
+    seeds = MapSeeds();
+  } else if (target == "fuzz-config") {
+    seeds = ConfigSeeds();
+  } else {
+    std::fprintf(stderr, "fuzz-seeds: unknown target %s\n", target.c_str());
+    return 2;
+  }
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    if (!Write(dir + "/seed-" + std::to_string(i), seeds[i])) return 1;
+  }
+  return 0;
+}

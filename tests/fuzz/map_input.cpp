@@ -1,0 +1,46 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "baker/lighting/lighting.h"
+#include "baker/map/map_data.h"
+#include "tests/fuzz/fuzz_inputs.h"
+
+namespace {
+
+// A bake per input stays small: the format is not capped, the work is.
+constexpr std::int32_t kFaceCap = 400;
+constexpr std::size_t kLightCap = 3;
+constexpr std::size_t kLumelCap = 200'000;
+
+std::size_t LumelCount(const BakeScene& scene) {
+  std::size_t total = 0;
+  for (const Patch& patch : scene.patches) total += patch.lumels.size();
+  return total;
+}
+
+}  // namespace
+
+void RunMapInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = std::string(FuzzScratchDir()) + "/map01.mp1";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+
+  MapData map;
+  map.SetFileName(path.c_str());
+  if (!map.Load().ok()) return;
+  if (map.polygonCount <= kFaceCap) {
+    BakeScene scene;
+    CreatePatches(map, scene);
+    if (LumelCount(scene) <= kLumelCap) {
+      const std::size_t lights = std::min(scene.lights.size(), kLightCap);
+      for (std::size_t i = 0; i < lights; ++i) {
+        TransferLight(static_cast<std::int32_t>(i), scene);
+      }
+      if (!BuildLightmaps(scene, map).ok()) return;
+    }
+  }
+  (void)map.Save();
+}
