@@ -1,0 +1,119 @@
+// The baker's driver: the stages of a Solvane run in their fixed order, with the
+// progress lines the program prints.
+
+#include "baker/lighting/bake_driver.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "baker/lighting/lighting.h"
+
+namespace {
+
+constexpr std::int32_t kBakedMapIndex = 0;  // always "map01"
+constexpr const char* kColourFileName = "radhelp.rad";
+constexpr const char* kNotFound = "FILE NOT FOUND";
+
+Status NotFound(const GamePaths& paths, const std::string& piece) {
+  return Status::Error("cannot find " + piece + " under either data root (" + paths.firstRoot +
+                       ", " + paths.secondRoot + ")");
+}
+
+// Percentage shown before light index (counted from 0) of count lights.
+std::uint32_t LightPercentage(std::uint32_t index, std::uint32_t count) {
+  if (count == 1) return 100;
+  return static_cast<std::uint32_t>(100ull * index / count);
+}
+
+Status LoadFiles(const char* programPath, GamePaths& paths, MapData& map) {
+  if (std::strlen(programPath) > kPathFieldSize - 1) {
+    return Status::Error("the program path is longer than " + std::to_string(kPathFieldSize - 1) +
+                         " characters: " + programPath);
+  }
+  std::strcpy(paths.exePath, programPath);
+  Status status = paths.LoadConfig();
+  if (!status.ok()) return status;
+
+  paths.ResolveMapFile(kBakedMapIndex);
+  if (std::strcmp(paths.resolvedPath, kNotFound) == 0) {
+    return NotFound(paths, std::string(PathPieces[kPieceMaps]) +
+                               PathPieces[kPieceFirstMapName + kBakedMapIndex] + ".mp1");
+  }
+  map.SetFileName(paths.resolvedPath);
+  status = map.Load();
+  if (!status.ok()) return status;
+
+  paths.ResolveDeveloperFile(kColourFileName);
+  if (std::strcmp(paths.resolvedPath, kNotFound) == 0) {
+    return NotFound(paths, std::string(PathPieces[kPieceDeveloperFiles]) + "\\" + kColourFileName);
+  }
+  map.SetColourFileName(paths.resolvedPath);
+  return map.LoadTextureColours();
+}
+
+void ReportPatches(const PatchReport& report) {
+  if (report.degenerateFaces > 0) {
+    std::printf(
+        "Warning: %d degenerate faces (corner count other than 3 or 4, vertex index out of "
+        "range, texture number outside 0-299, or a zero-length edge) were baked with "
+        "fallbacks\n",
+        report.degenerateFaces);
+  }
+  if (report.widenedFaces > 0) {
+    std::printf(
+        "Warning: %d faces have an edge longer than %d lumels; their lumels were spread "
+        "wider to fit a lightmap page\n",
+        report.widenedFaces, static_cast<int>(kMaxGridEdgeLumels));
+  }
+}
+
+Status Bake(const char* programPath, GamePaths& paths, MapData& map) {
+  std::printf("Loading files...\n");
+  Status status = LoadFiles(programPath, paths, map);
+  if (!status.ok()) return status;
+  std::printf("Number Of Polygons Loaded %u\n", static_cast<std::uint32_t>(map.polygonCount));
+  std::printf("Number Of Lights Loaded %u\n", static_cast<std::uint32_t>(map.lights.size()));
+
+  std::printf("Creating Patches...\n");
+  BakeScene scene;
+  PatchReport report = CreatePatches(map, scene);
+  ReportPatches(report);
+  if (report.lumelCount > kMaxLumels) {
+    return Status::Error("the lumel grids need " + std::to_string(report.lumelCount) +
+                         " texels, more than the " + std::to_string(kMaxLightmapPages) +
+                         " lightmap pages of a map hold");
+  }
+
+  std::printf("Transferring Energy...\n");
+  auto lightCount = static_cast<std::uint32_t>(scene.lights.size());
+  for (std::uint32_t i = 0; i < lightCount; ++i) {
+    std::printf("%uth light,   %u%%    \r", i + 1, LightPercentage(i, lightCount));
+    std::fflush(stdout);
+    TransferLight(static_cast<std::int32_t>(i), scene);
+  }
+  std::printf("Energy succesfully transferred\n");
+
+  std::printf("Creating Lightmaps\n");
+  status = BuildLightmaps(scene, map);
+  if (!status.ok()) return status;
+
+  std::printf("\nSaving MP1...\n");
+  status = map.Save();
+  if (!status.ok()) return status;
+  std::printf("Done.\n");
+  return Status::Ok();
+}
+
+}  // namespace
+
+int RunSolvane(const char* programPath, GamePaths& paths, MapData& map) {
+  Status status = Bake(programPath, paths, map);
+  std::fflush(stdout);
+  if (!status.ok()) {
+    std::fprintf(stderr, "solvane: %s\n", status.message().c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+// The light baker: lumel grids over the lit faces of a map, direct light with
+// shadows, and lightmap pages. Entry points in the order a bake calls them:
+// CreatePatches, TransferLight once per light, BuildLightmaps. RunSolvane (in
+// bake_driver.h) runs the whole program.
+
+#include <cstdint>
+#include <vector>
+
+#include "baker/lighting/vec3.h"
+#include "baker/map/map_data.h"
+#include "common/status.h"
+
+// Distance between neighbouring lumels, in world units.
+constexpr float LumelSize = 10.0f;
+// A grid holds at most this many lumels along either edge (one page row).
+constexpr int kMaxGridSide = 128;
+// Edge length, in lumels, beyond which a face's grid would exceed kMaxGridSide.
+constexpr float kMaxGridEdgeLumels = 126.0f;
+
+struct Colour {
+  float red = 0.0f;
+  float green = 0.0f;
+  float blue = 0.0f;
+};
+
+// One light sample of a face.
+struct Lumel {
+  Vec3 position;         // world units
+  Vec3 normal;           // the patch's plane normal
+  Colour colour;         // 1.0 = full intensity
+  std::int32_t lit = 0;  // working field of TransferLight
+};
+
+// width x height lumels, row by row: lumel (column i, row j) is element j * width + i.
+using LumelGrid = std::vector<Lumel>;
+
+// The baker's view of one lit face.
+struct Patch {
+  std::uint32_t faceFlags = 0;  // the face's flags; 0x20: receives no shadows
+  Vec3 centre;
+  std::int32_t cornerCount = 0;  // 3 or 4
+  Vec3 corners[4];
+  Vec3 planeNormal;         // unit length, or zero for a face whose first corners are collinear
+  MapFace* face = nullptr;  // in its polygon set of MapData
+  Colour textureColour;
+  std::int32_t gridWidth = 0;
+  std::int32_t gridHeight = 0;
+  LumelGrid lumels;
+  float lightmapCoords[4][2] = {};  // per corner, page units, relative to the grid's corner
+
+  // Relative to the light being transferred; rewritten by PrepareShadowPlanes.
+  Vec3 lightNormal;  // faces the light: lightDistance <= 0
+  float lightDistance = 0.0f;
+  Vec3 edgeNormals[4];  // plane through the light and edge k, facing the centre
+};
+
+// A map light in world units.
+struct BakeLight {
+  std::uint32_t kindBits = 0;  // 1: directed term, 2: point term
+  float directedIntensity = 0.0f;
+  float pointIntensity = 0.0f;
+  Colour colour;
+  Vec3 position;   // (10 x, 10 y, -10 z) of the file's position
+  Vec3 direction;  // unit length, or zero
+};
+
+constexpr std::uint32_t kDirectedTerm = 1;
+constexpr std::uint32_t kPointTerm = 2;
+constexpr std::uint32_t kNoShadowsFlag = 0x20;
+
+// Everything the baker owns during a run. Patches point into the MapData they were
+// built from, which must outlive them and keep its polygon sets in place.
+struct BakeScene {
+  std::vector<Patch> patches;  // one per lit face, in baking order
+  std::vector<BakeLight> lights;
+};
+
+// Faces that CreatePatches could not take as they are.
+struct PatchReport {
+  // Corner count other than 3 or 4, vertex index beyond the set, texture number
+  // outside 0-299, or an edge A or B of zero (or non-finite) length.
+  std::int32_t degenerateFaces = 0;
+  // Faces with an edge longer than kMaxGridEdgeLumels lumels, whose lumels were
+  // spread wider along that edge to fit a page.
+  std::int32_t widenedFaces = 0;
+  // Lumels of all grids. Above kMaxLumels the grids cannot fit the lightmap pages of
+  // a map, and CreatePatches leaves every grid empty.
+  std::int64_t lumelCount = 0;
+};
+
+// Every lumel becomes one texel: no map holds more.
+constexpr std::int64_t kMaxLumels =
+    static_cast<std::int64_t>(kMaxLightmapPages) * kLightmapPageTexels;
+
+// Builds a Patch with its LumelGrid for every lit face of map, in baking order, and
+// a BakeLight for every light. Degenerate faces get safe fallbacks (see PatchReport).
+// When the grids hold more than kMaxLumels lumels, no grid is filled: the bake
+// cannot be stored and BuildLightmaps will refuse it.
+PatchReport CreatePatches(MapData& map, BakeScene& scene);
+
+// Fills the light-relative plane and edge planes of patch for a light at position.
+void PrepareShadowPlanes(Patch& patch, Vec3 lightPosition);
+
+// True when occluder, prepared for the light, blocks the segment from the light to
+// the point light + d.
+bool SegmentBlocked(Vec3 d, const Patch& occluder);
+
+// Whether TransferLight may skip occluders that provably cannot block any lumel in
+// range of the light. The result is the same either way; kOff is the plain search.
+enum class ShadowCulling { kOn, kOff };
+
+// Adds the direct light of scene.lights[lightIndex], with shadows from the other
+// patches, to the lumels of every patch.
+void TransferLight(std::int32_t lightIndex, BakeScene& scene,
+                   ShadowCulling culling = ShadowCulling::kOn);
+
+// Turns the lumel colours into texels (clamping them to 0-1 in place), packs the
+// grids into 128 x 128 pages of map, and writes each lit face's page and lightmap
+// coordinates. Fails, before any face is changed, when the grids need more than
+// kMaxLightmapPages pages.
+Status BuildLightmaps(BakeScene& scene, MapData& map);

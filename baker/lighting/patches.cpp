@@ -1,0 +1,191 @@
+// Lumel grids: a Patch with its grid of lumels for every lit face, and the lights
+// in world units.
+
+#include <cmath>
+
+#include "baker/lighting/lighting.h"
+
+namespace {
+
+constexpr float kOneTexel = 1.0f / 128.0f;  // 0.0078125, one texel in page units
+
+BakeLight MakeBakeLight(const MapLight& light) {
+  BakeLight baked;
+  baked.kindBits = light.kindBits;
+  baked.directedIntensity = light.directedIntensity;
+  baked.pointIntensity = light.pointIntensity;
+  baked.colour = {light.colour[0], light.colour[1], light.colour[2]};
+  // The file holds positions in tenths of world units, with z mirrored.
+  baked.position = {light.position[0] * 10.0f, light.position[1] * 10.0f,
+                    light.position[2] * -10.0f};
+  Vec3 direction{light.direction[0], light.direction[1], light.direction[2]};
+  float length = Length(direction);
+  float scale = length == 0.0f ? 0.0f : 1.0f / length;
+  baked.direction = Scale(direction, scale);
+  return baked;
+}
+
+// Every lumel of a patch starts from the same colour: 60 % of the texture colour, or
+// a grey of 0.2 for dark textures. 0.19999999999999998 is the double nearest 0.6 / 3,
+// so a colour sum of exactly 1.0 takes the grey.
+Colour StartingColour(Colour texture) {
+  float sum = texture.red + texture.green + texture.blue;
+  if (static_cast<double>(sum) * 0.19999999999999998 >= 0.2) {
+    return {static_cast<float>(0.6 * texture.red), static_cast<float>(0.6 * texture.green),
+            static_cast<float>(0.6 * texture.blue)};
+  }
+  return {static_cast<float>(0.2), static_cast<float>(0.2), static_cast<float>(0.2)};
+}
+
+// Length of a grid edge in lumels, and the step between neighbouring lumels along it.
+struct GridEdge {
+  float lumels = 0.0f;
+  Vec3 step;
+};
+
+// An edge longer than kMaxGridEdgeLumels lumels gets a wider spacing, just wide
+// enough for the grid to fit a page; an edge of zero or non-finite length gets no
+// extent at all (every lumel along it sits on corner 0's line).
+GridEdge MakeGridEdge(Vec3 edge, bool& degenerate, bool& widened) {
+  GridEdge grid;
+  grid.lumels = Length(edge) / LumelSize;
+  if (!(grid.lumels > 0.0f) || !std::isfinite(grid.lumels)) {
+    degenerate = true;
+    grid.lumels = 0.0f;
+    return grid;
+  }
+  if (grid.lumels > kMaxGridEdgeLumels) {
+    widened = true;
+    grid.lumels = kMaxGridEdgeLumels;
+  }
+  grid.step = {edge.x / grid.lumels, edge.y / grid.lumels, edge.z / grid.lumels};
+  return grid;
+}
+
+Vec3 CornerPosition(const PolygonSet& set, std::uint16_t index, bool& degenerate) {
+  if (index >= set.vertices.size()) {
+    degenerate = true;
+    if (set.vertices.empty()) return {};
+    index = static_cast<std::uint16_t>(set.vertices.size() - 1);
+  }
+  const float* p = set.vertices[index].position;
+  return {p[0], p[1], p[2]};
+}
+
+// Where a patch's lumels go, kept until its grid is filled.
+struct GridFrame {
+  Vec3 origin;  // lumel (0, 0)
+  Vec3 stepA;
+  Vec3 stepB;
+  Colour start;
+};
+
+Patch MakePatch(const PolygonSet& set, MapFace& face,
+                const float (&colours)[kTextureColourCount][3], GridFrame& frame,
+                PatchReport& report) {
+  bool degenerate = false;
+  bool widened = false;
+  Patch patch;
+  patch.faceFlags = face.flags;
+  patch.face = &face;
+
+  patch.cornerCount = face.cornerCount;
+  if (patch.cornerCount != 3 && patch.cornerCount != 4) {
+    degenerate = true;
+    patch.cornerCount = patch.cornerCount < 3 ? 3 : 4;
+  }
+  Vec3 sum;
+  for (int c = 0; c < patch.cornerCount; ++c) {
+    patch.corners[c] = CornerPosition(set, face.corners[c], degenerate);
+    sum = c == 0 ? patch.corners[0] : Add(sum, patch.corners[c]);
+  }
+  patch.centre = Scale(sum, 1.0f / static_cast<float>(patch.cornerCount));
+
+  Vec3 e1 = Sub(patch.corners[1], patch.corners[0]);
+  Vec3 e2 = Sub(patch.corners[2], patch.corners[0]);
+  patch.planeNormal = DivideByLength(Cross(e2, e1));
+
+  if (face.textureNumber >= 0 && face.textureNumber < kTextureColourCount) {
+    const float* c = colours[face.textureNumber];
+    patch.textureColour = {c[0], c[1], c[2]};
+  } else {
+    degenerate = true;  // an unknown texture has no colour
+  }
+
+  Vec3 edgeA = e1;
+  Vec3 edgeB = Sub(patch.corners[patch.cornerCount == 3 ? 2 : 3], patch.corners[0]);
+  GridEdge a = MakeGridEdge(edgeA, degenerate, widened);
+  GridEdge b = MakeGridEdge(edgeB, degenerate, widened);
+
+  // A corner's coordinates are its place in the grid, in lumels, over 128: corner 0
+  // sits on lumel (1, 1).
+  float farA = (a.lumels + 1.0f) / 128.0f;
+  float farB = (b.lumels + 1.0f) / 128.0f;
+  float(&uv)[4][2] = patch.lightmapCoords;
+  uv[0][0] = kOneTexel;
+  uv[0][1] = kOneTexel;
+  uv[1][0] = farA;
+  uv[1][1] = kOneTexel;
+  if (patch.cornerCount == 4) {
+    uv[2][0] = farA;
+    uv[2][1] = farB;
+    uv[3][0] = kOneTexel;
+    uv[3][1] = farB;
+  } else {
+    uv[2][0] = kOneTexel;
+    uv[2][1] = farB;
+  }
+
+  // One lumel of margin before corner 0 and at least one beyond the far ends.
+  patch.gridWidth = static_cast<std::int32_t>(std::ceil(a.lumels)) + 2;
+  patch.gridHeight = static_cast<std::int32_t>(std::ceil(b.lumels)) + 2;
+  frame.origin = Sub(Sub(patch.corners[0], a.step), b.step);
+  frame.stepA = a.step;
+  frame.stepB = b.step;
+  frame.start = StartingColour(patch.textureColour);
+
+  if (degenerate) ++report.degenerateFaces;
+  if (widened) ++report.widenedFaces;
+  return patch;
+}
+
+void FillGrid(const GridFrame& frame, Patch& patch) {
+  patch.lumels.resize(static_cast<std::size_t>(patch.gridWidth) *
+                      static_cast<std::size_t>(patch.gridHeight));
+  std::size_t next = 0;
+  for (int j = 0; j < patch.gridHeight; ++j) {
+    for (int i = 0; i < patch.gridWidth; ++i) {
+      Lumel& lumel = patch.lumels[next++];
+      lumel.position = Add(Add(frame.origin, Scale(frame.stepA, static_cast<float>(i))),
+                           Scale(frame.stepB, static_cast<float>(j)));
+      lumel.normal = patch.planeNormal;
+      lumel.colour = frame.start;
+    }
+  }
+}
+
+}  // namespace
+
+PatchReport CreatePatches(MapData& map, BakeScene& scene) {
+  PatchReport report;
+  scene.patches.clear();
+  scene.lights.clear();
+  if (map.polygonCount > 0) scene.patches.reserve(static_cast<std::size_t>(map.polygonCount));
+  scene.lights.reserve(map.lights.size());
+
+  for (const MapLight& light : map.lights) scene.lights.push_back(MakeBakeLight(light));
+  std::vector<GridFrame> frames;
+  frames.reserve(scene.patches.capacity());
+  map.ForEachLitFace([&](PolygonSet& set, MapFace& face) {
+    GridFrame& frame = frames.emplace_back();
+    scene.patches.push_back(MakePatch(set, face, map.textureColours, frame, report));
+    report.lumelCount +=
+        static_cast<std::int64_t>(scene.patches.back().gridWidth) * scene.patches.back().gridHeight;
+  });
+
+  // Every lumel becomes a texel of its own: grids that cannot fit the pages of a map
+  // are not filled, which also bounds the memory a map can ask for.
+  if (report.lumelCount > kMaxLumels) return report;
+  for (std::size_t p = 0; p < scene.patches.size(); ++p) FillGrid(frames[p], scene.patches[p]);
+  return report;
+}

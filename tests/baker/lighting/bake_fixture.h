@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+
+#include "baker/lighting/lighting.h"
+#include "baker/map/map_data.h"
+#include "tools/mapbuild/map_builder.h"
+
+// Small maps filled in memory for the lighting tests.
+
+// Texture 1 has the colour (0.5, 0.4, 0.3): lumels start at (0.3, 0.24, 0.18).
+constexpr std::int16_t kWarmTexture = 1;
+
+// A new area of map; returns its own (lit) polygon set.
+inline PolygonSet& AddArea(MapData& map) {
+  map.areas.push_back(std::make_unique<MapArea>());
+  map.textureColours[kWarmTexture][0] = 0.5f;
+  map.textureColours[kWarmTexture][1] = 0.4f;
+  map.textureColours[kWarmTexture][2] = 0.3f;
+  return map.areas.back()->ownSet;
+}
+
+// The square (0,0,0), (20,0,0), (20,20,0), (0,20,0): plane normal (0, 0, -1), lit
+// from above.
+inline MapFace& AddSquare(PolygonSet& set, std::uint16_t flags = 0) {
+  return mapbuild::AddQuad(set, {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, kWarmTexture,
+                           flags);
+}
+
+// A horizontal square of side 2 * half around (x, y) at height z, lit from above.
+inline MapFace& AddFlatSquare(PolygonSet& set, float x, float y, float z, float half) {
+  return mapbuild::AddQuad(set, {x - half, y - half, z}, {x + half, y - half, z},
+                           {x + half, y + half, z}, {x - half, y + half, z}, kWarmTexture);
+}
+
+inline BakeLight PointBakeLight(Vec3 position, float intensity = 1.0f) {
+  BakeLight light;
+  light.kindBits = kPointTerm;
+  light.pointIntensity = intensity;
+  light.colour = {1.0f, 1.0f, 1.0f};
+  light.position = position;
+  return light;
+}
+
+inline BakeLight DirectedBakeLight(Vec3 position, Vec3 direction, float intensity = 1.0f) {
+  BakeLight light = PointBakeLight(position, 0.0f);
+  light.kindBits = kDirectedTerm;
+  light.directedIntensity = intensity;
+  light.direction = direction;
+  return light;
+}
+
+inline const Lumel& LumelAt(const Patch& patch, int column, int row) {
+  return patch.lumels[static_cast<std::size_t>(row * patch.gridWidth + column)];
+}
+
+// Builds the patches of map, replaces the lights by light and transfers it.
+inline BakeScene BakeOneLight(MapData& map, const BakeLight& light,
+                              ShadowCulling culling = ShadowCulling::kOn) {
+  BakeScene scene;
+  (void)CreatePatches(map, scene);
+  scene.lights = {light};
+  TransferLight(0, scene, culling);
+  return scene;
+}

@@ -1,0 +1,293 @@
+// Runs the built solvane program on data trees made by the map builder.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "baker/lighting/lighting.h"
+#include "common/host_file.h"
+#include "tests/common/scratch_dir.h"
+#include "tools/mapbuild/map_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A room with a crate and a pillar; lit faces in every kind of lit set, and unlit
+// faces in a group's base set and an object's set C.
+mapbuild::Map SmallMap(int lightCount) {
+  mapbuild::Map map;
+  map.filler = 7;
+  mapbuild::Area& area = map.areas.emplace_back();
+  area.entryCount = 2;
+  area.wordCount = 3;
+  mapbuild::AddRoom(area.ownSet, {0, 0, 0}, {200, 160, 100}, 50, 1);
+  mapbuild::AddBox(area.parts.emplace_back(), {40, 40, 0}, {70, 70, 30}, 30, 2);
+  mapbuild::Group& group = area.groups.emplace_back();
+  mapbuild::AddBox(group.baseSet, {120, 20, 0}, {140, 40, 60}, 20, 3);
+  mapbuild::AddBox(group.furtherSets.emplace_back(), {150, 100, 0}, {170, 120, 90}, 30, 3);
+  mapbuild::Object& object = map.objects.emplace_back();
+  mapbuild::AddBox(object.setA, {100, 90, 0}, {110, 100, 40}, 10, 4);
+  mapbuild::AddTriangle(object.setB, {10, 150, 1}, {30, 150, 1}, {10, 130, 1}, 4);
+  mapbuild::AddBox(object.setC, {20, 120, 0}, {30, 130, 10}, 10, 5);
+  const mapbuild::Point places[] = {{100, 80, 90}, {30, 30, 50}, {180, 140, 20}, {60, 120, 70}};
+  for (int i = 0; i < lightCount; ++i) {
+    if (i % 2 == 0) {
+      map.lights.push_back(mapbuild::PointLight(places[i % 4], {1.0f, 0.9f, 0.8f}, 8.0f));
+    } else {
+      map.lights.push_back(
+          mapbuild::DirectedLight(places[i % 4], {0, 0, -1}, {0.8f, 0.8f, 1.0f}, 2.0f));
+    }
+  }
+  return map;
+}
+
+std::string ExpectedConsole(std::int32_t polygons, int lights) {
+  std::string text = "Loading files...\nNumber Of Polygons Loaded " + std::to_string(polygons) +
+                     "\nNumber Of Lights Loaded " + std::to_string(lights) +
+                     "\nCreating Patches...\nTransferring Energy...\n";
+  for (int i = 0; i < lights; ++i) {
+    int percent = lights == 1 ? 100 : 100 * i / lights;
+    text += std::to_string(i + 1) + "th light,   " + std::to_string(percent) + "%    \r";
+  }
+  return text + "Energy succesfully transferred\nCreating Lightmaps\n\nSaving MP1...\n\nDone.\n";
+}
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
+  std::string text = ReadText(file);
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// KS_BIN_DIR names the build's bin folder; without it, the folder of this test,
+// which the build puts beside the programs.
+fs::path BuildBinDir() {
+  const char* binDir = std::getenv("KS_BIN_DIR");
+  if (binDir != nullptr && *binDir != '\0') return binDir;
+  return fs::path(OwnProgramPath()).parent_path();
+}
+
+// A data tree with the program copied beside its config.cfg. The first root holds
+// nothing, so every file is found under the second.
+class SolvaneTree {
+ public:
+  explicit SolvaneTree(const ScratchDir& scratch)
+      : bin_(scratch.path() / "bin"), root_(scratch.path() / "tree") {
+    fs::create_directories(bin_);
+    fs::create_directories(scratch.path() / "first");
+    fs::create_directories(root_ / "Maps");
+    fs::copy_file(BuildBinDir() / "solvane", bin_ / "solvane");
+    WriteText(bin_ / "config.cfg",
+              (scratch.path() / "first").string() + "\n" + root_.string() + "\n");
+  }
+
+  fs::path MapFile() const { return root_ / "Maps" / "map01.mp1"; }
+  fs::path ColourFile() const { return root_ / "(Developer Files)" / "radhelp.rad"; }
+  const fs::path& Bin() const { return bin_; }
+
+  void WriteMap(const std::vector<std::uint8_t>& bytes) const {
+    ASSERT_TRUE(mapbuild::WriteBytes(bytes, MapFile().string()).ok());
+  }
+  void WriteColours() const {
+    std::vector<float> colours(kTextureColourCount * 3, 0.55f);
+    colours[1 * 3] = 0.9f;
+    std::vector<std::uint8_t> bytes(colours.size() * sizeof(float));
+    std::memcpy(bytes.data(), colours.data(), bytes.size());
+    fs::create_directories(ColourFile().parent_path());
+    ASSERT_TRUE(mapbuild::WriteBytes(bytes, ColourFile().string()).ok());
+  }
+
+  // Runs command (a shell command line starting the program) with its output caught.
+  RunResult Run(const std::string& command) const {
+    fs::path out = bin_.parent_path() / "out.txt";
+    fs::path err = bin_.parent_path() / "err.txt";
+    std::string line = command + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    int status = std::system(line.c_str());
+    RunResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadText(out);
+    result.err = ReadText(err);
+    return result;
+  }
+  RunResult Run() const { return Run("'" + (bin_ / "solvane").string() + "'"); }
+
+ private:
+  fs::path bin_;
+  fs::path root_;
+};
+
+// The lightmap block after the second pass: the pages, expanded from their runs.
+std::vector<LightmapPage> DecodeLightmapBlock(const std::vector<std::uint8_t>& file,
+                                              std::size_t offset) {
+  auto word = [&](std::size_t& at) {
+    std::uint32_t value = 0;
+    EXPECT_LE(at + 4, file.size());
+    if (at + 4 <= file.size()) std::memcpy(&value, &file[at], 4);
+    at += 4;
+    return value;
+  };
+  std::size_t at = offset;
+  std::vector<LightmapPage> pages(word(at));
+  for (LightmapPage& page : pages) {
+    std::uint32_t runs = word(at);
+    int texel = 0;
+    for (std::uint32_t r = 0; r < runs; ++r) {
+      std::uint32_t run = word(at);
+      std::uint32_t length = run >> 24;
+      EXPECT_GE(length, 1u);
+      EXPECT_LE(length, 254u);
+      for (std::uint32_t i = 0; i < length && texel < kLightmapPageTexels; ++i) {
+        page.texels[texel++] = run & 0xFFFFFFu;
+      }
+      if (r + 1 == runs) {
+        EXPECT_EQ(length, 1u);  // the last texel stands alone
+      }
+    }
+    EXPECT_EQ(texel, kLightmapPageTexels);
+  }
+  EXPECT_EQ(at, file.size());
+  return pages;
+}
+
+// The same bake, in this process, of the map in file.
+void BakeInProcess(const fs::path& mapFile, const fs::path& colourFile, MapData& map) {
+  map.SetFileName(mapFile.string().c_str());
+  ASSERT_TRUE(map.Load().ok());
+  map.SetColourFileName(colourFile.string().c_str());
+  ASSERT_TRUE(map.LoadTextureColours().ok());
+  BakeScene scene;
+  (void)CreatePatches(map, scene);
+  for (std::size_t i = 0; i < scene.lights.size(); ++i) {
+    TransferLight(static_cast<std::int32_t>(i), scene);
+  }
+  ASSERT_TRUE(BuildLightmaps(scene, map).ok());
+}
+
+std::vector<MapFace> LitFaces(MapData& map) {
+  std::vector<MapFace> faces;
+  map.ForEachLitFace([&](PolygonSet&, MapFace& face) { faces.push_back(face); });
+  return faces;
+}
+
+TEST(Solvane, BakesTheMapAndPrintsItsProgress) {
+  for (int lights : {0, 1, 3, 4}) {
+    SCOPED_TRACE(std::to_string(lights) + " lights");
+    ScratchDir scratch;
+    SolvaneTree tree(scratch);
+    mapbuild::Map source = SmallMap(lights);
+    std::vector<std::uint8_t> original = mapbuild::WriteMap(source);
+    tree.WriteMap(original);
+    tree.WriteColours();
+    ASSERT_TRUE(mapbuild::WriteBytes(original, (scratch.path() / "copy.mp1").string()).ok());
+
+    RunResult run = tree.Run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, ExpectedConsole(mapbuild::LitFaceCount(source), lights));
+    EXPECT_EQ(run.err, "");
+
+    MapData expected;
+    BakeInProcess(scratch.path() / "copy.mp1", tree.ColourFile(), expected);
+    MapData baked;
+    baked.SetFileName(tree.MapFile().string().c_str());
+    ASSERT_TRUE(baked.Load().ok());
+    EXPECT_EQ(baked.polygonCount, mapbuild::LitFaceCount(source));
+    std::vector<MapFace> bakedFaces = LitFaces(baked);
+    std::vector<MapFace> expectedFaces = LitFaces(expected);
+    ASSERT_EQ(bakedFaces.size(), expectedFaces.size());
+    for (std::size_t f = 0; f < bakedFaces.size(); ++f) {
+      ASSERT_EQ(std::memcmp(&bakedFaces[f], &expectedFaces[f], sizeof(MapFace)), 0) << "face " << f;
+    }
+    // Unlit sets keep the lightmap fields they came with.
+    EXPECT_EQ(std::memcmp(baked.objects[0].setC.faces.data(), source.objects[0].setC.faces.data(),
+                          source.objects[0].setC.faces.size() * sizeof(MapFace)),
+              0);
+
+    std::vector<LightmapPage> pages =
+        DecodeLightmapBlock(ReadBytes(tree.MapFile()), original.size());
+    ASSERT_EQ(pages.size(), static_cast<std::size_t>(expected.pageCount));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      ASSERT_EQ(std::memcmp(pages[p].texels, expected.pages[p].texels, sizeof pages[p].texels), 0);
+    }
+  }
+}
+
+TEST(Solvane, FindsItsConfigurationWhenStartedByBareName) {
+  ScratchDir scratch;
+  SolvaneTree tree(scratch);
+  tree.WriteMap(mapbuild::WriteMap(SmallMap(1)));
+  tree.WriteColours();
+  RunResult run = tree.Run("cd / && PATH='" + tree.Bin().string() + "':\"$PATH\" solvane");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Done.\n"), std::string::npos);
+}
+
+// A map whose every grid needs a page of its own: 400 faces, 1260 units long.
+// With height 10 each grid is 128 x 3; with height 1260, 128 x 128, and the grids
+// hold more lumels than 400 pages have texels.
+std::vector<std::uint8_t> MapNeedingTooManyPages(int faces, float height) {
+  mapbuild::Map map;
+  PolygonSet& set = map.areas.emplace_back().ownSet;
+  for (int i = 0; i < faces; ++i) {
+    float y = 20.0f * static_cast<float>(i);
+    mapbuild::AddQuad(set, {0, y, 0}, {1260, y, 0}, {1260, y + height, 0}, {0, y + height, 0}, 1);
+  }
+  map.lights.push_back(mapbuild::PointLight({10, 10, 50}, {1, 1, 1}, 1));
+  return mapbuild::WriteMap(map);
+}
+
+TEST(Solvane, StopsWithoutWritingOnBadInput) {
+  std::vector<std::uint8_t> good = mapbuild::WriteMap(SmallMap(2));
+  std::vector<std::uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> map;  // empty: no map file
+    bool colours;
+    bool config;
+    const char* named;  // what the message must name
+  };
+  const Case cases[] = {
+      {"no map under either root", {}, true, true, "map01.mp1"},
+      {"a map that ends early", truncated, true, true, "map01.mp1"},
+      {"no colour file", good, false, true, "radhelp.rad"},
+      {"no config.cfg", good, true, false, "config.cfg"},
+      {"more than 400 lightmap pages", MapNeedingTooManyPages(400, 10), true, true, "400"},
+      {"more lumels than 400 pages hold", MapNeedingTooManyPages(401, 1260), true, true, "400"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    SolvaneTree tree(scratch);
+    if (!c.map.empty()) tree.WriteMap(c.map);
+    if (c.colours) tree.WriteColours();
+    if (!c.config) fs::remove(tree.Bin() / "config.cfg");
+
+    RunResult run = tree.Run();
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Saving MP1"), std::string::npos);
+    if (c.map.empty()) {
+      EXPECT_FALSE(fs::exists(tree.MapFile()));
+    } else {
+      EXPECT_EQ(ReadBytes(tree.MapFile()), c.map);
+    }
+    // Nothing is left beside the map either.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry :
+         fs::directory_iterator(tree.MapFile().parent_path())) {
+      ++entries;
+    }
+    EXPECT_EQ(entries, c.map.empty() ? 0u : 1u);
+  }
+}
+
+}  // namespace
