@@ -22,15 +22,3 @@ class PresetChooser : public FileChooser {
   std::optional<std::string> path_;
   std::vector<FileRequest> requests_;
 };
-
-// Prints messages to standard error; a fatal case prints the system's own console
-// lines to standard output and its reason to standard error. Keeps what it showed.
-class ConsoleMessages : public MessageSink {
- public:
-  void ShowMessage(const std::string& text) override;
-  void ShowFatal(const ProgramEnd& end) override;
-  const std::vector<std::string>& shown() const { return shown_; }
-
- private:
-  std::vector<std::string> shown_;
-};

@@ -6,8 +6,8 @@
 #include "common/status.h"
 #include "converter/model/model_builder.h"
 
-// The load and save steps of a conversion, shared by the converter dialog and
-// karvex-convert.
+// The load and save steps of a conversion, as the converter dialog runs them (and
+// karvex-convert through the dialog).
 
 // firstRoot + "\(Developer Files)" + "\Models\" + the kind's folder name, without a
 // trailing backslash; empty for a kind outside 1-6.

@@ -123,11 +123,13 @@ class KarvexConvertTest : public ::testing::Test {
     return path;
   }
 
-  ProgramRun Convert(const std::string& arguments) {
+  // Runs the program with the data tree's configuration, or with the file config.
+  ProgramRun Convert(const std::string& arguments, std::string config = std::string()) {
+    if (config.empty()) config = tree / "config.cfg";
     const std::string outPath = tree / "out.txt";
     const std::string errPath = tree / "err.txt";
-    const std::string command = "'" + program + "' --config '" + (tree / "config.cfg") + "' " +
-                                arguments + " >'" + outPath + "' 2>'" + errPath + "'";
+    const std::string command = "'" + program + "' --config '" + config + "' " + arguments + " >'" +
+                                outPath + "' 2>'" + errPath + "'";
     const int status = std::system(command.c_str());
     ProgramRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -200,6 +202,15 @@ TEST_F(KarvexConvertTest, TwoObjectsAsAWallModel) {
   EXPECT_EQ(block.vertices[9].position[0], -52.0f);
   EXPECT_EQ(block.vertices[9].position[1], -16.0f);
   EXPECT_EQ(block.vertices[9].position[2], -26.0f);
+}
+
+TEST_F(KarvexConvertTest, ConfigurationFileOfAnyName) {
+  const std::string config = tree / "roots.txt";
+  std::ofstream(config) << root << "\n";
+  const ProgramRun run = Convert("5 '" + Write(TwoObjects(), "pair.3ds") + "'", config);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.lastLine(), ModelPath(5, "pair"));
+  EXPECT_EQ(ParseModel(ReadBytes(ModelPath(5, "pair"))).header.modelKind, 5u);
 }
 
 TEST_F(KarvexConvertTest, WalkerAsAnEnemyUsesEveryFrame) {

@@ -7,8 +7,8 @@
 
 #include "common/status.h"
 
-// The headless converter, karvex-convert: one .3ds file converted as the dialog's
-// load and save convert it.
+// The headless converter, karvex-convert: one .3ds file converted by the converter
+// dialog itself, its buttons clicked as a user would click them.
 //
 //   karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box] KIND FILE.3ds
 
@@ -27,14 +27,16 @@ extern const char kConvertUsage[];
 // The arguments after the program name.
 Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertRequest& request);
 
-// Reads the data roots: from configFile when given (a file named "config.cfg"), else
-// from "config.cfg" beside programPath.
+// Reads the data roots: from configFile when given (a file of any name), else from
+// "config.cfg" beside programPath.
 Status LoadConvertConfig(const std::string& programPath, const std::string& configFile);
 
-// Loads the scene, measures the frames to use and writes the model file into the
-// kind's folder under the first root. Prints the reader's lines, the original and
-// new sizes and the frames used to out; modelPath gets the path of the file written
-// on this host. The reader's and builder's fatal cases throw ProgramEnd.
+// Drives a ConverterDialog: the kind button of the request, the bounding-box check
+// box, Load with the request's file, the frames button when the request asks for
+// other frames than the load chose, and Save. Prints the reader's lines, the
+// original and new sizes and the frames used to out; modelPath gets the path of
+// the file written on this host. A message of the dialog comes back as the error;
+// the reader's and builder's fatal cases throw ProgramEnd.
 Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string& modelPath);
 
 // The whole program; returns its exit code. Success ends with the model file's full

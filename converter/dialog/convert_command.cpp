@@ -1,14 +1,17 @@
-#include "converter/model/convert_command.h"
+#include "converter/dialog/convert_command.h"
 
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "common/game_paths.h"
 #include "common/host_file.h"
 #include "common/program_end.h"
+#include "converter/dialog/converter_dialog.h"
+#include "converter/dialog/dialog_template.h"
+#include "converter/dialog/headless.h"
+#include "converter/dialog/start_up.h"
 #include "converter/model/conversion.h"
-#include "converter/model/model_file.h"
 
 const char kConvertUsage[] =
     "usage: karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box] "
@@ -29,21 +32,51 @@ bool ParseKind(const std::string& text, std::uint32_t& kind) {
   return true;
 }
 
-Status SetExePath(const std::string& path) {
-  if (path.empty()) return Status::Error("cannot find the program's own path");
-  if (path.size() > kPathFieldSize - 1) {
-    return Status::Error("the path " + path + " is longer than " +
-                         std::to_string(kPathFieldSize - 1) + " characters");
-  }
-  std::memcpy(gamePaths.exePath, path.c_str(), path.size() + 1);
-  return Status::Ok();
-}
-
 // The file's full path on this host.
 std::string FullHostPath(const std::string& systemPath) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(HostPath(systemPath), error);
   return error ? HostPath(systemPath) : full.string();
+}
+
+// Keeps the dialog's first message for the command to report; a fatal case the
+// dialog keeps itself.
+class KeptMessages : public MessageSink {
+ public:
+  void ShowMessage(const std::string& text) override {
+    if (!message) message = text;
+  }
+  void ShowFatal(const ProgramEnd&) override {}
+  std::optional<std::string> message;
+};
+
+// What an event left behind: the dialog's fatal case goes on as the program's
+// end, its message comes back as the error.
+Status AfterEvent(const ConverterDialog& dialog, const KeptMessages& messages) {
+  if (dialog.programEnd()) throw *dialog.programEnd();
+  if (messages.message) return Status::Error(*messages.message);
+  return Status::Ok();
+}
+
+bool Checked(const ConverterDialog& dialog, int id) {
+  const DialogControl* control = dialog.FindControl(id);
+  return control != nullptr && control->checked;
+}
+
+// Checks what the dialog would only find out after reading the scene, or not say
+// as plainly: the model's name, the data root and the kind's folder.
+Status CheckDestination(const ConvertRequest& request) {
+  std::string name;
+  if (Status named = DestinationNameOf(request.sourcePath, name); !named.ok()) return named;
+  if (gamePaths.firstRoot[0] == '\0') {
+    return Status::Error(std::string("no data root in ") + gamePaths.configPath);
+  }
+  const std::string folder = ModelFolderPath(request.modelKind);
+  std::error_code error;
+  if (!std::filesystem::is_directory(HostPath(folder), error)) {
+    return Status::Error("the model folder " + HostPath(folder) + " does not exist");
+  }
+  return Status::Ok();
 }
 
 }  // namespace
@@ -85,54 +118,59 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
 }
 
 Status LoadConvertConfig(const std::string& programPath, const std::string& configFile) {
-  if (Status set = SetExePath(programPath); !set.ok()) return set;
-  if (configFile.empty()) return gamePaths.LoadConfig();
+  if (configFile.empty()) return LoadGamePaths(programPath);
   std::error_code error;
   const std::filesystem::path file = std::filesystem::absolute(configFile, error);
   if (error) return Status::Error("--config " + configFile + ": " + error.message());
-  return gamePaths.LoadConfigFile(file.string().c_str());
+  return LoadGamePaths(programPath, file.string());
 }
 
 Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string& modelPath) {
-  const ModelKind* kind = FindModelKind(request.modelKind);
-  if (kind == nullptr) {
+  const KindButton* kindButton = KindButtonOf(request.modelKind);
+  if (kindButton == nullptr) {
     return Status::Error("model kind " + std::to_string(request.modelKind) +
                          " is not one of 1 to 6");
   }
-  std::string name;
-  if (Status named = DestinationNameOf(request.sourcePath, name); !named.ok()) return named;
-  if (gamePaths.firstRoot[0] == '\0') {
-    return Status::Error(std::string("no data root in ") + gamePaths.configPath);
-  }
-  const std::string folder = ModelFolderPath(request.modelKind);
-  // Said before the scene is read, though the save checks it again.
-  std::error_code error;
-  if (!std::filesystem::is_directory(HostPath(folder), error)) {
-    return Status::Error("the model folder " + HostPath(folder) + " does not exist");
+  if (Status destination = CheckDestination(request); !destination.ok()) return destination;
+
+  PresetChooser chooser(request.sourcePath);
+  KeptMessages messages;
+  ConverterDialog dialog(chooser, messages);
+  // The kind button sets the bounding-box check box as the kind has it.
+  dialog.Clicked(kindButton->id);
+  if (request.noBoundingBox && Checked(dialog, kIdBoundingBoxCheck)) {
+    dialog.Clicked(kIdBoundingBoxCheck);
   }
 
-  std::uint32_t framesInFile = 0;
-  if (Status loaded = LoadScene(request.sourcePath, framesInFile); !loaded.ok()) return loaded;
-  std::uint32_t framesToUse = DefaultFramesToUse(request.modelKind, framesInFile);
-  if (request.frames == FrameChoice::One) framesToUse = 1;
-  if (request.frames == FrameChoice::Every) framesToUse = framesInFile;
+  dialog.Clicked(kIdLoadButton);
+  if (Status loaded = AfterEvent(dialog, messages); !loaded.ok()) return loaded;
+  if (dialog.sceneLoaded() == 0) return Status::Error("cannot load " + request.sourcePath);
 
-  ModelMeasure measure{};
-  if (Status measured = MeasureFrames(framesToUse, measure); !measured.ok()) return measured;
+  std::uint32_t wanted = dialog.framesToUse();
+  if (request.frames == FrameChoice::One) wanted = 1;
+  if (request.frames == FrameChoice::Every) wanted = dialog.framesInFile();
+  if (dialog.framesToUse() != wanted) {
+    dialog.Clicked(kIdFramesButton);
+    if (Status toggled = AfterEvent(dialog, messages); !toggled.ok()) return toggled;
+    if (dialog.framesToUse() != wanted) {
+      return Status::Error("cannot use " + std::to_string(wanted) + " frames of " +
+                           request.sourcePath);
+    }
+  }
+
+  const ModelMeasure& measure = dialog.measure();
   std::fprintf(out, "Original size: %f x %f x %f\n", measure.originalSize[0],
                measure.originalSize[1], measure.originalSize[2]);
   std::fprintf(out, "New size: %f x %f x %f\n", measure.newSize[0], measure.newSize[1],
                measure.newSize[2]);
-  std::fprintf(out, "Frames used: %u of %u\n", framesToUse, framesInFile);
+  std::fprintf(out, "Frames used: %u of %u\n", dialog.framesToUse(), dialog.framesInFile());
 
-  const std::uint32_t cover = request.noBoundingBox ? 0 : kind->coverWithBoundingBox;
-  std::string written;
-  if (Status saved =
-          SaveModel(folder, name, request.modelKind, cover, framesToUse, measure, written);
-      !saved.ok()) {
-    return saved;
+  dialog.Clicked(kIdSaveButton);
+  if (Status saved = AfterEvent(dialog, messages); !saved.ok()) return saved;
+  if (dialog.lastWrittenPath().empty()) {
+    return Status::Error("no model file was written for " + request.sourcePath);
   }
-  modelPath = FullHostPath(written);
+  modelPath = FullHostPath(dialog.lastWrittenPath());
   return Status::Ok();
 }
 
