@@ -322,6 +322,32 @@ TEST_F(KarvexConvertTest, RealSampleWithKeyframerFrames) {
   EXPECT_EQ(ReadBytes(run.lastLine()), bytes);
 }
 
+// Every real sample has keyframer frames: each converts with every frame, and
+// its model file holds exactly the frame blocks its header announces.
+TEST_F(KarvexConvertTest, EveryRealSampleConverts) {
+  const std::filesystem::path samples = SamplesDir();
+  if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no samples in " << samples;
+  int converted = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(samples)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 4 || (name.substr(name.size() - 4) != ".3ds" &&
+                            name.substr(name.size() - 4) != ".3DS")) {
+      continue;
+    }
+    SCOPED_TRACE(name);
+    const std::string source = tree / name;
+    std::filesystem::copy_file(entry.path(), source);
+    const ProgramRun run = Convert("3 '" + source + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const ParsedModel model = ParseModel(ReadBytes(run.lastLine()));
+    EXPECT_TRUE(model.complete);
+    EXPECT_GT(model.header.frameCount, 1u);
+    EXPECT_EQ(model.blocks.size(), model.header.frameCount);
+    ++converted;
+  }
+  EXPECT_GT(converted, 0);
+}
+
 TEST_F(KarvexConvertTest, FailuresPrintOneLineAndWriteNothing) {
   const std::string noScale = Write(TwoObjects(false), "noscale.3ds");
   const std::string still = Write(
