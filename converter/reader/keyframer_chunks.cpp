@@ -128,7 +128,8 @@ std::int16_t CopyObject(const SceneObject& source, const char* nodeName) {
       std::min<std::size_t>({source.faceCount, source.faces.size(), source.faceMaterials.size()});
   TakeSceneElements(vertexCount + faceCount);
   std::unique_ptr<SceneObject> copy = MakeOrDie<SceneObject>();
-  std::strncpy(copy->name, nodeName, kObjectNameSize - 1);
+  // The node name is already cut to what an object name holds.
+  std::memcpy(copy->name, nodeName, strnlen(nodeName, kObjectNameSize - 1));
   copy->claimed = 1;
   copy->morphRole = kMorphOrdinary;
   copy->vertexCount = static_cast<std::int32_t>(vertexCount);
