@@ -17,11 +17,11 @@ constexpr std::int16_t kTrim = 7;
 
 constexpr std::uint16_t kNoShadows = 0x20;
 
-constexpr int kRoomCount = 4;
+constexpr int kRoomCount = 12;
 constexpr float kRoomSize = 400;    // along x and z
 constexpr float kRoomHeight = 160;  // along y, which points up
 constexpr float kRoomGap = 40;
-constexpr float kTile = 40;
+constexpr float kTile = 20;
 
 // One room: floor and ceiling in the area's own set, each wall an area part, the
 // pillars as further sets of a group whose base set is an unlit skirting.
