@@ -71,5 +71,5 @@ void ReadMapFilename(ChunkStream& stream, std::uint64_t) {
   SceneMaterial* material = CurrentMaterial();
   if (material == nullptr) return;
   CopyName(material->textureFile, kTextureFileSize, readerState.nameBuffer);
-  std::printf("        which uses %s file\n", material->textureFile);
+  std::printf("        which uses %s file\n", readerState.nameBuffer);
 }

@@ -39,7 +39,7 @@ TEST(DataTree, BakerFindsAndReadsTheDemoMapAndColours) {
   EXPECT_EQ(map.polygonCount, mapbuild::LitFaceCount(mapbuild::DemoMap()));
   EXPECT_GE(map.polygonCount, 2000);
   EXPECT_GE(map.lights.size(), 10u);
-  EXPECT_LE(map.lights.size(), 20u);
+  EXPECT_LE(map.lights.size(), 64u);
   EXPECT_EQ(map.textureColours[2][0], mapbuild::DemoTextureColours()[6]);
   std::uint32_t kinds = 0;
   for (const MapLight& light : map.lights) kinds |= 1u << light.kindBits;

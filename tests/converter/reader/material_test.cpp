@@ -85,6 +85,7 @@ TEST_F(ReaderTest, OnlyTheTextureMapGivesTheTextureFile) {
   EXPECT_STREQ(sceneStore.materials[1].textureFile, "brick.bmp");
 }
 
+// The stored names are cut to their fields; the map file line shows the name as read.
 TEST_F(ReaderTest, LongMaterialAndTextureNamesAreCut) {
   const std::string name(130, 'm');
   const std::string file(40, 'f');
@@ -92,7 +93,7 @@ TEST_F(ReaderTest, LongMaterialAndTextureNamesAreCut) {
   EXPECT_EQ(std::string(sceneStore.materials[0].name), name.substr(0, 99));
   EXPECT_EQ(std::string(sceneStore.materials[0].textureFile), file.substr(0, 21));
   EXPECT_EQ(out, "\n\n\n    Reading Material block: " + name.substr(0, 99) +
-                     "\n        which uses " + file.substr(0, 21) + " file\n");
+                     "\n        which uses " + file + " file\n");
 }
 
 TEST_F(ReaderTest, MaterialChunksBeforeTheFirstMaterialAreDropped) {
