@@ -29,8 +29,8 @@ BakeLight MakeBakeLight(const MapLight& light) {
 // a grey of 0.2 for dark textures. 0.19999999999999998 is the double nearest 0.6 / 3,
 // so a colour sum of exactly 1.0 takes the grey.
 Colour StartingColour(Colour texture) {
-  float sum = texture.red + texture.green + texture.blue;
-  if (static_cast<double>(sum) * 0.19999999999999998 >= 0.2) {
+  const double sum = static_cast<double>(texture.red) + texture.green + texture.blue;
+  if (sum * 0.19999999999999998 >= 0.2) {
     return {static_cast<float>(0.6 * texture.red), static_cast<float>(0.6 * texture.green),
             static_cast<float>(0.6 * texture.blue)};
   }

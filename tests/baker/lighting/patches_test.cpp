@@ -82,6 +82,7 @@ TEST(CreatePatches, PartialLumelRoundsTheGridUp) {
 }
 
 TEST(CreatePatches, StartingColourFollowsTheTextureBrightness) {
+  const float kJustAboveQuarter = std::nextafter(0.25f, 1.0f);
   struct Case {
     float texture[3];
     float start[3];
@@ -92,6 +93,10 @@ TEST(CreatePatches, StartingColourFollowsTheTextureBrightness) {
         static_cast<float>(0.6 * 0.3f)}},
       {{0.3f, 0.3f, 0.3f}, {0.2f, 0.2f, 0.2f}},
       {{0.5f, 0.25f, 0.25f}, {0.2f, 0.2f, 0.2f}},  // a sum of exactly 1.0
+      // Just above 1.0 in double, though the sum rounds to 1.0 in single precision.
+      {{0.5f, 0.25f, kJustAboveQuarter},
+       {static_cast<float>(0.6 * 0.5f), static_cast<float>(0.6 * 0.25f),
+        static_cast<float>(0.6 * kJustAboveQuarter)}},
       {{0.0f, 0.0f, 1.5f}, {0.0f, 0.0f, static_cast<float>(0.6 * 1.5f)}},
   };
   for (const Case& c : cases) {
