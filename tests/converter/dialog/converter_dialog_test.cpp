@@ -247,6 +247,72 @@ TEST_F(DialogTest, ShownSizesAreLinkedOnTheNextLoadAndTheLastEditDecides) {
   EXPECT_EQ(Text(1017), "31.250000");
 }
 
+TEST_F(DialogTest, LinkedSizesWithAFlatAxis) {
+  // 30 x 0 x 15 proposes 120 x 0 x 60; the first load shows them unlinked.
+  LoadFile(tree.Put(1, "sheet.3ds", BoxScene("Sheet", 30, 0, 15, 100)));
+  ASSERT_EQ(dialog.linkSizes(), 1);
+  EXPECT_EQ(Text(1016), "0.000000");
+  struct Case {
+    int edit;
+    const char* typed;
+    const char* x;
+    const char* y;
+    const char* z;
+  };
+  const Case cases[] = {
+      // The flat axis gives no proportion: the other two stay as they were.
+      {1016, "50", "120.000000", "50", "60.000000"},
+      // Another axis makes the flat one 0.
+      {1015, "60", "60", "0.000000", "30.000000"},
+      {1016, "7", "60", "7", "30.000000"},
+      {1017, "45", "90.000000", "0.000000", "45"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    dialog.TextEdited(c.edit, c.typed);
+    EXPECT_EQ(Text(1015), c.x);
+    EXPECT_EQ(Text(1016), c.y);
+    EXPECT_EQ(Text(1017), c.z);
+    EXPECT_EQ(dialog.linkSizes(), 1);
+  }
+}
+
+TEST_F(DialogTest, ToggleWithLinkedSizesLetsTheLastShownSizeDecide) {
+  // A 1000 x 500 x 250 box that walks 600 along X: every frame measures
+  // 1600 x 500 x 250 and proposes 200 x 62.5 x 31.25; one frame proposes
+  // 125 x 62.5 x 31.25. The first load shows the proposal as it is.
+  dialog.Clicked(kIdEnemyKind);
+  LoadFile(tree.Put(kEnemy, "tower.3ds", BoxScene("Tower", 1000, 500, 250, 100, 600)));
+  ASSERT_EQ(dialog.linkSizes(), 1);
+  EXPECT_EQ(Text(1015), "200.000000");
+  EXPECT_EQ(Text(1016), "62.500000");
+  EXPECT_EQ(Text(1017), "31.250000");
+
+  // From now on each shown size moves the other two, and 1017's "31.2" comes last.
+  struct Step {
+    const char* caption;
+    const char* originalX;
+    float newX;
+    const char* x;
+    const char* y;
+  };
+  const Step steps[] = {
+      {"ONE/every", "1000.000000", 125, "124.800003", "62.400002"},  // 31.2 x 1000 / 250
+      {"one/EVERY", "1600.000000", 200, "199.680005", "62.400002"},  // 31.2 x 1600 / 250
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.caption);
+    dialog.Clicked(kIdFramesButton);
+    EXPECT_EQ(Text(kIdFramesButton), s.caption);
+    EXPECT_EQ(Text(kIdOriginalSizeX), s.originalX);
+    EXPECT_FLOAT_EQ(dialog.measure().newSize[0], s.newX);
+    EXPECT_EQ(Text(1015), s.x);
+    EXPECT_EQ(Text(1016), s.y);
+    EXPECT_EQ(Text(1017), "31.250000");
+    EXPECT_EQ(dialog.linkSizes(), 1);
+  }
+}
+
 TEST_F(DialogTest, UnlinkedSizesLeaveTheOtherEditsAlone) {
   dialog.Clicked(kIdLinkSizesCheck);
   EXPECT_FALSE(C(kIdLinkSizesCheck).checked);

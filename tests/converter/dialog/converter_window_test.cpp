@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 
 #include "converter/dialog/qt/qt_platform.h"
@@ -178,8 +179,10 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
   EXPECT_TRUE(Widget<QPushButton>(kIdFramesButton)->isEnabled());
   EXPECT_FALSE(Widget<QRadioButton>(kIdDoorKind)->isEnabled());
 
-  // The dialog as it looks after a load.
-  EXPECT_TRUE(window.grab().save(QStringLiteral("karvex-dialog.png")));
+  // The dialog as it looks after a load, beside the build's programs.
+  const QString screenshot =
+      QString::fromLocal8Bit(std::getenv("KS_BIN_DIR")) + "/karvex-dialog.png";
+  EXPECT_TRUE(window.grab().save(screenshot));
 
   // Typing goes to the logic key by key; the linked sizes follow.
   QLineEdit* newX = Widget<QLineEdit>(kIdNewSizeX);
@@ -207,6 +210,32 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
   EXPECT_FLOAT_EQ(header.size[0], 120.0f);
   EXPECT_FLOAT_EQ(header.size[1], 40.0f);
   EXPECT_TRUE(Widget<QRadioButton>(kIdDoorKind)->isEnabled());
+  ExpectMirrors(dialog, window);
+}
+
+TEST_F(WindowTest, TypedSizeMovesTheLinkedSizesAndStaysAsTyped) {
+  // Original 30 x 10 x 15. Typing 250.75 reads 250. from it: 1016 and 1017 show a
+  // third and a half of that. The texts the program sets are not typing: were they
+  // handed back to the logic, 1016's "83.3" would rewrite 1015.
+  chooser.set_path(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ::testing::internal::CaptureStdout();
+  Click(kIdLoadButton);
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(dialog.linkSizes(), 1);
+
+  QLineEdit* newX = Widget<QLineEdit>(kIdNewSizeX);
+  newX->setFocus();
+  newX->selectAll();
+  QTest::keyClicks(newX, QStringLiteral("250.75"));
+  const char* shown[] = {"250.75", "83.333333", "125.000000"};
+  for (int axis = 0; axis < 3; ++axis) {
+    SCOPED_TRACE(axis);
+    EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX + axis)->text().toStdString(), shown[axis]);
+    EXPECT_EQ(Text(kIdNewSizeX + axis), shown[axis]);
+  }
+  EXPECT_EQ(dialog.linkSizes(), 1);
   ExpectMirrors(dialog, window);
 }
 

@@ -50,16 +50,67 @@ TEST(VectorTrackTest, TwoKeysFollowTheChordScaledByTension) {
   const Case cases[] = {
       {0, 5, 5}, {0, 2.5f, 2.5}, {0, 0, 0}, {1, 5, 5}, {1, 2.5f, 1.5625}, {0.5f, 2.5f, 2.03125},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tension);
-    TrackBuilder b;
-    KeyTrack& track = b.Position(0, 0, 0, 0, {.tension = c.tension})
-                          .Position(10, 10, 0, 0, {.tension = c.tension})
-                          .Build();
-    EXPECT_FLOAT_EQ(b.key(0).outTangent[1], 10 * (1 - c.tension));
-    EXPECT_FLOAT_EQ(b.key(1).inTangent[1], 10 * (1 - c.tension));
-    EXPECT_DOUBLE_EQ(XAt(track, c.frame), c.x) << "frame " << c.frame;
+  // A looping track of two keys takes the same chord rule: its ends are not joined.
+  for (bool looping : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "tension " << c.tension << ", looping " << looping);
+      TrackBuilder b(looping);
+      KeyTrack& track = b.Position(0, 0, 0, 0, {.tension = c.tension})
+                            .Position(10, 10, 0, 0, {.tension = c.tension})
+                            .Build();
+      EXPECT_EQ(track.looping, looping ? 1 : 0);
+      EXPECT_FLOAT_EQ(b.key(0).outTangent[1], 10 * (1 - c.tension));
+      EXPECT_FLOAT_EQ(b.key(1).inTangent[1], 10 * (1 - c.tension));
+      EXPECT_EQ(b.key(0).inTangent[1], 0);
+      EXPECT_EQ(b.key(1).outTangent[1], 0);
+      EXPECT_DOUBLE_EQ(XAt(track, c.frame), c.x) << "frame " << c.frame;
+    }
   }
+  // Different tensions on the two keys: each scales its own tangent.
+  for (bool looping : {false, true}) {
+    TrackBuilder b(looping);
+    b.Position(0, 0, 2, 0, {.tension = 0.25f}).Position(10, 8, 2, 0, {.tension = -0.5f}).Build();
+    EXPECT_FLOAT_EQ(b.key(0).outTangent[1], 0.75f * 8);
+    EXPECT_FLOAT_EQ(b.key(1).inTangent[1], 1.5f * 8);
+    EXPECT_EQ(b.key(0).outTangent[3], 0);  // the unchanged axis
+  }
+}
+
+// The documented ease curve, written out on its own.
+double Ease(double t, double a, double b) {
+  const double s = a + b;
+  if (s == 0) return t;
+  if (s > 1) {
+    a /= s;
+    b /= s;
+  }
+  const double k = 1 / (2 - a - b);
+  if (t < a) return k / a * t * t;
+  if (t < 1 - b) return k * (2 * t - a);
+  return 1 - k / b * (1 - t) * (1 - t);
+}
+
+// The two keys of a segment each carry both eases; the segment is eased out of its
+// start key (that key's easeFrom) and into its end key (that key's easeTo). The other
+// two values must not be used, so they are set far apart from the right ones.
+const Spline kStartEases = {.easeTo = 0.9f, .easeFrom = 0.25f};
+const Spline kEndEases = {.easeTo = 0.5f, .easeFrom = 0.8f};
+
+TEST(VectorTrackTest, SegmentIsEasedByItsStartKeysEaseFromAndItsEndKeysEaseTo) {
+  TrackBuilder b;
+  KeyTrack& track = b.Position(0, 2, 0, 0, kStartEases).Position(20, 12, 0, 0, kEndEases).Build();
+  // s = 0.1 falls in the ease-out part, 0.5 in the straight part, 0.9 in the ease-in
+  // part of the curve.
+  for (float frame : {2.0f, 10.0f, 18.0f}) {
+    SCOPED_TRACE(frame);
+    const double u = Ease(frame / 20.0, 0.25, 0.5);
+    // Hermite with both tangents equal to the chord, 10.
+    const double h00 = 2 * u * u * u - 3 * u * u + 1, h01 = 3 * u * u - 2 * u * u * u;
+    const double h10 = u * u * u - 2 * u * u + u, h11 = u * u * u - u * u;
+    const double x = h00 * 2 + h10 * 10 + h01 * 12 + h11 * 10;
+    EXPECT_NEAR(XAt(track, frame), x, 1e-5);
+  }
+  EXPECT_NEAR(XAt(track, 2), 2 + 10 * 0.032, 1e-5);  // k / a s^2 with k = 0.8
 }
 
 TEST(VectorTrackTest, AxesAreHeldInStoreOrder) {

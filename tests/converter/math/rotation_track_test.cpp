@@ -56,6 +56,30 @@ TEST(RotationTrackTest, QuarterTurnHasItsMidpointAtFortyFiveDegrees) {
   }
 }
 
+TEST(RotationTrackTest, SegmentIsEasedByItsStartKeysEaseFromAndItsEndKeysEaseTo) {
+  // Angles 0 and 1 about x: with two plain keys both control rotations are the keys'
+  // own, so the track turns by u radians, u the eased segment parameter.
+  TrackBuilder b;
+  const Spline start = {.easeTo = 0.9f, .easeFrom = 0.25f};
+  const Spline end = {.easeTo = 0.5f, .easeFrom = 0.8f};
+  KeyTrack& track = b.Rotation(0, 0, 1, 0, 0, start).Rotation(20, 1, 1, 0, 0, end).Build();
+  // The documented ease curve with a = 0.25 and b = 0.5: k = 1 / 1.25.
+  const double k = 0.8;
+  struct Case {
+    float frame;
+    double u;
+  };
+  const Case cases[] = {
+      {2, k / 0.25 * 0.1 * 0.1},
+      {10, k * (2 * 0.5 - 0.25)},
+      {18, 1 - k / 0.5 * 0.1 * 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame);
+    ExpectSameOrientation(At(track, c.frame), Turn(c.u, 1, 0, 0), 1e-6);
+  }
+}
+
 TEST(RotationTrackTest, WholeTurnsBetweenKeys) {
   struct Case {
     const char* name;

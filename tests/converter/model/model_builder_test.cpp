@@ -98,6 +98,47 @@ TEST_F(ModelBuilderTest, ChildFollowsItsRotatedParentWhileCamerasStayUnchained) 
   ExpectNear(SceneFixture::World(cameraChildMesh, 1), {1, 3, 0});
 }
 
+TEST_F(ModelBuilderTest, NodeScalesBeforeItRotatesAndMoves) {
+  // Scale (2, 1, 3), a quarter turn about Y (X to -Z, Z to X), then a move by
+  // (10, 20, 30). Scaling after the turn would put (1, 0, 0) at (10, 20, 27) and
+  // (0, 0, 1) at (12, 20, 30).
+  const int mesh = scene.AddQuad("Quad", {0, 0, 0});
+  const int node = scene.AddObjectNode(mesh, {10, 20, 30});
+  scene.DropScale(node).Scale(node, 0, {2, 1, 3});
+  scene.Rotation(node, 0, static_cast<float>(M_PI / 2), 0, 1, 0);
+  scene.Finish();
+  CountAt(0);
+  ExpectNear(SceneFixture::World(mesh, 0), {10, 20, 30});
+  ExpectNear(SceneFixture::World(mesh, 1), {10, 20, 28});  // (1, 0, 0) -> (2, 0, 0) -> (0, 0, -2)
+  ExpectNear(SceneFixture::World(mesh, 2), {10, 21, 30});  // (0, 1, 0) stays on Y
+  ExpectNear(SceneFixture::World(mesh, 3), {13, 20, 30});  // (0, 0, 1) -> (0, 0, 3) -> (3, 0, 0)
+}
+
+TEST_F(ModelBuilderTest, ParentLaterInTheTableLendsThePoseOfThePreviousBuild) {
+  // Node 0 hangs from node 1, which is posed after it: the child is chained to the
+  // transform node 1 was left with by the build before.
+  const int childMesh = scene.AddQuad("Child", {0, 0, 0});
+  const int parentMesh = scene.AddQuad("Parent", {0, 0, 0});
+  scene.AddObjectNode(childMesh, {5, 0, 0}, 1);
+  const int parent = scene.AddObjectNode(parentMesh);
+  scene.DropPosition(parent).Position(parent, 0, {0, 0, 0}).Position(parent, 10, {100, 0, 0});
+  scene.Frames(11).Finish();
+
+  struct Step {
+    float frame;
+    double parentX;  // where the parent is at this frame
+    double childX;   // where the child is: 5 past the parent of the previous build
+  };
+  CountAt(0);
+  for (const Step& s :
+       {Step{10, 100, 5}, Step{10, 100, 105}, Step{0, 0, 105}, Step{5, 50, 5}, Step{5, 50, 55}}) {
+    SCOPED_TRACE(s.frame);
+    CountAt(s.frame);
+    ExpectNear(SceneFixture::World(parentMesh, 0), {s.parentX, 0, 0});
+    ExpectNear(SceneFixture::World(childMesh, 0), {s.childX, 0, 0});
+  }
+}
+
 TEST_F(ModelBuilderTest, ChainThroughANodeWithoutPoseIsStableFromBuildToBuild) {
   // A light node has no pose of its own; an object hanging from it, and an object
   // that no node drives, stand where their vertices put them in every build.

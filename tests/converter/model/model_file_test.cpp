@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 
@@ -110,6 +111,63 @@ TEST_F(ModelFileTest, TwoObjectsInOneFrame) {
   EXPECT_EQ(inner.v, SceneFixture::Object(1).vertices[1].v);
   const std::size_t vertexStart = 456 + 8 + 16 * 52;
   EXPECT_TRUE(ZeroBytes(bytes, vertexStart + 20, vertexStart + 40));
+}
+
+// Little-endian fields read straight from the file's bytes, not through the header
+// record that wrote them.
+std::uint32_t U32At(const Bytes& bytes, std::size_t offset) {
+  return static_cast<std::uint32_t>(bytes.at(offset)) |
+         static_cast<std::uint32_t>(bytes.at(offset + 1)) << 8 |
+         static_cast<std::uint32_t>(bytes.at(offset + 2)) << 16 |
+         static_cast<std::uint32_t>(bytes.at(offset + 3)) << 24;
+}
+float F32At(const Bytes& bytes, std::size_t offset) {
+  return std::bit_cast<float>(U32At(bytes, offset));
+}
+
+TEST_F(ModelFileTest, HeaderFieldsStandAtTheirOffsets) {
+  TwoObjects(scene);
+  scene.Frames(3).Finish();
+  ASSERT_TRUE(Save(3, "chair", 5, 1).ok());
+  Load();
+  ASSERT_GE(bytes.size(), 456u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), 6), std::string("chair\0", 6));
+  const struct {
+    const char* field;
+    std::size_t offset;
+    std::uint32_t value;
+  } integers[] = {
+      {"modelKind", 64, 5},
+      {"cellsX", 72, 12},
+      {"cellsY", 76, 4},
+      {"cellsZ", 80, 6},
+      {"first zero field", 112, 0},
+      {"second zero field", 116, 0},
+      {"third zero field", 120, 0},
+      {"objectCount", 420, 2},
+      {"coverWithBoundingBox", 424, 1},
+      {"frameCount", 448, 3},
+  };
+  for (const auto& f : integers) {
+    EXPECT_EQ(U32At(bytes, f.offset), f.value) << f.field << " at " << f.offset;
+  }
+  // 30 x 10 x 15 proposed as 120 x 40 x 60, centred.
+  const struct {
+    const char* field;
+    std::size_t offset;
+    float value;
+  } floats[] = {
+      {"size X", 124, 120},      {"size Y", 128, 40},       {"size Z", 132, 60},
+      {"boundsMin X", 136, -60}, {"boundsMin Y", 140, -20}, {"boundsMin Z", 144, -30},
+      {"boundsMax X", 148, 60},  {"boundsMax Y", 152, 20},  {"boundsMax Z", 156, 30},
+  };
+  for (const auto& f : floats) {
+    EXPECT_FLOAT_EQ(F32At(bytes, f.offset), f.value) << f.field << " at " << f.offset;
+  }
+  EXPECT_TRUE(HeaderReservedBytesZero(bytes));
+  // The first frame block follows at 456: 16 faces, 12 vertices.
+  EXPECT_EQ(U32At(bytes, 456), 16u);
+  EXPECT_EQ(U32At(bytes, 460), 12u);
 }
 
 TEST_F(ModelFileTest, EveryFrameOfAStaticAnimationDiffersOnlyInTheFrameField) {

@@ -121,6 +121,98 @@ TEST_F(ReaderTest, RotationKeysKeepAWholeRunningAngle) {
   }
 }
 
+// The Hamilton product a (x) b, written out here so that the expected orientations do
+// not lean on the converter's own quaternion code.
+Quat Hamilton(const Quat& a, const Quat& b) {
+  return {
+      a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+      a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
+}
+
+// The turn by angle about a unit axis given in the store's axes.
+Quat StoreTurn(double angle, double x, double y, double z) {
+  const double s = std::sin(angle / 2);
+  return {static_cast<float>(std::cos(angle / 2)), static_cast<float>(s * x),
+          static_cast<float>(s * y), static_cast<float>(s * z)};
+}
+
+TEST_F(ReaderTest, RotationKeysTurnOnFromThePreviousKeyAboutTheirOwnAxes) {
+  // Keys about the file's x, z, x and y axes. A key's turn goes on the left of the
+  // orientation so far; the running angle is cut toward zero after every key, so
+  // 2 - 1.5 gives 0 and 0 - 1.5 gives -1 (not -2).
+  struct Step {
+    float angle;
+    float axis[3];  // file axes
+    float total;
+    Quat turn;  // the same turn in the store's axes
+  };
+  const Step steps[] = {
+      {1, {1, 0, 0}, 1, StoreTurn(1, 1, 0, 0)},
+      {1, {0, 0, 1}, 2, StoreTurn(1, 0, 1, 0)},
+      {-1.5f, {1, 0, 0}, 0, StoreTurn(-1.5, 1, 0, 0)},
+      {-1.5f, {0, 1, 0}, -1, StoreTurn(-1.5, 0, 0, 1)},
+  };
+  std::vector<Key> keys;
+  for (int k = 0; k < 4; ++k) {
+    const Step& s = steps[k];
+    keys.push_back({.frame = static_cast<std::uint32_t>(10 * k),
+                    .data = {s.angle, s.axis[0], s.axis[1], s.axis[2]}});
+  }
+  Read(Animated(Meshes({"Box"}),
+                Node(id::kObjectNode, "Box").child(Track(id::kRotationKeys, keys))));
+  const KeyTrack& track = TrackOf(sceneStore.rotationTracks, 0);
+  ASSERT_EQ(track.keyCount, 4);
+
+  Quat expected = {1, 0, 0, 0};
+  const TrackKey* key = track.firstKey;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.total);
+    ASSERT_NE(key, nullptr);
+    expected = Hamilton(s.turn, expected);
+    EXPECT_NEAR(key->rotation.w, expected.w, 1e-6);
+    EXPECT_NEAR(key->rotation.x, expected.x, 1e-6);
+    EXPECT_NEAR(key->rotation.y, expected.y, 1e-6);
+    EXPECT_NEAR(key->rotation.z, expected.z, 1e-6);
+    // (running angle, axis x, axis z, axis y) of this key's own axis
+    const float value[4] = {s.total, s.axis[0], s.axis[2], s.axis[1]};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(key->value[i], value[i]) << i;
+    key = key->next;
+  }
+  // The order is visible: the first two turns taken the other way round differ.
+  const Quat reversed = Hamilton(steps[0].turn, steps[1].turn);
+  const Quat& second = track.firstKey->next->rotation;
+  EXPECT_GT(std::fabs(second.z - reversed.z), 0.1);
+}
+
+TEST_F(ReaderTest, PositionKeysOfEveryNodeKindFindTheirTable) {
+  struct Case {
+    std::uint16_t kind;
+    bool target;
+  };
+  const Case cases[] = {
+      {id::kAmbientNode, false},     {id::kObjectNode, false},    {id::kCameraNode, false},
+      {id::kCameraTargetNode, true}, {id::kOmniLightNode, false}, {id::kLightTargetNode, true},
+      {id::kSpotLightNode, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.kind);
+    Read(Animated(Meshes({"Box"}),
+                  Node(c.kind, "Box")
+                      .child(Track(id::kPositionKeys, {{.frame = 0, .data = {1, 2, 3}},
+                                                       {.frame = 5, .data = {4, 5, 6}}}))));
+    ASSERT_EQ(sceneStore.trackNodeCount, 1);
+    EXPECT_EQ(sceneStore.trackNodes[0].kind, c.kind);
+    const KeyTrack& filled =
+        TrackOf(c.target ? sceneStore.targetTracks : sceneStore.positionTracks, 0);
+    const KeyTrack& empty =
+        TrackOf(c.target ? sceneStore.positionTracks : sceneStore.targetTracks, 0);
+    EXPECT_EQ(filled.keyCount, 2);
+    EXPECT_EQ(empty.keyCount, 0);
+    EXPECT_EQ(empty.firstKey, nullptr);
+    sceneStore.Release();
+  }
+}
+
 TEST_F(ReaderTest, SecondNodeNamingAClaimedMeshMovesACopy) {
   Read(Animated(Meshes({"Wheel", "Car"}), Node(id::kObjectNode, "Wheel").child(Pivot(1, 2, 3)),
                 Node(id::kObjectNode, "Wheel"), Node(id::kObjectNode, "Car")));

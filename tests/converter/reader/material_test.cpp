@@ -57,6 +57,18 @@ TEST_F(ReaderTest, TransparencyComesOnlyFromTheTransparencyWord) {
       {Percent(id::kShininess, 70), 0, ""},
       {Chunk(id::kTransparency).child(Chunk(id::kWord).u16(30)).child(Chunk(id::kWord).u16(40)), 30,
        "          The transparency is: 30%\n"},
+      // A container inside Transparency ends the wait for its WORD, whether or not it
+      // took a WORD itself; a chunk that keeps nothing does not.
+      {Chunk(id::kTransparency).child(Percent(id::kShininess, 20)).child(Chunk(id::kWord).u16(30)),
+       20, "          The transparency is: 20%\n"},
+      {Chunk(id::kTransparency).child(Chunk(id::kShininess)).child(Chunk(id::kWord).u16(30)), 0,
+       ""},
+      {Chunk(id::kTransparency)
+           .child(Chunk(id::kDiffuse).child(Chunk(id::kRgbByte).u8(1).u8(2).u8(3)))
+           .child(Chunk(id::kWord).u16(30)),
+       0, ""},
+      {Chunk(id::kTransparency).child(Chunk(0xA100).u16(3)).child(Chunk(id::kWord).u16(30)), 30,
+       "          The transparency is: 30%\n"},
   };
   for (const Case& c : cases) {
     const std::string out = Read(Scene(Material("Glass").child(c.container)));
@@ -64,6 +76,14 @@ TEST_F(ReaderTest, TransparencyComesOnlyFromTheTransparencyWord) {
     EXPECT_EQ(sceneStore.materials[0].transparency, c.transparency);
     sceneStore.Release();
   }
+}
+
+TEST_F(ReaderTest, SecondTransparencyOfAMaterialReplacesTheFirstEvenWithZero) {
+  const std::string out = Read(Scene(Material("Glass")
+                                         .child(Percent(id::kTransparency, 50))
+                                         .child(Percent(id::kTransparency, 0))));
+  EXPECT_EQ(out, "\n\n\n    Reading Material block: Glass\n          The transparency is: 50%\n");
+  EXPECT_EQ(sceneStore.materials[0].transparency, 0);
 }
 
 TEST_F(ReaderTest, MaterialWithoutTransparencyIsResetToZero) {

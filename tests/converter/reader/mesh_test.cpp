@@ -115,6 +115,14 @@ TEST_F(ReaderTest, MatrixCorrectsTheVerticesIntoLocalAxes) {
       {"a scaled axis", {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}, {4, 1, 1}, {2, 1, 1}},
       // File axes x' = file y, y' = -file x: in the store's axes the vertex turns back.
       {"a turned frame", {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}},
+      // Turned, stretched and moved: the origin (1, 3, 2) in the store's axes comes off
+      // the vertex (5, 11, 7) first, giving (4, 8, 5); the axes in the store's axes are
+      // the rows (0 0 2 / 0 1 0 / -1 0 0), each divided by its squared length.
+      {"turned and stretched axes with an origin",
+       {{0, 2, 0}, {-1, 0, 0}, {0, 0, 1}},
+       {1, 2, 3},
+       {5, 7, 11},
+       {0.5 * 5, 8, -4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
