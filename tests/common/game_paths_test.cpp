@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "common/host_file.h"
@@ -24,32 +25,33 @@ std::string SystemPath(std::string hostPath) {
 }
 
 TEST(PathPieces, HoldTheDataTreeNamesInOrder) {
-  const struct {
-    int position;
-    const char* piece;
-  } cases[] = {
-      {0, "\\(Developer Files)"},
-      {1, ""},
-      {2, "\\Graphics\\"},
-      {3, "WallTextures.txt"},
-      {4, "\\Maps\\"},
-      {5, "map01"},
-      {10, "map06"},
-      {11, ""},
-      {34, ""},
-      {35, "\\Models\\"},
-      {36, "ObjectonMapModels.mod"},
-      {37, "WallModels.mod"},
-      {38, "EnemyModels.mod"},
-      {39, "DoorModels.mod"},
-      {40, "HoleModels.mod"},
-      {41, "WindowModels.mod"},
-      {42, "\\Movie\\"},
-      {43, "\\SaveGame\\"},
-      {44, "\\Sound\\"},
+  // clang-format off
+  const char* const expected[] = {
+      "\\(Developer Files)",
+      "",
+      "\\Graphics\\",
+      "WallTextures.txt",
+      "\\Maps\\",
+      // Map names 0-29.
+      "map01", "map02", "map03", "map04", "map05", "map06",
+      "", "", "", "", "", "", "", "", "", "", "", "",
+      "", "", "", "", "", "", "", "", "", "", "", "",
+      "\\Models\\",
+      "ObjectonMapModels.mod",
+      "WallModels.mod",
+      "EnemyModels.mod",
+      "DoorModels.mod",
+      "HoleModels.mod",
+      "WindowModels.mod",
+      "\\Movie\\",
+      "\\SaveGame\\",
+      "\\Sound\\",
   };
-  for (const auto& c : cases) {
-    EXPECT_STREQ(PathPieces[c.position], c.piece) << "position " << c.position;
+  // clang-format on
+  static_assert(std::size(expected) == 45);
+  static_assert(sizeof PathPieces == 45 * 64);
+  for (std::size_t position = 0; position < std::size(expected); ++position) {
+    EXPECT_STREQ(PathPieces[position], expected[position]) << "position " << position;
   }
 }
 

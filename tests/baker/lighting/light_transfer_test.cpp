@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
+#include <string>
 
 #include "baker/lighting/shadow_culling.h"
 #include "tests/baker/lighting/bake_fixture.h"
@@ -38,6 +41,15 @@ TEST(TransferLight, PointAndDirectedTermsOnTheSquare) {
   bothFacingAway.direction = {0, 0, 1};
   BakeLight neither = both;
   neither.kindBits = 4;
+  // Straight down onto the lumel with a direction across it: s = 0, t = 1.
+  BakeLight bothAcross = both;
+  bothAcross.direction = {1, 0, 0};
+  // In the face's plane, 60 units from the lumel, shining along the face: s = 1, t = 0.
+  BakeLight directedInPlane = DirectedBakeLight({-50, 10, 0}, {1, 0, 0});
+  BakeLight bothInPlane = directedInPlane;
+  bothInPlane.kindBits = kDirectedTerm | kPointTerm;
+  bothInPlane.pointIntensity = 1.0f;
+  const double inPlanePoint = 100.0 / 3600.0 * 1.33;  // k = 1/60
   const Case cases[] = {
       {"point light above", PointBakeLight({10, 10, 50}), 0.0532},
       {"point light below", PointBakeLight({10, 10, -50}), 0.0},
@@ -46,6 +58,14 @@ TEST(TransferLight, PointAndDirectedTermsOnTheSquare) {
       {"both terms: the point term replaces the directed one", both, 0.0532},
       {"both terms: the directed tests still apply", bothFacingAway, 0.0},
       {"neither term", neither, 0.0},
+      {"directed light behind the face (s > 0, t < 0)", DirectedBakeLight({10, 10, -50}, {0, 0, 1}),
+       0.0},
+      {"directed light in the face's plane (s > 0, t = 0)", directedInPlane, 0.0},
+      {"point light in the face's plane (t = 0)", PointBakeLight({-50, 10, 0}), inPlanePoint},
+      // The point term alone would light these two; the directed test s t <= 0 still
+      // drops the lumel before the point intensity replaces the directed one.
+      {"both terms, direction across the lumel (s = 0)", bothAcross, 0.0},
+      {"both terms in the face's plane (t = 0)", bothInPlane, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,6 +173,38 @@ TEST(TransferLight, OccluderBlocksOnlyStrictlyBetweenLightAndLumel) {
     const Lumel& lumel = LumelAt(scene.patches[0], 2, 2);
     EXPECT_EQ(lumel.lit, c.lit ? 1 : 0);
     EXPECT_EQ(lumel.colour.red > kStartRed, c.lit);
+  }
+}
+
+// The triangle (-50,-50), (150,-50), (-50,150) at height 1 over the square, drawn as
+// a four-corner face with an extra corner on its first edge. Its plane comes from the
+// first three corners: collinear ones give the zero normal, D = 0 and t = 0 / 0.
+TEST(TransferLight, OccluderWithCollinearFirstCornersCastsNoShadow) {
+  const mapbuild::Point a{-50, -50, 1}, onEdge{50, -50, 1}, b{150, -50, 1}, d{-50, 150, 1};
+  struct Case {
+    const char* name;
+    mapbuild::Point corners[4];
+    bool lit;
+  };
+  const Case cases[] = {
+      {"first three corners collinear", {a, onEdge, b, d}, true},
+      {"the same face from its second corner", {onEdge, b, d, a}, false},
+  };
+  for (const Case& c : cases) {
+    for (ShadowCulling culling : {ShadowCulling::kOn, ShadowCulling::kOff}) {
+      SCOPED_TRACE(std::string(c.name) + (culling == ShadowCulling::kOn ? ", culled" : ""));
+      MapData map;
+      PolygonSet& set = AddArea(map);
+      AddSquare(set);
+      mapbuild::AddQuad(set, c.corners[0], c.corners[1], c.corners[2], c.corners[3], kWarmTexture);
+      BakeScene scene = BakeOneLight(map, PointBakeLight({10, 10, 50}), culling);
+      const Patch& occluder = scene.patches[1];
+      EXPECT_EQ(Length(occluder.planeNormal) == 0.0f, c.lit);
+      for (const Lumel& lumel : scene.patches[0].lumels) {
+        EXPECT_EQ(lumel.lit, c.lit ? 1 : 0);
+        EXPECT_EQ(lumel.colour.red > kStartRed, c.lit);
+      }
+    }
   }
 }
 
@@ -295,6 +347,239 @@ TEST(OccluderCulling, GivesExactlyTheResultOfTestingEveryPatch) {
     EXPECT_GT(shadowed, 100u);
     EXPECT_LT(kept, all / 4);
   }
+}
+
+// A floor of 20 x 20 tiles, 200 units wide, around (10, 10) at height 0, lit from
+// above: lumels every 10 units, one of them under (10, 10).
+PolygonSet& AddTiledFloor(MapData& map) {
+  PolygonSet& set = AddArea(map);
+  mapbuild::AddTiledQuad(set, {-90, -90, 0}, {200, 0, 0}, {0, 200, 0}, 20, kWarmTexture);
+  return set;
+}
+
+constexpr std::size_t kFloorTiles = 100;
+
+struct CullingOutcome {
+  int mismatches = 0;
+  int shadowed = 0;  // lumels of the receivers that the occluders darkened
+};
+
+// Transfers light over map with and without occluder culling, and once more with every
+// shadow test off to see what the shadows did to the first `receivers` patches.
+CullingOutcome CompareCulledAndPlain(MapData& map, const BakeLight& light,
+                                     std::size_t receivers = kFloorTiles) {
+  BakeScene culled = BakeOneLight(map, light, ShadowCulling::kOn);
+  BakeScene plain = BakeOneLight(map, light, ShadowCulling::kOff);
+  BakeScene unshadowed;
+  (void)CreatePatches(map, unshadowed);
+  for (Patch& patch : unshadowed.patches) patch.faceFlags |= kNoShadowsFlag;
+  unshadowed.lights = {light};
+  TransferLight(0, unshadowed);
+
+  CullingOutcome outcome;
+  for (std::size_t p = 0; p < plain.patches.size(); ++p) {
+    const LumelGrid& a = culled.patches[p].lumels;
+    const LumelGrid& b = plain.patches[p].lumels;
+    for (std::size_t l = 0; l < b.size(); ++l) {
+      bool same = Bits(a[l].colour.red) == Bits(b[l].colour.red) &&
+                  Bits(a[l].colour.green) == Bits(b[l].colour.green) &&
+                  Bits(a[l].colour.blue) == Bits(b[l].colour.blue) && a[l].lit == b[l].lit;
+      if (!same && outcome.mismatches++ == 0) {
+        ADD_FAILURE() << "first difference: patch " << p << " lumel " << l;
+      }
+      if (p < receivers &&
+          Bits(b[l].colour.red) != Bits(unshadowed.patches[p].lumels[l].colour.red)) {
+        ++outcome.shadowed;
+      }
+    }
+  }
+  return outcome;
+}
+
+// Occluders at the limits of the culling's arithmetic over the tiled floor, under a
+// point light. needsShadow marks the cases whose occluder must darken some lumel, so
+// that culling it away by mistake would show.
+TEST(OccluderCulling, HardCasesGiveExactlyTheResultOfTestingEveryPatch) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    std::string name;
+    std::function<void(PolygonSet&)> addOccluders;
+    Vec3 light;
+    bool needsShadow;
+  };
+  std::vector<Case> cases = {
+      {"tiny occluder (1e-3 units) halfway, on the segment to a lumel",
+       [](PolygonSet& set) { AddFlatSquare(set, 10, 10, 25, 0.0005f); },
+       {10, 10, 50},
+       true},
+      {"tiny occluder 1e-3 units below the light",
+       [](PolygonSet& set) { AddFlatSquare(set, 10, 10, 49.999f, 0.0005f); },
+       {10, 10, 50},
+       true},
+      {"tiny occluder far from the light, at a slant",
+       [](PolygonSet& set) {
+         mapbuild::AddQuad(set, {50, 50, 0.5f}, {50.001f, 50, 0.5f}, {50.001f, 50.001f, 0.5006f},
+                           {50, 50.001f, 0.5006f}, kWarmTexture);
+       },
+       {-200, -200, 400},
+       false},
+      {"huge occluder (1e4 units) halfway",
+       [](PolygonSet& set) { AddFlatSquare(set, 10, 10, 25, 5000); },
+       {10, 10, 50},
+       true},
+      {"huge tilted occluder, every corner out of range",
+       [](PolygonSet& set) {
+         mapbuild::AddQuad(set, {-5000, -5000, -100}, {5000, -5000, -100}, {5000, 5000, 150},
+                           {-5000, 5000, 150}, kWarmTexture);
+       },
+       {10, 10, 50},
+       true},
+      {"huge occluder seen edge on",
+       [](PolygonSet& set) {
+         mapbuild::AddQuad(set, {30, -5000, -5000}, {30, 5000, -5000}, {30, 5000, 5000},
+                           {30, -5000, 5000}, kWarmTexture);
+       },
+       {30, 10, 40},
+       false},
+  };
+
+  // A horizontal occluder at height 25 and a wall in the plane x = 30, with the light
+  // in their plane (inside and outside the face) and 0.001-0.003 units to either side.
+  const auto slab = [](PolygonSet& set) { AddFlatSquare(set, 10, 10, 25, 50); };
+  const auto wall = [](PolygonSet& set) {
+    mapbuild::AddQuad(set, {30, -50, 0}, {30, 50, 0}, {30, 50, 50}, {30, -50, 50}, kWarmTexture);
+  };
+  cases.push_back({"light in the slab's plane, inside it", slab, {10, 10, 25}, false});
+  cases.push_back({"light in the slab's plane, outside it", slab, {80, 10, 25}, false});
+  cases.push_back({"light in the wall's plane, inside it", wall, {30, 10, 40}, false});
+  cases.push_back({"light in the wall's plane, beyond it", wall, {30, 80, 40}, false});
+  for (float offset : {0.001f, 0.002f, 0.003f}) {
+    for (float side : {1.0f, -1.0f}) {
+      std::string by = std::to_string(side * offset);
+      // Above the slab it shadows the floor; below it, nothing lies behind it.
+      cases.push_back(
+          {"light " + by + " off the slab", slab, {10, 10, 25 + side * offset}, side > 0});
+      // The wall shadows the floor on its far side, whichever side the light is on.
+      cases.push_back({"light " + by + " off the wall", wall, {30 + side * offset, 10, 40}, true});
+    }
+  }
+
+  // The slab with one corner not finite: the plane and edges that depend on it are
+  // not numbers.
+  const struct {
+    int corner;
+    mapbuild::Point at;
+  } broken[] = {
+      {0, {kNaN, -40, 25}}, {1, {60, kNaN, 25}},   {2, {60, 60, kInf}},
+      {3, {-kInf, 60, 25}}, {2, {kInf, kInf, 25}}, {0, {-40, -40, -kInf}},
+  };
+  for (const auto& b : broken) {
+    mapbuild::Point corners[4] = {{-40, -40, 25}, {60, -40, 25}, {60, 60, 25}, {-40, 60, 25}};
+    corners[b.corner] = b.at;
+    cases.push_back(
+        {"slab with corner " + std::to_string(b.corner) + " at (" + std::to_string(b.at.x) + ", " +
+             std::to_string(b.at.y) + ", " + std::to_string(b.at.z) + ")",
+         [corners](PolygonSet& set) {
+           mapbuild::AddQuad(set, corners[0], corners[1], corners[2], corners[3], kWarmTexture);
+         },
+         {10, 10, 50},
+         false});
+  }
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapData map;
+    c.addOccluders(AddTiledFloor(map));
+    CullingOutcome outcome = CompareCulledAndPlain(map, PointBakeLight(c.light, 10));
+    EXPECT_EQ(outcome.mismatches, 0);
+    if (c.needsShadow) {
+      EXPECT_GT(outcome.shadowed, 0);
+    }
+  }
+}
+
+// An occluder as large as the floor, at heights h = k 2^-18 around the floor's plane,
+// under a light 50 units up: the segment to every lumel meets its plane at
+// t = fl((50 - h) / 50), which is 1 + 1 ulp for k = -1 and -2, exactly 1 for k = 0
+// and 1 - 1 ulp for k = 1. Only t < 1 blocks.
+TEST(OccluderCulling, SegmentsEndingOneUlpFromAnOccluderPlane) {
+  for (int k = -4; k <= 4; ++k) {
+    float height = std::ldexp(static_cast<float>(k), -18);
+    for (Vec3 light : {Vec3{10, 10, 50}, Vec3{13, 7, 50}}) {
+      SCOPED_TRACE("k = " + std::to_string(k) + ", light x = " + std::to_string(light.x));
+      MapData map;
+      AddFlatSquare(AddTiledFloor(map), 10, 10, height, 200);
+      CullingOutcome outcome = CompareCulledAndPlain(map, PointBakeLight(light, 10));
+      EXPECT_EQ(outcome.mismatches, 0);
+      EXPECT_EQ(outcome.shadowed > 0, k > 0);
+    }
+  }
+}
+
+// A receiver whose nearest lumels lie on the shadow line of an occluder's edge, with
+// the edge stepped one float at a time across them, under lights at a few places: the
+// dot products of the edge test round either way (the exact value can be slightly
+// negative where single precision gives 0, which counts as inside), and the culling
+// must keep the occluder wherever single precision might still find a lumel inside.
+TEST(OccluderCulling, ReceiverOnTheShadowLineOfAnEdge) {
+  int blocked = 0;
+  int open = 0;
+  for (int place = 0; place < 16; ++place) {
+    const float f = static_cast<float>(place);
+    const Vec3 light{3.3f + 0.37f * f, 7.1f + 0.11f * f, 47.9f + 0.13f * f};
+    // The shadow of the edge x = edgeX at height 25 falls on x = 50, the first
+    // column of the receiver's lumels; the others lie outside it.
+    const float edgeX = light.x + (50.0f - light.x) * (light.z - 25.0f) / light.z;
+    float x = edgeX;
+    for (int step = 0; step < 16; ++step) x = std::nextafter(x, -1000.0f);
+    for (int step = 0; step < 32; ++step, x = std::nextafter(x, 1000.0f)) {
+      SCOPED_TRACE("light " + std::to_string(place) + ", edge step " + std::to_string(step));
+      MapData map;
+      PolygonSet& set = AddArea(map);
+      mapbuild::AddQuad(set, {60, -7, 0}, {80, -7, 0}, {80, 13, 0}, {60, 13, 0}, kWarmTexture);
+      mapbuild::AddQuad(set, {x - 200, -200, 25}, {x, -200, 25}, {x, 200, 25}, {x - 200, 200, 25},
+                        kWarmTexture);
+      CullingOutcome outcome = CompareCulledAndPlain(map, PointBakeLight(light, 10), 1);
+      ASSERT_EQ(outcome.mismatches, 0);
+      (outcome.shadowed > 0 ? blocked : open) += 1;
+    }
+  }
+  EXPECT_GT(blocked, 0);
+  EXPECT_GT(open, 0);
+}
+
+// The same for the plane test: a tilted occluder whose plane passes, give or take a
+// few ulps, through the receiver's lumel nearest to it, so that the segment to that
+// lumel meets the plane at t within a few ulps of 1 after rounding that the exact
+// normal does not share.
+TEST(OccluderCulling, ReceiverOnATiltedOccluderPlane) {
+  int blocked = 0;
+  int open = 0;
+  for (int place = 0; place < 8; ++place) {
+    const float f = static_cast<float>(place);
+    // Far off, so that single precision loses most at the lumel.
+    const Vec3 light{-250.3f + 3.7f * f, -220.1f + 1.1f * f, 400.9f + 1.3f * f};
+    for (int k = -24; k <= 24; ++k) {
+      SCOPED_TRACE("light " + std::to_string(place) + ", offset " + std::to_string(k));
+      // The plane z = c - 0.01 (x - 50) - 0.013 (y + 17), highest over the receiver at
+      // its lumel (0, 0) at (50, -17, 0): every other lumel lies on the light's side.
+      const float c = std::ldexp(static_cast<float>(k), -18);
+      auto at = [c](float x, float y) {
+        return mapbuild::Point{x, y, c - 0.01f * (x - 50.0f) - 0.013f * (y + 17.0f)};
+      };
+      MapData map;
+      PolygonSet& set = AddArea(map);
+      mapbuild::AddQuad(set, {60, -7, 0}, {80, -7, 0}, {80, 13, 0}, {60, 13, 0}, kWarmTexture);
+      mapbuild::AddQuad(set, at(-150, -200), at(250, -200), at(250, 200), at(-150, 200),
+                        kWarmTexture);
+      CullingOutcome outcome = CompareCulledAndPlain(map, PointBakeLight(light, 1000), 1);
+      ASSERT_EQ(outcome.mismatches, 0);
+      (outcome.shadowed > 0 ? blocked : open) += 1;
+    }
+  }
+  EXPECT_GT(blocked, 0);
+  EXPECT_GT(open, 0);
 }
 
 }  // namespace

@@ -190,6 +190,49 @@ TEST_F(MapFile, SaveWritesTheRealCountsIntoSetHeaders) {
   EXPECT_EQ(IntAt(written, header + 4), 1);
 }
 
+// An object record is 832 bytes; the headers of its sets A, B and C begin at bytes
+// 756, 776 and 796 with the vertex count and then the face count. Offsets and record
+// sizes are spelled out here rather than taken from the code that writes them.
+TEST_F(MapFile, SaveWritesObjectSetCountsAtBytes756And776And796) {
+  mapbuild::Map map;
+  mapbuild::Object& first = map.objects.emplace_back();
+  AddSquare(first.setA, 0, 1);
+  AddSquare(first.setA, 30, 1);
+  AddCorner(first.setB, 0, 1);
+  mapbuild::Object& second = map.objects.emplace_back();
+  AddSquare(second.setB, 0, 1);
+  AddSquare(second.setC, 0, 1);
+  AddCorner(second.setC, 30, 1);
+  auto setBytes = [](std::size_t vertices, std::size_t faces) {
+    return 4 + vertices * 40 + 4 + faces * 52;
+  };
+  // After the area, light and object counts.
+  const std::size_t records[2] = {12, 12 + 832 + setBytes(8, 2) + setBytes(3, 1) + setBytes(0, 0)};
+  const std::int32_t counts[2][3][2] = {{{8, 2}, {3, 1}, {0, 0}}, {{0, 0}, {4, 1}, {7, 2}}};
+
+  // Stale counts in the input: Save must write what the sets hold.
+  Bytes stale = mapbuild::WriteMap(map);
+  for (std::size_t record : records) {
+    for (std::size_t header : {756, 776, 796}) {
+      stale = Patched(Patched(stale, record + header, 1234), record + header + 4, 5678);
+    }
+  }
+  Put(stale);
+  ASSERT_TRUE(map_.Load().ok());
+  ASSERT_TRUE(map_.Save().ok());
+  Bytes written = Written();
+  ASSERT_EQ(written.size(),
+            records[1] + 832 + setBytes(0, 0) + setBytes(4, 1) + setBytes(7, 2) + 4);
+  for (int o = 0; o < 2; ++o) {
+    const std::size_t headers[3] = {756, 776, 796};
+    for (int set = 0; set < 3; ++set) {
+      SCOPED_TRACE("object " + std::to_string(o) + ", set " + "ABC"[set]);
+      EXPECT_EQ(IntAt(written, records[o] + headers[set]), counts[o][set][0]);
+      EXPECT_EQ(IntAt(written, records[o] + headers[set] + 4), counts[o][set][1]);
+    }
+  }
+}
+
 TEST_F(MapFile, LitFacesAreVisitedInBakingOrder) {
   Put(FullMap());
   ASSERT_TRUE(map_.Load().ok());
