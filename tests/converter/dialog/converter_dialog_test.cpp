@@ -202,27 +202,13 @@ TEST_F(DialogTest, OneFrameFileShowsEveryFrame) {
 TEST_F(DialogTest, LinkedSizesFollowTheFirstFourCharactersTyped) {
   LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
   ASSERT_EQ(dialog.linkSizes(), 1);
-  struct Case {
-    int edit;
-    const char* typed;
-    const char* x;
-    const char* y;
-    const char* z;
-  };
-  const Case cases[] = {
+  const TypedSize cases[] = {
       {1015, "60", "60", "20.000000", "30.000000"},
       {1015, "250.75", "250.75", "83.333333", "125.000000"},  // read as 250.
       {1016, "20", "60.000000", "20", "30.000000"},
       {1017, "7.5", "15.000000", "5.000000", "7.5"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    dialog.TextEdited(c.edit, c.typed);
-    EXPECT_EQ(Text(1015), c.x);
-    EXPECT_EQ(Text(1016), c.y);
-    EXPECT_EQ(Text(1017), c.z);
-    EXPECT_EQ(dialog.linkSizes(), 1);
-  }
+  TypeLinkedSizes(cases);
   // Not a number, 0 or less, or 100 000 or more leaves the other two alone.
   for (const char* typed : {"abc", "", "0", "-5", "1e9", " x1"}) {
     SCOPED_TRACE(typed);
@@ -252,14 +238,7 @@ TEST_F(DialogTest, LinkedSizesWithAFlatAxis) {
   LoadFile(tree.Put(1, "sheet.3ds", BoxScene("Sheet", 30, 0, 15, 100)));
   ASSERT_EQ(dialog.linkSizes(), 1);
   EXPECT_EQ(Text(1016), "0.000000");
-  struct Case {
-    int edit;
-    const char* typed;
-    const char* x;
-    const char* y;
-    const char* z;
-  };
-  const Case cases[] = {
+  const TypedSize cases[] = {
       // The flat axis gives no proportion: the other two stay as they were.
       {1016, "50", "120.000000", "50", "60.000000"},
       // Another axis makes the flat one 0.
@@ -267,14 +246,7 @@ TEST_F(DialogTest, LinkedSizesWithAFlatAxis) {
       {1016, "7", "60", "7", "30.000000"},
       {1017, "45", "90.000000", "0.000000", "45"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    dialog.TextEdited(c.edit, c.typed);
-    EXPECT_EQ(Text(1015), c.x);
-    EXPECT_EQ(Text(1016), c.y);
-    EXPECT_EQ(Text(1017), c.z);
-    EXPECT_EQ(dialog.linkSizes(), 1);
-  }
+  TypeLinkedSizes(cases);
 }
 
 TEST_F(DialogTest, ToggleWithLinkedSizesLetsTheLastShownSizeDecide) {

@@ -109,6 +109,16 @@ inline ModelFileHeader HeaderOf(const std::vector<char>& bytes) {
   return header;
 }
 
+// Typing into one new-size edit with the sizes linked, and what the three edits
+// show afterwards.
+struct TypedSize {
+  int edit;
+  const char* typed;
+  const char* x;
+  const char* y;
+  const char* z;
+};
+
 // A test with a data tree and a dialog driven headlessly; the scene is released
 // after each test.
 class DialogTest : public ::testing::Test {
@@ -122,6 +132,19 @@ class DialogTest : public ::testing::Test {
     return control != nullptr ? *control : kMissing;
   }
   std::string Text(int id) const { return C(id).text; }
+
+  // Types each text in turn and checks the three new-size edits after it.
+  template <std::size_t N>
+  void TypeLinkedSizes(const TypedSize (&cases)[N]) {
+    for (const TypedSize& c : cases) {
+      SCOPED_TRACE(c.typed);
+      dialog.TextEdited(c.edit, c.typed);
+      EXPECT_EQ(Text(1015), c.x);
+      EXPECT_EQ(Text(1016), c.y);
+      EXPECT_EQ(Text(1017), c.z);
+      EXPECT_EQ(dialog.linkSizes(), 1);
+    }
+  }
 
   // Clicks Load with the chooser answering path (nothing: cancel).
   void LoadFile(std::optional<std::string> path) {
