@@ -47,8 +47,9 @@ std::string NodeDescription(int nodeIndex) {
 }
 
 // Each node's own pose, then its parent's, in table order. Nodes that the
-// builder does not pose from tracks start every build at the identity, so that a
-// chain through them neither collapses nor grows from build to build.
+// builder does not pose from tracks take the identity as their own pose at every
+// build, so that a chain through them neither collapses nor grows from build to
+// build.
 void PoseNodes(float frame) {
   const int nodeCount = sceneStore.trackNodeCount;
   for (int i = 0; i < nodeCount; ++i) {
@@ -88,14 +89,9 @@ void PoseNodes(float frame) {
   }
 }
 
-// Objects take the poses of the object nodes that drive them. An object
-// that no node drives stays where its vertices are, visible.
+// Objects take the poses of the object nodes that drive them. An object that
+// no node drives keeps the transform and hidden state it was created with.
 void HandPosesToObjects() {
-  for (int i = 0; i < sceneStore.objectCount; ++i) {
-    SceneObject& object = *sceneStore.objects[static_cast<std::size_t>(i)];
-    MatrixIdentity(object.transform);
-    object.hidden = 0;
-  }
   for (int i = 0; i < sceneStore.trackNodeCount; ++i) {
     const TrackNode& node = sceneStore.trackNodes[static_cast<std::size_t>(i)];
     if (node.kind != kNodeObject) continue;

@@ -38,9 +38,9 @@ constexpr std::uint32_t kMaxModelFrames = 65535;
 // Poses, morphs and places the scene at modelBuilder.currentFrame; Count only
 // counts, Write writes the frame block (centre and scale used by Write only). A
 // node whose position or scale track cannot be evaluated, and a frame outside 0 to
-// kMaxModelFrames, end the program. Nodes that are not object nodes, and objects
-// that no node drives, stand at the identity; a node without rotation keys keeps
-// its axes.
+// kMaxModelFrames, end the program. Nodes that are not object nodes take the
+// identity as their own pose; objects that no node drives keep the transform they
+// were created with (all zero); a node without rotation keys keeps its axes.
 // Expects a scene that passed CheckSceneTables; a Write build expects the Count
 // build of the same frame just before it, and CheckFaceCorners.
 void BuildFrame(BuildMode mode, const float centre[3], const float scale[3], AtomicFile* file);

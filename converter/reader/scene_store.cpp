@@ -56,6 +56,8 @@ void SceneStore::Reset() {
   SizeTracks(*this, trackNodes.size());
   EmptyTracks(*this);
   for (SceneMaterial& material : materials) material.transparency = 0;
+  // Poses of the previous file must not reach the first build of this one.
+  for (TrackNode& node : trackNodes) node = TrackNode{};
   objectCount = -1;
   materialCount = -1;
   trackNodeCount = -1;

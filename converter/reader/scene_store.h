@@ -66,7 +66,9 @@ struct TrackNode {
   std::uint16_t parent = kNoParent;
   std::int16_t object = -1;
   std::int32_t hidden = 0;
-  Matrix3x4 transform = {};
+  // Nodes start every load at the identity: a parent that stands later in the table
+  // hands its child the transform it holds before its first pose.
+  Matrix3x4 transform = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
 };
 
 // Node kinds (the id of the node's chunk).

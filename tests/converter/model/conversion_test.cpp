@@ -2,13 +2,46 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "common/game_paths.h"
 #include "converter/model/model_file.h"
+#include "tests/converter/model/model_bytes.h"
 #include "tests/converter/model/scene_fixture.h"
+#include "tools/chunkbuild/scene_chunks.h"
 
 namespace {
+
+namespace cb = chunkbuild;
+namespace id = chunkbuild::id;
+
+// Two triangles, Child hanging from Parent, which stands later in the node table
+// and at parentX.
+cb::Chunk LaterParentScene(float parentX) {
+  auto node = [](const char* name, std::uint16_t parent, cb::Vec3 at) {
+    return cb::Node(id::kObjectNode, name, parent)
+        .child(cb::Track(id::kPositionKeys, {cb::Key{0, {at.x, at.y, at.z}}}))
+        .child(cb::Track(id::kScaleKeys, {cb::Key{0, {1, 1, 1}}}));
+  };
+  const std::vector<cb::Vec3> triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  return cb::Container(
+      id::kMain,
+      cb::Container(id::kObjectMesh, cb::MeshObject("Child", triangle, {{0, 1, 2}}),
+                    cb::MeshObject("Parent", triangle, {{0, 1, 2}})),
+      cb::Container(id::kKeyframer, cb::Frames(0, 10), node("Child", 1, {5, 0, 0}),
+                    node("Parent", 0xFFFF, {parentX, 0, 0})));
+}
+
+ModelMeasure LoadAndMeasureFirstFrame(const std::string& path) {
+  std::uint32_t frames = 0;
+  EXPECT_TRUE(LoadScene(path, frames).ok());
+  ModelMeasure measure{};
+  EXPECT_TRUE(MeasureFrames(1, measure).ok());
+  return measure;
+}
 
 TEST(ConversionTest, DestinationNameDropsTheFolderAndTheLastFourCharacters) {
   struct Case {
@@ -62,6 +95,67 @@ TEST(ConversionTest, MeasureFramesSetsTheFramesToUseWithinBounds) {
   ASSERT_TRUE(MeasureFrames(3, measure).ok());
   EXPECT_EQ(sceneStore.lastFrame, 3u);
   EXPECT_EQ(measure.newSize[0], 120.0f);
+}
+
+TEST(ConversionTest, LoadStartsFromFreshNodePoses) {
+  // The child's parent stands later in the table, so the first build chains it to
+  // the pose the parent holds at load: the identity, never the previous file's.
+  SceneFixture scene;
+  TempDir dir;
+  ASSERT_TRUE(LaterParentScene(100).writeTo(dir / "a.3ds").ok());
+  ASSERT_TRUE(LaterParentScene(7).writeTo(dir / "b.3ds").ok());
+
+  const ModelMeasure alone = LoadAndMeasureFirstFrame(dir / "b.3ds");
+  EXPECT_EQ(alone.boundsMin[0], 5.0f);  // the child where its own key puts it
+  EXPECT_EQ(alone.boundsMax[0], 8.0f);  // the parent's triangle ends at 7 + 1
+
+  SceneFixture::Clear();
+  LoadAndMeasureFirstFrame(dir / "a.3ds");
+  const ModelMeasure afterOther = LoadAndMeasureFirstFrame(dir / "b.3ds");
+  EXPECT_EQ(std::memcmp(&afterOther, &alone, sizeof alone), 0);
+}
+
+// Distance from a point to an origin.
+double Distance(const double* p, const double* origin) {
+  return std::hypot(p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]);
+}
+
+TEST(ConversionTest, ObjectUnderACameraStaysOnItsOwnTrack) {
+  // A real file: Box02 hangs from a camera and moves along 119 position keys; Box01
+  // stands alone. Both have unit scale, so at a key's frame every vertex lies as far
+  // from the key's position as it lies from its own origin.
+  const char* samples = std::getenv("KS_SAMPLES_DIR");
+  const std::filesystem::path sample = std::filesystem::path(samples != nullptr ? samples : "") /
+                                       "CameraRollAnimWithChildObject.3ds";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample " << sample;
+  SceneFixture scene;
+  std::uint32_t frames = 0;
+  ASSERT_TRUE(LoadScene(sample.string(), frames).ok());
+  ModelMeasure measure{};
+  ASSERT_TRUE(MeasureFrames(frames, measure).ok());
+  EXPECT_TRUE(MeasureHasExtent(measure));
+
+  int checkedNodes = 0;
+  for (int n = 0; n < sceneStore.trackNodeCount; ++n) {
+    const TrackNode& node = sceneStore.trackNodes[static_cast<std::size_t>(n)];
+    if (node.kind != kNodeObject || node.object < 0) continue;
+    const KeyTrack& positions = sceneStore.positionTracks[static_cast<std::size_t>(n)];
+    const SceneObject& object = *sceneStore.objects[static_cast<std::size_t>(node.object)];
+    for (int k : {0, positions.keyCount / 2, positions.keyCount - 1}) {
+      const TrackKey& key = positions.firstKey[k];
+      SCOPED_TRACE(std::string(object.name) + " at frame " + std::to_string(key.frame));
+      modelBuilder.currentFrame = static_cast<float>(key.frame);
+      BuildFrame(BuildMode::Count, nullptr, nullptr, nullptr);
+      ASSERT_TRUE(IsOutputObject(object));
+      for (int v = 0; v < object.vertexCount; ++v) {
+        const SceneVertex& vertex = object.vertices[static_cast<std::size_t>(v)];
+        const double origin[3] = {0, 0, 0};
+        EXPECT_NEAR(Distance(vertex.world, key.position), Distance(vertex.local, origin), 1e-3);
+      }
+    }
+    ++checkedNodes;
+  }
+  EXPECT_EQ(checkedNodes, 2);
 }
 
 }  // namespace

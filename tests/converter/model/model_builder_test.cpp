@@ -139,18 +139,35 @@ TEST_F(ModelBuilderTest, ParentLaterInTheTableLendsThePoseOfThePreviousBuild) {
   }
 }
 
-TEST_F(ModelBuilderTest, ChainThroughANodeWithoutPoseIsStableFromBuildToBuild) {
-  // A light node has no pose of its own; an object hanging from it, and an object
-  // that no node drives, stand where their vertices put them in every build.
+TEST_F(ModelBuilderTest, ChainThroughALightFollowsItsParentWithoutDrift) {
+  // A light has no pose of its own: an object hanging from it follows the light's
+  // parent, and repeated builds of one frame give the same place.
+  const int carrierMesh = scene.AddQuad("Carrier", {0, 0, 0});
   const int lit = scene.AddQuad("Lit", {1, 2, 3});
-  const int loose = scene.AddQuad("Loose", {-4, 0, 0});
-  const int light = scene.AddNode(kNodeOmniLight, -1);
+  const int carrier = scene.AddObjectNode(carrierMesh);
+  scene.DropPosition(carrier).Position(carrier, 0, {0, 0, 0}).Position(carrier, 10, {0, 0, 50});
+  const int light = scene.AddNode(kNodeOmniLight, -1, static_cast<std::uint16_t>(carrier));
   scene.AddObjectNode(lit, {0, 0, 0}, static_cast<std::uint16_t>(light));
-  scene.Finish();
-  for (float frame : {0.0f, 1.0f, 1.0f, 2.0f}) {
+  scene.Frames(11).Finish();
+  for (float frame : {0.0f, 10.0f, 10.0f, 5.0f, 5.0f, 0.0f}) {
+    SCOPED_TRACE(frame);
     CountAt(frame);
-    ExpectNear(SceneFixture::World(lit, 0), {1, 2, 3});
-    ExpectNear(SceneFixture::World(loose, 1), {-3, 0, 0});
+    ExpectNear(SceneFixture::World(lit, 0), {1, 2, 3 + 5.0 * frame});
+  }
+}
+
+TEST_F(ModelBuilderTest, ObjectThatNoNodeDrivesKeepsItsCreatedTransform) {
+  // Objects start with an all-zero transform: without a node they stay in the
+  // origin, output, at every build.
+  const int driven = scene.AddQuad("Driven", {1, 0, 0});
+  const int loose = scene.AddQuad("Loose", {-4, 2, 1});
+  scene.AddObjectNode(driven, {0, 0, 0});
+  scene.Finish();
+  for (float frame : {0.0f, 1.0f}) {
+    CountAt(frame);
+    for (int v = 0; v < 4; ++v) ExpectNear(SceneFixture::World(loose, v), {0, 0, 0});
+    ExpectNear(SceneFixture::World(driven, 0), {1, 0, 0});
+    EXPECT_EQ(modelBuilder.vertexTotal, 8u);
   }
 }
 
