@@ -8,7 +8,7 @@ seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$build/bin"
 status=0
-for target in fuzz-3ds fuzz-mp1 fuzz-config; do
+for target in fuzz-3ds fuzz-mp1 fuzz-config fuzz-mod; do
   [ -x "$bin/$target" ] || { echo "missing $bin/$target"; exit 1; }
   corpus="$build/fuzz-corpus/$target"
   findings="$build/fuzz-findings/$target"
