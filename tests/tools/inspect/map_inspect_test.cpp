@@ -252,6 +252,33 @@ std::vector<std::uint32_t> GoodPage(std::uint32_t colour) {
   return words;
 }
 
+TEST(MapInspect, FaceNamingAMissingPageIsCountedAndDrawnGrey) {
+  mapbuild::Map built = ShadowMap();
+  built.areas[0].ownSet.faces[0].lightmapPage = 5;
+  built.trailer = {1};
+  const std::vector<std::uint32_t> page = GoodPage(0x0000FF);
+  built.trailer.insert(built.trailer.end(), page.begin(), page.end());
+  ScratchDir dir;
+  const std::string path = dir.pathText() + "/map01.mp1";
+  ASSERT_TRUE(mapbuild::WriteMapFile(built, path).ok());
+  bool baked = false;
+  const auto map = LoadWithPages(path, baked);
+  ASSERT_TRUE(baked);
+  EXPECT_EQ(inspect::SummariseMap(*map, baked).facesWithoutPage, 1);
+  const inspect::MapPicture picture = inspect::RenderMap(*map);
+  auto pixel = [&](inspect::Vec3 point) {
+    const inspect::ScreenPoint p = picture.above.Project(point);
+    return picture.image.At(static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  const inspect::Rgb floor = pixel(kInShadow);  // grey: its page is missing
+  EXPECT_EQ(floor.red, floor.green);
+  EXPECT_EQ(floor.green, floor.blue);
+  EXPECT_EQ(pixel({80, 50, 100}), (inspect::Rgb{255, 0, 0}));  // the lid, page 0
+
+  const auto run = RunCommand(inspect::RunMp1Info, {path});
+  EXPECT_NE(run.out.find("lit faces naming no page of the map: 1\n"), std::string::npos);
+}
+
 TEST(MapInspect, LightmapBlockIsCheckedToTheLastByte) {
   mapbuild::Map base = ShadowMap();
   const std::vector<std::uint32_t> good = GoodPage(0x102030);
