@@ -8,12 +8,12 @@ seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$build/bin"
 status=0
-for target in fuzz-3ds fuzz-mp1 fuzz-config; do
+for target in fuzz-3ds fuzz-mp1 fuzz-config fuzz-mod; do
   [ -x "$bin/$target" ] || { echo "missing $bin/$target"; exit 1; }
   corpus="$build/fuzz-corpus/$target"
   findings="$build/fuzz-findings/$target"
   mkdir -p "$corpus" "$findings"
-  "$bin/fuzz-seeds" "$target" "$corpus"
+  "$bin/fuzz-seeds" "$target" "$corpus" >/dev/null  # the converter's reader lines
   if [ -d "$root/tests/fuzz/regressions/$target" ]; then
     cp -f "$root/tests/fuzz/regressions/$target"/* "$corpus"/ 2>/dev/null || true
   fi

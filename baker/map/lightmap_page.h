@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,3 +19,8 @@ using TexelRun = std::uint32_t;
 // Run-length words of one page, as the map file stores them. The last texel of a
 // page always forms a run of its own.
 std::vector<TexelRun> EncodeTexelRuns(const LightmapPage& page);
+
+// Expands the run words of one page into page. Fails, leaving page unspecified,
+// when a run is empty or longer than kMaxTexelRunLength, or when the runs do not
+// cover exactly the page's 16384 texels.
+bool DecodeTexelRuns(const TexelRun* runs, std::size_t runCount, LightmapPage& page);

@@ -16,3 +16,17 @@ std::vector<TexelRun> EncodeTexelRuns(const LightmapPage& page) {
   }
   return runs;
 }
+
+bool DecodeTexelRuns(const TexelRun* runs, std::size_t runCount, LightmapPage& page) {
+  std::size_t p = 0;
+  for (std::size_t r = 0; r < runCount; ++r) {
+    const std::size_t length = runs[r] >> 24;
+    if (length == 0 || length > kMaxTexelRunLength || length > kLightmapPageTexels - p) {
+      return false;
+    }
+    const std::uint32_t colour = runs[r] & 0x00FFFFFFu;
+    for (std::size_t i = 0; i < length; ++i) page.texels[p + i] = colour;
+    p += length;
+  }
+  return p == kLightmapPageTexels;
+}

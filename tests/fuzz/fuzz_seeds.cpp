@@ -1,10 +1,17 @@
 // fuzz-seeds TARGET DIR: writes the starting corpus of a fuzz target into DIR,
-// made by the project's own scene and map builders.
+// made by the project's own scene and map builders (and the converter, for models).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "baker/map/lightmap_page.h"
+#include "common/host_file.h"
+#include "converter/model/conversion.h"
 #include "tools/chunkbuild/chunk.h"
 #include "tools/chunkbuild/scene_chunks.h"
 #include "tools/mapbuild/map_builder.h"
@@ -83,6 +90,40 @@ std::vector<std::vector<std::uint8_t>> MapSeeds() {
   map.lights.push_back(mapbuild::PointLight({30, 20, 25}, {1, 0.9f, 0.8f}, 1.0f));
   map.lights.push_back(mapbuild::DirectedLight({30, 35, 25}, {0, -1, 0}, {0.5f, 0.5f, 1}, 1.0f));
   seeds.push_back(mapbuild::WriteMap(map));
+
+  // The same map with the lightmap block of an earlier bake: two pages.
+  auto page = std::make_unique<LightmapPage>();
+  for (int i = 0; i < kLightmapPageTexels; ++i) page->texels[i] = (i / 700) * 0x0A0B0Cu;
+  map.trailer = {2};
+  for (int p = 0; p < 2; ++p) {
+    const std::vector<TexelRun> runs = EncodeTexelRuns(*page);
+    map.trailer.push_back(static_cast<std::uint32_t>(runs.size()));
+    map.trailer.insert(map.trailer.end(), runs.begin(), runs.end());
+  }
+  seeds.push_back(mapbuild::WriteMap(map));
+  return seeds;
+}
+
+// Model files written by the converter from the walker scene: one frame, and the
+// first four frames of its walk (small enough for the fuzzer's input size).
+std::vector<std::vector<std::uint8_t>> ModelSeeds(const std::string& dir) {
+  std::vector<std::vector<std::uint8_t>> seeds;
+  const std::string scene = dir + "/walker.3ds";
+  if (!Write(scene, scenegen::WalkerScene().bytes())) return seeds;
+  std::uint32_t framesInFile = 0;
+  if (!LoadScene(scene, framesInFile).ok()) return seeds;
+  for (std::uint32_t frames : {1u, std::min(framesInFile, 4u)}) {
+    ModelMeasure measure{};
+    std::string path;
+    if (!MeasureFrames(frames, measure).ok() ||
+        !SaveModel(dir, "walker", frames == 1 ? 2 : 3, 1, frames, measure, path).ok()) {
+      continue;
+    }
+    std::ifstream in(HostPath(path), std::ios::binary);
+    seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(HostPath(path).c_str());
+  }
+  std::remove(scene.c_str());
   return seeds;
 }
 
@@ -96,7 +137,7 @@ std::vector<std::vector<std::uint8_t>> ConfigSeeds() {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: fuzz-seeds fuzz-3ds|fuzz-mp1|fuzz-config DIR\n");
+    std::fprintf(stderr, "usage: fuzz-seeds fuzz-3ds|fuzz-mp1|fuzz-config|fuzz-mod DIR\n");
     return 2;
   }
   const std::string target = argv[1];
@@ -106,6 +147,12 @@ int main(int argc, char** argv) {
     seeds = SceneSeeds();
   } else if (target == "fuzz-mp1") {
     seeds = MapSeeds();
+  } else if (target == "fuzz-mod") {
+    seeds = ModelSeeds(dir);
+    if (seeds.empty()) {
+      std::fprintf(stderr, "fuzz-seeds: the walker scene did not convert\n");
+      return 1;
+    }
   } else if (target == "fuzz-config") {
     seeds = ConfigSeeds();
   } else {

@@ -5,6 +5,7 @@
 #include "baker/lighting/lighting.h"
 #include "baker/map/map_data.h"
 #include "tests/fuzz/fuzz_inputs.h"
+#include "tools/inspect/map_inspect.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ void RunMapInput(const std::uint8_t* data, std::size_t size) {
   MapData map;
   map.SetFileName(path.c_str());
   if (!map.Load().ok()) return;
+  // What mp1-info reads beyond the map: the lightmap block of an earlier bake.
+  bool baked = false;
+  if (inspect::ReadLightmapBlock(map, baked).ok()) (void)inspect::SummariseMap(map, baked);
+  map.pages.clear();
+  map.pageCount = 0;
   if (map.polygonCount <= kFaceCap) {
     BakeScene scene;
     CreatePatches(map, scene);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,45 @@ TEST(TexelRuns, ExpandToThePageWithLengthsFrom1To254) {
   // 255 texels of one colour need two runs: 254 and 1.
   EXPECT_EQ(runs[4], (TexelSpan{5, 254}));
   EXPECT_EQ(runs[5], (TexelSpan{5, 1}));
+}
+
+TEST(TexelRuns, DecodeRestoresTheEncodedPage) {
+  auto page = std::make_unique<LightmapPage>();
+  for (int i = 0; i < kLightmapPageTexels; ++i) {
+    page->texels[i] = static_cast<std::uint32_t>((i / 300) * 0x010203) & 0xFFFFFFu;
+  }
+  page->texels[kLightmapPageTexels - 1] = 0x0000FF;
+  const std::vector<TexelRun> runs = EncodeTexelRuns(*page);
+  auto decoded = std::make_unique<LightmapPage>();
+  ASSERT_TRUE(DecodeTexelRuns(runs.data(), runs.size(), *decoded));
+  EXPECT_TRUE(std::equal(page->texels, page->texels + kLightmapPageTexels, decoded->texels));
+}
+
+TEST(TexelRuns, DecodeRefusesRunsThatDoNotCoverThePageExactly) {
+  auto full = [](std::uint32_t length) { return TexelRun{(length << 24) | 0x123456u}; };
+  std::vector<TexelRun> exact(64, full(254));
+  exact.push_back(full(128));
+  struct Case {
+    const char* what;
+    std::vector<TexelRun> runs;
+  };
+  std::vector<Case> cases = {{"no runs", {}}, {"one texel short", exact}, {"one too many", exact}};
+  cases[1].runs.back() = full(127);
+  cases[2].runs.push_back(full(1));
+  Case empty{"an empty run", exact};
+  empty.runs.insert(empty.runs.begin(), full(0));
+  cases.push_back(empty);
+  Case tooLong{"a run of 255", exact};
+  tooLong.runs[0] = full(255);
+  tooLong.runs.back() = full(127);
+  cases.push_back(tooLong);
+
+  auto page = std::make_unique<LightmapPage>();
+  ASSERT_TRUE(DecodeTexelRuns(exact.data(), exact.size(), *page));
+  EXPECT_EQ(page->texels[kLightmapPageTexels - 1], 0x123456u);
+  for (const Case& c : cases) {
+    EXPECT_FALSE(DecodeTexelRuns(c.runs.data(), c.runs.size(), *page)) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+#include "converter/model/model_reader.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "common/host_file.h"
+
+namespace {
+
+// Why a model cannot be read; caught in ReadModelFile.
+struct BadModel {
+  std::string what;
+};
+
+class ModelReader {
+ public:
+  ModelReader(std::FILE* file, std::int64_t size) : file_(file), left_(size) {}
+
+  void Read(void* data, std::int64_t bytes, const char* what) {
+    if (bytes == 0) return;
+    if (bytes > left_ || std::fread(data, 1, static_cast<std::size_t>(bytes), file_) !=
+                             static_cast<std::size_t>(bytes)) {
+      throw BadModel{std::string("ends early in ") + what};
+    }
+    left_ -= bytes;
+  }
+  std::int64_t left() const { return left_; }
+
+ private:
+  std::FILE* file_;
+  std::int64_t left_;
+};
+
+void ReadHeader(ModelReader& reader, ModelFileHeader& header) {
+  reader.Read(&header, sizeof header, "the header");
+  if (FindModelKind(header.modelKind) == nullptr) {
+    throw BadModel{"model kind " + std::to_string(header.modelKind) + " is not one of 1 to 6"};
+  }
+  if (header.frameCount == 0) throw BadModel{"the model holds no frames"};
+  if (header.frameCount > kMaxModelFrames) {
+    throw BadModel{"frame count " + std::to_string(header.frameCount) + " exceeds the limit of " +
+                   std::to_string(kMaxModelFrames)};
+  }
+  // Each frame block needs at least its 8-byte counts.
+  if (std::int64_t{header.frameCount} * std::int64_t{sizeof(ModelFrame)} > reader.left()) {
+    throw BadModel{"frame count " + std::to_string(header.frameCount) +
+                   " claims more data than the file holds"};
+  }
+}
+
+void CheckFrame(const std::string& where, const ModelFrameBlock& block) {
+  for (std::size_t f = 0; f < block.faces.size(); ++f) {
+    const ModelFace& face = block.faces[f];
+    if (face.cornerCount != 3 && face.cornerCount != 4) {
+      throw BadModel{where + ", face " + std::to_string(f) + ": corner count " +
+                     std::to_string(face.cornerCount) + " is not 3 or 4"};
+    }
+    for (int c = 0; c < face.cornerCount; ++c) {
+      if (face.corners[c] >= block.vertices.size()) {
+        throw BadModel{where + ", face " + std::to_string(f) + " uses vertex " +
+                       std::to_string(face.corners[c]) + " of " +
+                       std::to_string(block.vertices.size())};
+      }
+    }
+  }
+  for (std::size_t v = 0; v < block.vertices.size(); ++v) {
+    const float* p = block.vertices[v].position;
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+      throw BadModel{where + ", vertex " + std::to_string(v) + ": its position is not finite"};
+    }
+  }
+}
+
+void ReadFrame(ModelReader& reader, std::uint32_t index, ModelFrameBlock& block) {
+  const std::string where = "frame " + std::to_string(index);
+  ModelFrame counts{};
+  reader.Read(&counts, sizeof counts, (where + "'s counts").c_str());
+  if (counts.vertexCount > kMaxFrameVertices) {
+    throw BadModel{where + ": vertex count " + std::to_string(counts.vertexCount) +
+                   " exceeds the limit of " + std::to_string(kMaxFrameVertices)};
+  }
+  if (counts.faceCount > kMaxFrameFaces) {
+    throw BadModel{where + ": face count " + std::to_string(counts.faceCount) +
+                   " exceeds the limit of " + std::to_string(kMaxFrameFaces)};
+  }
+  const std::int64_t faceBytes = std::int64_t{counts.faceCount} * std::int64_t{sizeof(ModelFace)};
+  const std::int64_t vertexBytes =
+      std::int64_t{counts.vertexCount} * std::int64_t{sizeof(ModelVertex)};
+  if (faceBytes + vertexBytes > reader.left()) {
+    throw BadModel{where + ": " + std::to_string(counts.faceCount) + " faces and " +
+                   std::to_string(counts.vertexCount) +
+                   " vertices claim more data than the file holds"};
+  }
+  block.faces.resize(counts.faceCount);
+  block.vertices.resize(counts.vertexCount);
+  reader.Read(block.faces.data(), faceBytes, (where + "'s faces").c_str());
+  reader.Read(block.vertices.data(), vertexBytes, (where + "'s vertices").c_str());
+  CheckFrame(where, block);
+}
+
+}  // namespace
+
+Status ReadModelFile(const std::string& systemPath, ModelFileData& model) {
+  model = ModelFileData{};
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(systemPath, "rb"), &std::fclose);
+  if (!file) {
+    return Status::Error("cannot open model " + HostPath(systemPath) + ": " + std::strerror(errno));
+  }
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return Status::Error("cannot read model " + HostPath(systemPath) + ": not a regular file");
+  }
+  try {
+    ModelReader reader(file.get(), static_cast<std::int64_t>(info.st_size));
+    ReadHeader(reader, model.header);
+    model.frames.resize(model.header.frameCount);
+    for (std::uint32_t f = 0; f < model.header.frameCount; ++f) {
+      ReadFrame(reader, f, model.frames[f]);
+    }
+    if (reader.left() != 0) {
+      throw BadModel{std::to_string(reader.left()) + " bytes follow the last frame"};
+    }
+  } catch (const BadModel& bad) {
+    model = ModelFileData{};
+    return Status::Error("cannot read model " + HostPath(systemPath) + ": " + bad.what);
+  }
+  return Status::Ok();
+}
+
+std::string ModelName(const ModelFileHeader& header) {
+  std::string name;
+  for (char c : header.name) {
+    if (c == '\0') break;
+    const auto byte = static_cast<unsigned char>(c);
+    name += byte >= 0x20 && byte < 0x7F ? c : '?';
+  }
+  return name;
+}

@@ -1,0 +1,29 @@
+#include <cstdio>
+#include <string>
+
+#include "converter/model/model_reader.h"
+#include "tests/fuzz/fuzz_inputs.h"
+#include "tools/inspect/model_inspect.h"
+
+namespace {
+
+// Small views keep each input quick; the drawing is the same at any size.
+constexpr int kFrameView = 48;
+constexpr int kStripView = 16;
+
+}  // namespace
+
+void RunModelInput(const std::uint8_t* data, std::size_t size) {
+  const std::string path = std::string(FuzzScratchDir()) + "/model.mod";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+
+  ModelFileData model;
+  if (!ReadModelFile(path, model).ok()) return;
+  static std::FILE* const nowhere = std::fopen("/dev/null", "w");
+  if (nowhere != nullptr) inspect::PrintModelSummary(model, nowhere);
+  (void)inspect::RenderModel(model, {model.header.frameCount - 1}, kFrameView);
+  (void)inspect::RenderModel(model, inspect::StripFrames(model.header.frameCount), kStripView);
+}

@@ -1,0 +1,125 @@
+// mod-info: a model file's header and frames, and views of one frame or a strip.
+#include <cerrno>
+#include <cstdlib>
+
+#include "common/host_file.h"
+#include "tools/inspect/info_commands.h"
+#include "tools/inspect/model_inspect.h"
+
+namespace inspect {
+
+const char kModInfoUsage[] = "usage: mod-info MODEL [--render FILE.png] [--frame K|all]";
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+struct ModRequest {
+  std::string model;
+  std::string renderFile;
+  bool allFrames = false;
+  bool frameGiven = false;
+  std::uint32_t frame = 0;
+};
+
+bool ParseFrame(const std::string& text, ModRequest& request) {
+  request.frameGiven = true;
+  if (text == "all") {
+    request.allFrames = true;
+    return true;
+  }
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  request.frame = static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+  return true;
+}
+
+bool ParseArguments(const std::vector<std::string>& arguments, ModRequest& request,
+                    std::string& problem) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--render" || argument == "--frame") {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+        problem = argument + " needs a value";
+        return false;
+      }
+      const std::string& value = arguments[++i];
+      if (argument == "--render") {
+        request.renderFile = value;
+      } else if (!ParseFrame(value, request)) {
+        problem = "--frame takes a frame number or all, not " + value;
+        return false;
+      }
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      problem = "unknown option " + argument;
+      return false;
+    } else if (request.model.empty() && !argument.empty()) {
+      request.model = argument;
+    } else {
+      problem = "one model only";
+      return false;
+    }
+  }
+  if (request.model.empty()) {
+    problem = "no model given";
+  } else if (request.frameGiven && request.renderFile.empty()) {
+    problem = "--frame chooses what --render draws";
+  }
+  return problem.empty();
+}
+
+std::string FrameList(const std::vector<std::uint32_t>& frames) {
+  std::string list;
+  for (std::uint32_t f : frames) list += (list.empty() ? "" : ", ") + std::to_string(f);
+  return list;
+}
+
+}  // namespace
+
+int RunModInfo(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+  ModRequest request;
+  std::string problem;
+  if (!ParseArguments(arguments, request, problem)) {
+    std::fprintf(err, "mod-info: %s; %s\n", problem.c_str(), kModInfoUsage);
+    return kExitUsage;
+  }
+  ModelFileData model;
+  if (Status read = ReadModelFile(request.model, model); !read.ok()) {
+    std::fprintf(err, "mod-info: %s\n", read.message().c_str());
+    return kExitFailure;
+  }
+  PrintModelSummary(model, out);
+  if (request.renderFile.empty()) return 0;
+
+  const std::uint32_t frameCount = model.header.frameCount;
+  std::vector<std::uint32_t> frames;
+  if (request.allFrames) {
+    frames = StripFrames(frameCount);
+  } else if (request.frame < frameCount) {
+    frames = {request.frame};
+  } else {
+    std::fprintf(err, "mod-info: frame %u is not in the model, which has frames 0 to %u\n",
+                 request.frame, frameCount - 1);
+    return kExitFailure;
+  }
+  const ModelPicture picture =
+      RenderModel(model, frames, frames.size() > 1 ? kStripViewSize : kFrameViewSize);
+  if (Status written = WritePng(picture.image, request.renderFile); !written.ok()) {
+    std::fprintf(err, "mod-info: %s\n", written.message().c_str());
+    return kExitFailure;
+  }
+  if (frames.size() > 1) {
+    std::fprintf(out, "wrote front, side and top views of frames %s (%d x %d) to %s\n",
+                 FrameList(frames).c_str(), picture.image.width, picture.image.height,
+                 HostPath(request.renderFile).c_str());
+  } else {
+    std::fprintf(out, "wrote front, side and top views of frame %u (%d x %d) to %s\n", frames[0],
+                 picture.image.width, picture.image.height, HostPath(request.renderFile).c_str());
+  }
+  return 0;
+}
+
+}  // namespace inspect

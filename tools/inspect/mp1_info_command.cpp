@@ -1,0 +1,91 @@
+// mp1-info: a map's summary, its lightmap pages and a lit view of it.
+#include <memory>
+
+#include "common/host_file.h"
+#include "tools/inspect/info_commands.h"
+#include "tools/inspect/map_inspect.h"
+
+namespace inspect {
+
+const char kMp1InfoUsage[] = "usage: mp1-info MAP [--pages DIR] [--render FILE.png]";
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+struct Mp1Request {
+  std::string map;
+  std::string pagesFolder;
+  std::string renderFile;
+};
+
+bool ParseArguments(const std::vector<std::string>& arguments, Mp1Request& request,
+                    std::string& problem) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--pages" || argument == "--render") {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+        problem = argument + " needs a value";
+        return false;
+      }
+      (argument == "--pages" ? request.pagesFolder : request.renderFile) = arguments[++i];
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      problem = "unknown option " + argument;
+      return false;
+    } else if (request.map.empty() && !argument.empty()) {
+      request.map = argument;
+    } else {
+      problem = "one map only";
+      return false;
+    }
+  }
+  if (request.map.empty()) problem = "no map given";
+  return problem.empty();
+}
+
+}  // namespace
+
+int RunMp1Info(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
+  Mp1Request request;
+  std::string problem;
+  if (!ParseArguments(arguments, request, problem)) {
+    std::fprintf(err, "mp1-info: %s; %s\n", problem.c_str(), kMp1InfoUsage);
+    return kExitUsage;
+  }
+  auto fail = [err](const Status& status) {
+    std::fprintf(err, "mp1-info: %s\n", status.message().c_str());
+    return kExitFailure;
+  };
+
+  // MapData holds a page table and names; it lives on the heap.
+  auto map = std::make_unique<MapData>();
+  map->SetFileName(request.map.c_str());
+  if (Status loaded = map->Load(); !loaded.ok()) return fail(loaded);
+  bool baked = false;
+  if (Status block = ReadLightmapBlock(*map, baked); !block.ok()) return fail(block);
+
+  PrintMapSummary(SummariseMap(*map, baked), request.map, out);
+  if (!request.pagesFolder.empty()) {
+    if (Status written = WritePageImages(*map, request.pagesFolder); !written.ok()) {
+      return fail(written);
+    }
+    std::fprintf(out, "wrote %d lightmap page%s to %s\n", map->pageCount,
+                 map->pageCount == 1 ? "" : "s", HostPath(request.pagesFolder).c_str());
+  }
+  if (!request.renderFile.empty()) {
+    const MapPicture picture = RenderMap(*map);
+    if (Status written = WritePng(picture.image, request.renderFile); !written.ok()) {
+      return fail(written);
+    }
+    if (picture.facesLeftOut > 0) {
+      std::fprintf(out, "faces left out of the view (corners that are not vertices): %lld\n",
+                   static_cast<long long>(picture.facesLeftOut));
+    }
+    std::fprintf(out, "wrote the view from above and at an angle (%d x %d) to %s\n",
+                 picture.image.width, picture.image.height, HostPath(request.renderFile).c_str());
+  }
+  return 0;
+}
+
+}  // namespace inspect
