@@ -67,6 +67,8 @@ class MapReader {
   void Reserve(long long bytes) { reserved_ += bytes; }
   void Release(long long bytes) { reserved_ -= bytes; }
 
+  long long position() const { return position_; }
+
  private:
   std::FILE* file_;
   long long size_;
@@ -263,6 +265,7 @@ void MapData::Clear() {
   objects.clear();
   pages.clear();
   polygonCount = 0;
+  bodyBytes = 0;
   pageCount = 0;
 }
 
@@ -318,6 +321,7 @@ Status MapData::Load() {
   // Whatever follows the second pass (an old lightmap block) is not read.
   std::fclose(file);
   polygonCount = static_cast<std::int32_t>(litFaces);
+  bodyBytes = reader.position();
   loadFailed_ = false;
   return Status::Ok();
 }

@@ -111,6 +111,9 @@ class MapData {
   std::vector<MapLight> lights;
   std::vector<MapObject> objects;
   std::int32_t polygonCount = 0;  // faces of lit sets
+  // Bytes of the file that Load read: everything up to the end of the second pass.
+  // The lightmap block of a map baked before follows them.
+  std::int64_t bodyBytes = 0;
   std::int32_t pageCount = 0;
   std::vector<LightmapPage> pages;  // filled by the baker, at most kMaxLightmapPages
 

@@ -15,9 +15,6 @@
 
 namespace inspect {
 
-// Bytes of map's file up to the end of the second pass, as MapData::Load read them.
-std::int64_t MapBodySize(const MapData& map);
-
 // Reads the lightmap block that follows the second pass of the file map was loaded
 // from into map.pages and map.pageCount. A file that ends with the second pass has
 // no block (a map never baked): baked becomes false and the map keeps no pages. A

@@ -13,42 +13,10 @@ namespace inspect {
 
 namespace {
 
-std::int64_t SetSize(const PolygonSet& set) {
-  return 8 + static_cast<std::int64_t>(set.vertices.size()) * sizeof(MapVertex) +
-         static_cast<std::int64_t>(set.faces.size()) * sizeof(MapFace);
-}
-
 // At least 65 runs (16384 / 254, rounded up) and their count make up a page.
 constexpr std::int64_t kMinimumPageBytes = 4 + 4 * 65;
 
 }  // namespace
-
-std::int64_t MapBodySize(const MapData& map) {
-  std::int64_t size = 4;
-  for (const auto& area : map.areas) {
-    size += kAreaFixedFieldsSize + 4;
-    size += static_cast<std::int64_t>(area->entries8.size()) * 8 +
-            static_cast<std::int64_t>(area->entries64.size()) * 64 +
-            static_cast<std::int64_t>(area->entries4.size()) * 4;
-    size += 4 + static_cast<std::int64_t>(area->words.size()) * 4;
-    size += 4 + static_cast<std::int64_t>(area->parts.size()) * kAreaPartSize;
-    size += 4;
-    for (const AreaGroup& group : area->groups) size += kAreaGroupSize + SetSize(group.baseSet);
-  }
-  size += 4 + static_cast<std::int64_t>(map.lights.size()) * sizeof(MapLight);
-  size += 4;
-  for (const MapObject& object : map.objects) {
-    size += kMapObjectSize + SetSize(object.setA) + SetSize(object.setB) + SetSize(object.setC);
-  }
-  for (const auto& area : map.areas) {
-    size += SetSize(area->ownSet);
-    for (const AreaPart& part : area->parts) size += SetSize(part.set);
-    for (const AreaGroup& group : area->groups) {
-      for (const PolygonSet& set : group.furtherSets) size += SetSize(set);
-    }
-  }
-  return size;
-}
 
 Status ReadLightmapBlock(MapData& map, bool& baked) {
   baked = false;
@@ -65,7 +33,7 @@ Status ReadLightmapBlock(MapData& map, bool& baked) {
   if (!file) return fail(std::strerror(errno));
   struct stat info {};
   if (fstat(fileno(file.get()), &info) != 0) return fail(std::strerror(errno));
-  const std::int64_t body = MapBodySize(map);
+  const std::int64_t body = map.bodyBytes;
   std::int64_t left = static_cast<std::int64_t>(info.st_size) - body;
   if (left < 0) return fail("the file is shorter than its map");
   if (left == 0) return Status::Ok();

@@ -164,6 +164,10 @@ TEST_F(MapFile, UnbakedRoundTripKeepsEveryByteButWorkingFieldsAndLightmapBlock) 
   Bytes expected = SavedFullMap();
   Bytes written = Written();
   EXPECT_TRUE(written == expected) << FirstDifference(written, expected);
+
+  // Loaded again, the map ends where its lightmap block starts.
+  ASSERT_TRUE(map_.Load().ok());
+  EXPECT_EQ(map_.bodyBytes, static_cast<std::int64_t>(written.size()) - 4);
 }
 
 TEST_F(MapFile, EmptyMapIsThreeZeroCountsAndGetsAnEmptyLightmapBlock) {
