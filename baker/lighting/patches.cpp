@@ -170,6 +170,7 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   PatchReport report;
   scene.patches.clear();
   scene.lights.clear();
+  scene.tree = {};
   if (map.polygonCount > 0) scene.patches.reserve(static_cast<std::size_t>(map.polygonCount));
   scene.lights.reserve(map.lights.size());
 
@@ -187,5 +188,6 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   // are not filled, which also bounds the memory a map can ask for.
   if (report.lumelCount > kMaxLumels) return report;
   for (std::size_t p = 0; p < scene.patches.size(); ++p) FillGrid(frames[p], scene.patches[p]);
+  scene.tree = BuildPatchTree(scene.patches);
   return report;
 }
