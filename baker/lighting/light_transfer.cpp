@@ -1,6 +1,7 @@
 // Direct light transfer: each light adds its light to every lumel it reaches, unless
 // another patch blocks the segment between them.
 
+#include <algorithm>
 #include <cmath>
 
 #include "baker/lighting/lighting.h"
@@ -67,6 +68,25 @@ void LightReceiver(const BakeLight& light, Patch& receiver, const Blocked& block
   }
 }
 
+// The box of d = lumel - light over the lumels of receiver that reach the shadow
+// test (in range, or with a d2 that is not a number). False when such a d is not
+// finite: those lumels are searched one by one.
+bool LumelEnds(const Patch& receiver, Vec3 light, SegmentBox& ends) {
+  ends = {{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+  for (const Lumel& lumel : receiver.lumels) {
+    Vec3 d = Sub(lumel.position, light);
+    float d2 = Dot(d, d);
+    if (d2 > kRangeSquared) continue;
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) return false;
+    const double c[3] = {d.x, d.y, d.z};
+    for (int a = 0; a < 3; ++a) {
+      ends.lo[a] = std::min(ends.lo[a], c[a]);
+      ends.hi[a] = std::max(ends.hi[a], c[a]);
+    }
+  }
+  return true;
+}
+
 // Every other patch, in patch order, until one blocks: the plain search.
 void TransferByTestingEveryPatch(const BakeLight& light, std::vector<Patch>& patches) {
   for (Patch& patch : patches) PrepareShadowPlanes(patch, light.position);
@@ -93,8 +113,18 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   });
   search.BoxNodes();
   ParallelFor(patches.size(), kPatchChunk, [&](std::size_t begin, std::size_t end) {
+    std::vector<std::int32_t> candidates;
     for (std::size_t r = begin; r < end; ++r) {
-      LightReceiver(light, patches[r], [&](Vec3 d) { return search.Blocked(d, r); });
+      // Gathered when the first lumel of the patch reaches the shadow test.
+      enum { kNotYet, kGathered, kPerLumel } state = kNotYet;
+      LightReceiver(light, patches[r], [&](Vec3 d) {
+        if (state == kNotYet) {
+          SegmentBox ends;
+          state = LumelEnds(patches[r], light.position, ends) ? kGathered : kPerLumel;
+          if (state == kGathered) search.Gather(ends, r, candidates);
+        }
+        return state == kGathered ? search.BlockedBy(d, candidates) : search.Blocked(d, r);
+      });
     }
   });
 }

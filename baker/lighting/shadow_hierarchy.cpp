@@ -94,101 +94,242 @@ struct Polygon {
   int count = 0;
 };
 
-// Keeps the part of polygon where e.c + bound >= 0.
-void Clip(Polygon& polygon, Vec3d e, double bound) {
-  Polygon kept;
+// Keeps the part of polygon where e.c + bound >= 0, using spare as room.
+void Clip(Polygon& polygon, Polygon& spare, Vec3d e, double bound) {
+  spare.count = 0;
+  Vec3d a = polygon.points[polygon.count - 1];
+  double fa = DotD(e, a) + bound;
   for (int i = 0; i < polygon.count; ++i) {
-    Vec3d a = polygon.points[i];
-    Vec3d b = polygon.points[(i + 1) % polygon.count];
-    double fa = DotD(e, a) + bound;
+    Vec3d b = polygon.points[i];
     double fb = DotD(e, b) + bound;
-    if (fa >= 0.0) kept.points[kept.count++] = a;
     if ((fa >= 0.0) != (fb >= 0.0)) {
       // A point between a and b, so the polygon never grows.
-      double s = fa / (fa - fb);
-      s = std::clamp(s, 0.0, 1.0);
-      kept.points[kept.count++] = AddD(a, ScaleD(AddD(b, ScaleD(a, -1.0)), s));
+      double s = std::clamp(fa / (fa - fb), 0.0, 1.0);
+      spare.points[spare.count++] = AddD(a, ScaleD(AddD(b, ScaleD(a, -1.0)), s));
     }
+    if (fb >= 0.0) spare.points[spare.count++] = b;
+    a = b;
+    fa = fb;
   }
-  polygon = kept;
+  std::swap(polygon, spare);
 }
 
 struct Ray {
-  double d[3];
-  double inverse[3];
+  double inverse[3];  // 1 / d per axis; +-infinity where d is +-0
+  int nearSide[3];    // 0 when the segment enters an axis' slab at lo, 1 at hi
 };
 
 Ray MakeRay(Vec3 d) {
-  Ray ray{{d.x, d.y, d.z}, {}};
-  for (int a = 0; a < 3; ++a) ray.inverse[a] = ray.d[a] != 0.0 ? 1.0 / ray.d[a] : 0.0;
+  Ray ray{};
+  const double c[3] = {d.x, d.y, d.z};
+  for (int a = 0; a < 3; ++a) {
+    ray.inverse[a] = 1.0 / c[a];
+    ray.nearSide[a] = std::signbit(ray.inverse[a]) ? 1 : 0;
+  }
   return ray;
 }
 
-// The segment s d, 0 <= s <= 1, against box, axis by axis.
-bool Meets(const Ray& ray, const SegmentBox& box) {
+// The segment s d, 0 <= s <= 1, against box, one slab per axis. Where d is 0 on an
+// axis, bound x infinity is -infinity or +infinity by the side of 0 the bound lies
+// on, and not a number for a bound of exactly 0, which is skipped: the slab
+// then holds the whole segment, as it does. An empty box (lo = +inf, hi = -inf)
+// never meets. Inlined: the search spends most of its time here.
+[[gnu::always_inline]] inline bool Meets(const Ray& ray, const SegmentBox& box) {
+  const double* bounds[2] = {box.lo, box.hi};
   double from = 0.0;
   double to = 1.0;
   for (int a = 0; a < 3; ++a) {
-    if (ray.d[a] == 0.0) {
-      if (box.lo[a] > 0.0 || box.hi[a] < 0.0) return false;
-      continue;
-    }
-    double near = box.lo[a] * ray.inverse[a];
-    double far = box.hi[a] * ray.inverse[a];
-    if (ray.inverse[a] < 0.0) std::swap(near, far);
-    from = std::max(from, near);
-    to = std::min(to, far);
-    if (!(from <= to)) return false;
+    double near = bounds[ray.nearSide[a]][a] * ray.inverse[a];
+    double far = bounds[1 - ray.nearSide[a]][a] * ray.inverse[a];
+    from = near > from ? near : from;  // a bound that is not a number is skipped
+    to = far < to ? far : to;
   }
-  return true;
+  return from <= to;
 }
 
-// Centre of a patch for building the tree; anything not finite counts as 0.
-Vec3d TreeCentre(const Patch& patch) {
-  Vec3d c = Widen(patch.centre);
-  if (!std::isfinite(c.x)) c.x = 0.0;
-  if (!std::isfinite(c.y)) c.y = 0.0;
-  if (!std::isfinite(c.z)) c.z = 0.0;
-  return c;
+// The segments from the light to the points of a box of ends, prepared for
+// SweepMeets: per axis the reciprocals of the bounds, and which side of 0 each lies on.
+struct Sweep {
+  double inverse[2][3];  // [0]: 1 / lo, [1]: 1 / hi; 0 where the bound is 0
+  int sign[2][3];        // -1, 0 or 1
+};
+
+Sweep MakeSweep(const SegmentBox& ends) {
+  Sweep sweep{};
+  for (int a = 0; a < 3; ++a) {
+    const double bounds[2] = {ends.lo[a], ends.hi[a]};
+    for (int side = 0; side < 2; ++side) {
+      double b = bounds[side];
+      sweep.sign[side][a] = b > 0.0 ? 1 : b < 0.0 ? -1 : 0;
+      sweep.inverse[side][a] = b != 0.0 ? 1.0 / b : 0.0;
+    }
+  }
+  return sweep;
 }
 
-double Axis(Vec3d v, int a) {
-  return a == 0 ? v.x : a == 1 ? v.y : v.z;
+// Whether some segment from the light to a point x of ends meets box: some s x with
+// 0 <= s <= 1 lies in box. Per axis, s E.lo <= N.hi and s E.hi >= N.lo bound s from
+// one side each; the axes share s and nothing else, since ends is a box.
+bool SweepMeets(const Sweep& sweep, const SegmentBox& box) {
+  double from = 0.0;
+  double to = 1.0;
+  for (int a = 0; a < 3; ++a) {
+    switch (sweep.sign[0][a]) {
+      case 1:
+        to = std::min(to, box.hi[a] * sweep.inverse[0][a]);
+        break;
+      case -1:
+        from = std::max(from, box.hi[a] * sweep.inverse[0][a]);
+        break;
+      default:
+        if (box.hi[a] < 0.0) return false;
+    }
+    switch (sweep.sign[1][a]) {
+      case 1:
+        from = std::max(from, box.lo[a] * sweep.inverse[1][a]);
+        break;
+      case -1:
+        to = std::min(to, box.lo[a] * sweep.inverse[1][a]);
+        break;
+      default:
+        if (box.lo[a] > 0.0) return false;
+    }
+  }
+  return from <= to;
+}
+
+// A patch as the tree builder sees it: the box of its corners and its centre, with
+// anything not finite taken as 0 (such a patch only lands in a worse place).
+struct TreeItem {
+  double lo[3];
+  double hi[3];
+  double centre[3];
+};
+
+TreeItem MakeTreeItem(const Patch& patch) {
+  TreeItem item{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}, {}};
+  for (int c = 0; c < patch.cornerCount; ++c) {
+    const float p[3] = {patch.corners[c].x, patch.corners[c].y, patch.corners[c].z};
+    for (int a = 0; a < 3; ++a) {
+      double v = std::isfinite(p[a]) ? p[a] : 0.0;
+      item.lo[a] = std::min(item.lo[a], v);
+      item.hi[a] = std::max(item.hi[a], v);
+    }
+  }
+  for (int a = 0; a < 3; ++a) item.centre[a] = 0.5 * (item.lo[a] + item.hi[a]);
+  return item;
+}
+
+struct Bounds {
+  double lo[3] = {kInf, kInf, kInf};
+  double hi[3] = {-kInf, -kInf, -kInf};
+  void Add(const double (&low)[3], const double (&high)[3]) {
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], low[a]);
+      hi[a] = std::max(hi[a], high[a]);
+    }
+  }
+  double HalfArea() const {
+    if (lo[0] > hi[0]) return 0.0;
+    double x = hi[0] - lo[0], y = hi[1] - lo[1], z = hi[2] - lo[2];
+    return x * y + y * z + z * x;
+  }
+};
+
+constexpr int kBins = 16;
+constexpr int kSurfaceDepth = 40;  // below this, plain median splits bound the depth
+
+// Where to split order[begin, end): by the surface area heuristic over binned
+// centres, or at the median of the widest axis when that finds nothing or the tree
+// is already deep. Returns the first entry of the right half.
+std::size_t Split(std::vector<std::int32_t>& order, const std::vector<TreeItem>& items,
+                  std::size_t begin, std::size_t end, int depth) {
+  Bounds centres;
+  for (std::size_t i = begin; i < end; ++i) {
+    const TreeItem& item = items[static_cast<std::size_t>(order[i])];
+    centres.Add(item.centre, item.centre);
+  }
+  int bestAxis = -1;
+  int bestBin = 0;
+  if (depth < kSurfaceDepth) {
+    double bestCost = kInf;
+    for (int a = 0; a < 3; ++a) {
+      double extent = centres.hi[a] - centres.lo[a];
+      if (!(extent > 0.0)) continue;
+      Bounds bins[kBins];
+      std::size_t counts[kBins] = {};
+      for (std::size_t i = begin; i < end; ++i) {
+        const TreeItem& item = items[static_cast<std::size_t>(order[i])];
+        int b = std::min(kBins - 1,
+                         static_cast<int>((item.centre[a] - centres.lo[a]) / extent * kBins));
+        bins[b].Add(item.lo, item.hi);
+        ++counts[b];
+      }
+      // Cost of every split between bins, from both ends.
+      double rightCost[kBins] = {};
+      Bounds right;
+      std::size_t rightCount = 0;
+      for (int b = kBins - 1; b > 0; --b) {
+        right.Add(bins[b].lo, bins[b].hi);
+        rightCount += counts[b];
+        rightCost[b] = right.HalfArea() * static_cast<double>(rightCount);
+      }
+      Bounds left;
+      std::size_t leftCount = 0;
+      for (int b = 0; b + 1 < kBins; ++b) {
+        left.Add(bins[b].lo, bins[b].hi);
+        leftCount += counts[b];
+        if (leftCount == 0 || leftCount == end - begin) continue;
+        double cost = left.HalfArea() * static_cast<double>(leftCount) + rightCost[b + 1];
+        if (cost < bestCost) {
+          bestCost = cost;
+          bestAxis = a;
+          bestBin = b;
+        }
+      }
+    }
+  }
+  auto first = order.begin();
+  if (bestAxis >= 0) {
+    const double lo = centres.lo[bestAxis];
+    const double extent = centres.hi[bestAxis] - lo;
+    auto middle =
+        std::partition(first + static_cast<std::ptrdiff_t>(begin),
+                       first + static_cast<std::ptrdiff_t>(end), [&](std::int32_t p) {
+                         const TreeItem& item = items[static_cast<std::size_t>(p)];
+                         return std::min(kBins - 1, static_cast<int>((item.centre[bestAxis] - lo) /
+                                                                     extent * kBins)) <= bestBin;
+                       });
+    auto split = static_cast<std::size_t>(middle - first);
+    if (split > begin && split < end) return split;
+  }
+  int axis = 0;
+  for (int a = 1; a < 3; ++a) {
+    if (centres.hi[a] - centres.lo[a] > centres.hi[axis] - centres.lo[axis]) axis = a;
+  }
+  std::size_t middle = begin + (end - begin) / 2;
+  std::nth_element(first + static_cast<std::ptrdiff_t>(begin),
+                   first + static_cast<std::ptrdiff_t>(middle),
+                   first + static_cast<std::ptrdiff_t>(end), [&](std::int32_t p, std::int32_t q) {
+                     return items[static_cast<std::size_t>(p)].centre[axis] <
+                            items[static_cast<std::size_t>(q)].centre[axis];
+                   });
+  return middle;
 }
 
 // Builds the subtree of order[begin, end) into node `at`.
-void BuildNode(PatchTree& tree, const std::vector<Vec3d>& centres, std::size_t at,
-               std::size_t begin, std::size_t end) {
+void BuildNode(PatchTree& tree, const std::vector<TreeItem>& items, std::size_t at,
+               std::size_t begin, std::size_t end, int depth) {
   if (end - begin <= static_cast<std::size_t>(kLeafSize)) {
     tree.nodes[at] = {static_cast<std::int32_t>(begin), static_cast<std::int32_t>(end - begin)};
     return;
   }
-  double lo[3] = {kInf, kInf, kInf};
-  double hi[3] = {-kInf, -kInf, -kInf};
-  for (std::size_t i = begin; i < end; ++i) {
-    Vec3d c = centres[static_cast<std::size_t>(tree.order[i])];
-    for (int a = 0; a < 3; ++a) {
-      lo[a] = std::min(lo[a], Axis(c, a));
-      hi[a] = std::max(hi[a], Axis(c, a));
-    }
-  }
-  int axis = 0;
-  for (int a = 1; a < 3; ++a) {
-    if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
-  }
-  std::size_t middle = begin + (end - begin) / 2;
-  auto first = tree.order.begin();
-  std::nth_element(first + static_cast<std::ptrdiff_t>(begin),
-                   first + static_cast<std::ptrdiff_t>(middle),
-                   first + static_cast<std::ptrdiff_t>(end), [&](std::int32_t p, std::int32_t q) {
-                     return Axis(centres[static_cast<std::size_t>(p)], axis) <
-                            Axis(centres[static_cast<std::size_t>(q)], axis);
-                   });
+  std::size_t middle = Split(tree.order, items, begin, end, depth);
   std::size_t left = tree.nodes.size();
   tree.nodes.resize(left + 2);
   tree.nodes[at] = {static_cast<std::int32_t>(left), 0};
-  BuildNode(tree, centres, left, begin, middle);
-  BuildNode(tree, centres, left + 1, middle, end);
+  BuildNode(tree, items, left, begin, middle, depth + 1);
+  BuildNode(tree, items, left + 1, middle, end, depth + 1);
 }
 
 }  // namespace
@@ -196,14 +337,14 @@ void BuildNode(PatchTree& tree, const std::vector<Vec3d>& centres, std::size_t a
 PatchTree BuildPatchTree(const std::vector<Patch>& patches) {
   PatchTree tree;
   if (patches.empty()) return tree;
-  std::vector<Vec3d> centres;
-  centres.reserve(patches.size());
-  for (const Patch& patch : patches) centres.push_back(TreeCentre(patch));
+  std::vector<TreeItem> items;
+  items.reserve(patches.size());
+  for (const Patch& patch : patches) items.push_back(MakeTreeItem(patch));
   tree.order.resize(patches.size());
   for (std::size_t p = 0; p < patches.size(); ++p) tree.order[p] = static_cast<std::int32_t>(p);
   tree.nodes.reserve(patches.size() / 2 + 2);
   tree.nodes.resize(1);
-  BuildNode(tree, centres, 0, 0, patches.size());
+  BuildNode(tree, items, 0, 0, patches.size(), 0);
   return tree;
 }
 
@@ -232,6 +373,27 @@ SegmentBox BlockingBox(const Patch& occluder) {
   u = ScaleD(u, 1.0 / std::sqrt(DotD(u, u)));
   Vec3d v = CrossD(m, u);
   const double half = (kReach + slab) * (1.0 + 1e-9) + kClipMargin;
+
+  // A quick look first: the points that matter lie in the disc of the plane within
+  // kReach + slab of the light, and most occluders far from the light have an edge
+  // whose half-plane misses that disc altogether.
+  const double planeDistance = std::abs(distance) / nLength;
+  const double disc =
+      std::sqrt(std::max(0.0, half * half - planeDistance * planeDistance)) * (1.0 + 1e-9) +
+      kClipMargin;
+  for (int k = 0; k < occluder.cornerCount; ++k) {
+    Vec3d e = Widen(occluder.edgeNormals[k]);
+    if (!Finite(e)) continue;
+    double eSquared = DotD(e, e);
+    if (eSquared == 0.0) continue;
+    double along = DotD(e, m);
+    double across = std::sqrt(std::max(0.0, eSquared - along * along));
+    double bound = (kDotError * kReach + slab) * std::sqrt(eSquared) + kClipMargin;
+    if (DotD(e, foot) + disc * across * (1.0 + 1e-9) + kClipMargin + bound < 0.0) {
+      return EmptyBox();
+    }
+  }
+
   Polygon polygon;
   polygon.count = 4;
   polygon.points[0] = AddD(foot, AddD(ScaleD(u, -half), ScaleD(v, -half)));
@@ -239,12 +401,13 @@ SegmentBox BlockingBox(const Patch& occluder) {
   polygon.points[2] = AddD(foot, AddD(ScaleD(u, half), ScaleD(v, half)));
   polygon.points[3] = AddD(foot, AddD(ScaleD(u, -half), ScaleD(v, half)));
 
+  Polygon spare;
   for (int k = 0; k < occluder.cornerCount; ++k) {
     Vec3d e = Widen(occluder.edgeNormals[k]);
     if (!Finite(e)) continue;  // a comparison with a number that is not one never fails
     double eLength = std::sqrt(DotD(e, e));
     if (eLength == 0.0) continue;
-    Clip(polygon, e, (kDotError * kReach + slab) * eLength + kClipMargin);
+    Clip(polygon, spare, e, (kDotError * kReach + slab) * eLength + kClipMargin);
     if (polygon.count == 0) return EmptyBox();
   }
 
@@ -301,8 +464,9 @@ template <class Visit>
 bool ShadowSearch::Search(Vec3 d, std::size_t receiver, const Visit& visit) const {
   if (tree_.nodes.empty()) return false;
   const Ray ray = MakeRay(d);
-  // A median split halves the patches at every level: 64 levels are never reached.
-  std::int32_t stack[128];
+  // Below kSurfaceDepth every split halves the patches: the stack holds at most one
+  // node per level.
+  std::int32_t stack[kSurfaceDepth + 64];
   int depth = 0;
   if (Meets(ray, nodeBoxes_[0])) stack[depth++] = 0;
   while (depth > 0) {
@@ -318,6 +482,42 @@ bool ShadowSearch::Search(Vec3 d, std::size_t receiver, const Visit& visit) cons
     for (std::int32_t child = node.first; child < node.first + 2; ++child) {
       if (Meets(ray, nodeBoxes_[static_cast<std::size_t>(child)])) stack[depth++] = child;
     }
+  }
+  return false;
+}
+
+void ShadowSearch::Gather(const SegmentBox& ends, std::size_t receiver,
+                          std::vector<std::int32_t>& found) const {
+  found.clear();
+  if (tree_.nodes.empty()) return;
+  const Sweep sweep = MakeSweep(ends);
+  std::int32_t stack[kSurfaceDepth + 64];
+  int depth = 0;
+  if (SweepMeets(sweep, nodeBoxes_[0])) stack[depth++] = 0;
+  while (depth > 0) {
+    const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(stack[--depth])];
+    if (node.count > 0) {
+      for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
+        std::int32_t p = tree_.order[static_cast<std::size_t>(e)];
+        if (static_cast<std::size_t>(p) == receiver ||
+            !SweepMeets(sweep, patchBoxes_[static_cast<std::size_t>(p)])) {
+          continue;
+        }
+        found.push_back(p);
+      }
+      continue;
+    }
+    for (std::int32_t child = node.first; child < node.first + 2; ++child) {
+      if (SweepMeets(sweep, nodeBoxes_[static_cast<std::size_t>(child)])) stack[depth++] = child;
+    }
+  }
+}
+
+bool ShadowSearch::BlockedBy(Vec3 d, const std::vector<std::int32_t>& candidates) const {
+  const Ray ray = MakeRay(d);
+  for (std::int32_t p : candidates) {
+    const auto o = static_cast<std::size_t>(p);
+    if (Meets(ray, patchBoxes_[o]) && SegmentBlocked(d, patches_[o])) return true;
   }
   return false;
 }

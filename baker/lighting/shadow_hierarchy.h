@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "baker/lighting/lighting.h"
@@ -39,6 +40,13 @@ class ShadowSearch {
   // True when a patch other than patches[receiver] blocks the segment from the light
   // to the light + d.
   bool Blocked(Vec3 d, std::size_t receiver) const;
+
+  // The same in two steps, for the many lumels of one receiver: Gather finds, once,
+  // the patches other than patches[receiver] whose boxes a segment from the light to
+  // some point of ends (a light-relative box with finite bounds) meets; BlockedBy
+  // then tests one d that lies in ends against them.
+  void Gather(const SegmentBox& ends, std::size_t receiver, std::vector<std::int32_t>& found) const;
+  bool BlockedBy(Vec3 d, const std::vector<std::int32_t>& candidates) const;
   // How many patches other than patches[receiver] Blocked would ask SegmentBlocked
   // about if none of them blocked the segment.
   std::size_t CountCandidates(Vec3 d, std::size_t receiver) const;
