@@ -87,28 +87,39 @@ void Grow(SegmentBox& box, const SegmentBox& other) {
   }
 }
 
-// A convex polygon in a plane, clipped one half-plane at a time.
+// A convex polygon in a plane, in coordinates (x, y) along two directions of the
+// plane, clipped one half-plane at a time.
 struct Polygon {
-  static constexpr int kMax = 12;  // a square cut by four half-planes has at most 8
-  Vec3d points[kMax];
+  // Each clip at most doubles the corners (one more for a convex polygon, but rounding
+  // may see more crossings): four clips of a square stay within 64.
+  static constexpr int kMax = 64;
+  double x[kMax];
+  double y[kMax];
   int count = 0;
 };
 
-// Keeps the part of polygon where e.c + bound >= 0, using spare as room.
-void Clip(Polygon& polygon, Polygon& spare, Vec3d e, double bound) {
+// Keeps the part of polygon where base + x along + y across >= 0, using spare as room.
+void Clip(Polygon& polygon, Polygon& spare, double base, double along, double across) {
   spare.count = 0;
-  Vec3d a = polygon.points[polygon.count - 1];
-  double fa = DotD(e, a) + bound;
+  double ax = polygon.x[polygon.count - 1];
+  double ay = polygon.y[polygon.count - 1];
+  double fa = base + ax * along + ay * across;
   for (int i = 0; i < polygon.count; ++i) {
-    Vec3d b = polygon.points[i];
-    double fb = DotD(e, b) + bound;
+    double bx = polygon.x[i];
+    double by = polygon.y[i];
+    double fb = base + bx * along + by * across;
     if ((fa >= 0.0) != (fb >= 0.0)) {
       // A point between a and b, so the polygon never grows.
       double s = std::clamp(fa / (fa - fb), 0.0, 1.0);
-      spare.points[spare.count++] = AddD(a, ScaleD(AddD(b, ScaleD(a, -1.0)), s));
+      spare.x[spare.count] = ax + (bx - ax) * s;
+      spare.y[spare.count++] = ay + (by - ay) * s;
     }
-    if (fb >= 0.0) spare.points[spare.count++] = b;
-    a = b;
+    if (fb >= 0.0) {
+      spare.x[spare.count] = bx;
+      spare.y[spare.count++] = by;
+    }
+    ax = bx;
+    ay = by;
     fa = fb;
   }
   std::swap(polygon, spare);
@@ -396,24 +407,26 @@ SegmentBox BlockingBox(const Patch& occluder) {
 
   Polygon polygon;
   polygon.count = 4;
-  polygon.points[0] = AddD(foot, AddD(ScaleD(u, -half), ScaleD(v, -half)));
-  polygon.points[1] = AddD(foot, AddD(ScaleD(u, half), ScaleD(v, -half)));
-  polygon.points[2] = AddD(foot, AddD(ScaleD(u, half), ScaleD(v, half)));
-  polygon.points[3] = AddD(foot, AddD(ScaleD(u, -half), ScaleD(v, half)));
-
+  const double corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+  for (int i = 0; i < 4; ++i) {
+    polygon.x[i] = corners[i][0];
+    polygon.y[i] = corners[i][1];
+  }
   Polygon spare;
   for (int k = 0; k < occluder.cornerCount; ++k) {
     Vec3d e = Widen(occluder.edgeNormals[k]);
     if (!Finite(e)) continue;  // a comparison with a number that is not one never fails
     double eLength = std::sqrt(DotD(e, e));
     if (eLength == 0.0) continue;
-    Clip(polygon, spare, e, (kDotError * kReach + slab) * eLength + kClipMargin);
+    double bound = (kDotError * kReach + slab) * eLength + kClipMargin;
+    Clip(polygon, spare, DotD(e, foot) + bound, DotD(e, u), DotD(e, v));
     if (polygon.count == 0) return EmptyBox();
   }
 
   SegmentBox box = EmptyBox();
   for (int i = 0; i < polygon.count; ++i) {
-    const double p[3] = {polygon.points[i].x, polygon.points[i].y, polygon.points[i].z};
+    Vec3d point = AddD(foot, AddD(ScaleD(u, polygon.x[i]), ScaleD(v, polygon.y[i])));
+    const double p[3] = {point.x, point.y, point.z};
     for (int a = 0; a < 3; ++a) {
       double widen = slab + kBoxMargin + 1e-9 * std::abs(p[a]);
       box.lo[a] = std::min(box.lo[a], p[a] - widen);

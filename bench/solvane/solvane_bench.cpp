@@ -43,7 +43,7 @@ struct MapSize {
 };
 
 // About 1,000, 10,000 and 50,000 lit faces.
-constexpr MapSize kSizes[] = {{2, 16, true}, {22, 32, true}, {111, 64, false}};
+constexpr MapSize kSizes[] = {{5, 16, true}, {53, 32, true}, {263, 64, false}};
 
 // What a child reports back through its pipe.
 struct BakeFigures {

@@ -10,8 +10,8 @@ namespace {
 constexpr float kRoomSide = 320;
 constexpr float kRoomHeight = 160;
 constexpr float kRoomGap = 40;
-constexpr float kShellTile = 40;
-constexpr float kPropTile = 20;
+constexpr float kShellTile = 64;
+constexpr float kPropTile = 32;
 
 // A small deterministic generator, so that every run builds the same map.
 class Dice {
@@ -28,8 +28,7 @@ class Dice {
 };
 
 // Texture numbers 1-6: floor, walls, ceiling, pillars, crates, lids.
-void AddRoomArea(Map& map, float x0, float y0, Dice& dice) {
-  Area& area = map.areas.emplace_back();
+void AddRoomTo(Map& map, Area& area, float x0, float y0, Dice& dice) {
   const float x1 = x0 + kRoomSide;
   const float y1 = y0 + kRoomSide;
   // Floor, ceiling and walls, each lit from inside, walls as area parts.
@@ -73,10 +72,13 @@ Map RoomsMap(int rooms, int lights, std::uint32_t seed) {
   Dice dice(seed);
   rooms = std::max(rooms, 1);
   const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(rooms))));
+  // A map holds at most kMaxAreas areas: beyond that, neighbouring rooms share one.
+  const int roomsPerArea = (rooms + kMaxAreas - 1) / kMaxAreas;
   for (int r = 0; r < rooms; ++r) {
     float x0 = static_cast<float>(r % columns) * (kRoomSide + kRoomGap);
     float y0 = static_cast<float>(r / columns) * (kRoomSide + kRoomGap);
-    AddRoomArea(map, x0, y0, dice);
+    if (r % roomsPerArea == 0) map.areas.emplace_back();
+    AddRoomTo(map, map.areas.back(), x0, y0, dice);
   }
   for (int i = 0; i < lights; ++i) {
     // Spread over the rooms in turn, each somewhere below the ceiling.
