@@ -98,9 +98,9 @@ struct Polygon {
   int count = 0;
 };
 
-// Keeps the part of polygon where base + x along + y across >= 0, using spare as room.
-void Clip(Polygon& polygon, Polygon& spare, double base, double along, double across) {
-  spare.count = 0;
+// Writes into kept the part of polygon where base + x along + y across >= 0.
+void Clip(const Polygon& polygon, Polygon& kept, double base, double along, double across) {
+  kept.count = 0;
   double ax = polygon.x[polygon.count - 1];
   double ay = polygon.y[polygon.count - 1];
   double fa = base + ax * along + ay * across;
@@ -111,18 +111,17 @@ void Clip(Polygon& polygon, Polygon& spare, double base, double along, double ac
     if ((fa >= 0.0) != (fb >= 0.0)) {
       // A point between a and b, so the polygon never grows.
       double s = std::clamp(fa / (fa - fb), 0.0, 1.0);
-      spare.x[spare.count] = ax + (bx - ax) * s;
-      spare.y[spare.count++] = ay + (by - ay) * s;
+      kept.x[kept.count] = ax + (bx - ax) * s;
+      kept.y[kept.count++] = ay + (by - ay) * s;
     }
     if (fb >= 0.0) {
-      spare.x[spare.count] = bx;
-      spare.y[spare.count++] = by;
+      kept.x[kept.count] = bx;
+      kept.y[kept.count++] = by;
     }
     ax = bx;
     ay = by;
     fa = fb;
   }
-  std::swap(polygon, spare);
 }
 
 struct Ray {
@@ -374,58 +373,65 @@ SegmentBox BlockingBox(const Patch& occluder) {
   const double slab = (kDotError * kReach * nLength + kTinyError) / nLength;  // h
   if (std::abs(distance) / nLength > kReach + slab + kClipMargin) return EmptyBox();
 
-  // The plane's nearest point to the light and two directions along the plane.
-  Vec3d m = ScaleD(n, 1.0 / nLength);
-  Vec3d foot = ScaleD(m, distance / nLength);
+  // The plane's nearest point to the light.
+  const double inverseLength = 1.0 / nLength;
+  Vec3d m = ScaleD(n, inverseLength);
+  const double footDistance = distance * inverseLength;  // signed
+  Vec3d foot = ScaleD(m, footDistance);
+  const double half = (kReach + slab) * (1.0 + 1e-9) + kClipMargin;
+
+  // A quick look first: the points that matter lie in the disc of the plane within
+  // half of the light's foot, and most occluders far from the light have an edge
+  // whose half-plane misses that disc altogether: e.foot + disc |e across the plane|
+  // + bound < 0, compared in squares (with a margin for their rounding).
+  const double discSquared =
+      std::max(0.0, half * half - footDistance * footDistance) * (1.0 + 1e-8) + kClipMargin;
+  double bounds[4] = {};
+  for (int k = 0; k < occluder.cornerCount; ++k) {
+    Vec3d e = Widen(occluder.edgeNormals[k]);
+    if (!Finite(e)) continue;
+    double eSquared = DotD(e, e);
+    if (eSquared == 0.0) continue;
+    // |e| <= the sum of its components' sizes.
+    bounds[k] =
+        (kDotError * kReach + slab) * (std::abs(e.x) + std::abs(e.y) + std::abs(e.z)) + kClipMargin;
+    double along = DotD(e, m);
+    double acrossSquared = std::max(0.0, eSquared - along * along);
+    double reach = -(DotD(e, foot) + bounds[k] + kClipMargin);
+    if (reach > 0.0 && discSquared * acrossSquared * (1.0 + 1e-8) < reach * reach) {
+      return EmptyBox();
+    }
+  }
+
+  // Two directions along the plane.
   Vec3d helper = std::abs(m.x) <= std::abs(m.y) && std::abs(m.x) <= std::abs(m.z)
                      ? Vec3d{1, 0, 0}
                      : (std::abs(m.y) <= std::abs(m.z) ? Vec3d{0, 1, 0} : Vec3d{0, 0, 1});
   Vec3d u = CrossD(m, helper);
   u = ScaleD(u, 1.0 / std::sqrt(DotD(u, u)));
   Vec3d v = CrossD(m, u);
-  const double half = (kReach + slab) * (1.0 + 1e-9) + kClipMargin;
 
-  // A quick look first: the points that matter lie in the disc of the plane within
-  // kReach + slab of the light, and most occluders far from the light have an edge
-  // whose half-plane misses that disc altogether.
-  const double planeDistance = std::abs(distance) / nLength;
-  const double disc =
-      std::sqrt(std::max(0.0, half * half - planeDistance * planeDistance)) * (1.0 + 1e-9) +
-      kClipMargin;
-  for (int k = 0; k < occluder.cornerCount; ++k) {
-    Vec3d e = Widen(occluder.edgeNormals[k]);
-    if (!Finite(e)) continue;
-    double eSquared = DotD(e, e);
-    if (eSquared == 0.0) continue;
-    double along = DotD(e, m);
-    double across = std::sqrt(std::max(0.0, eSquared - along * along));
-    double bound = (kDotError * kReach + slab) * std::sqrt(eSquared) + kClipMargin;
-    if (DotD(e, foot) + disc * across * (1.0 + 1e-9) + kClipMargin + bound < 0.0) {
-      return EmptyBox();
-    }
-  }
-
-  Polygon polygon;
-  polygon.count = 4;
+  Polygon buffers[2];
+  Polygon* polygon = &buffers[0];
+  Polygon* spare = &buffers[1];
+  polygon->count = 4;
   const double corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
   for (int i = 0; i < 4; ++i) {
-    polygon.x[i] = corners[i][0];
-    polygon.y[i] = corners[i][1];
+    polygon->x[i] = corners[i][0];
+    polygon->y[i] = corners[i][1];
   }
-  Polygon spare;
   for (int k = 0; k < occluder.cornerCount; ++k) {
     Vec3d e = Widen(occluder.edgeNormals[k]);
     if (!Finite(e)) continue;  // a comparison with a number that is not one never fails
-    double eLength = std::sqrt(DotD(e, e));
-    if (eLength == 0.0) continue;
-    double bound = (kDotError * kReach + slab) * eLength + kClipMargin;
-    Clip(polygon, spare, DotD(e, foot) + bound, DotD(e, u), DotD(e, v));
-    if (polygon.count == 0) return EmptyBox();
+    if (DotD(e, e) == 0.0) continue;
+    Clip(*polygon, *spare, DotD(e, foot) + bounds[k], DotD(e, u), DotD(e, v));
+    std::swap(polygon, spare);
+    if (polygon->count == 0) return EmptyBox();
   }
 
   SegmentBox box = EmptyBox();
-  for (int i = 0; i < polygon.count; ++i) {
-    Vec3d point = AddD(foot, AddD(ScaleD(u, polygon.x[i]), ScaleD(v, polygon.y[i])));
+  for (int i = 0; i < polygon->count; ++i) {
+    Vec3d point = AddD(foot, AddD(ScaleD(u, polygon->x[i]), ScaleD(v, polygon->y[i])));
     const double p[3] = {point.x, point.y, point.z};
     for (int a = 0; a < 3; ++a) {
       double widen = slab + kBoxMargin + 1e-9 * std::abs(p[a]);
