@@ -1,4 +1,4 @@
-// The shadow test over a bounding-volume hierarchy.
+// The shadow test over a bounding-volume hierarchy of the patches.
 //
 // Which box holds a blocked segment. Take an occluder prepared for a light, with its
 // float plane (n, D) and edge normals e_k, all taken as exact numbers, and a float d
@@ -24,8 +24,14 @@
 // seen from a good angle: an occluder seen edge on, or with the light in its plane,
 // simply gets a large box.
 //
-// Blocking is an OR over the occluders, so the order of the visits cannot change a
-// lit flag.
+// How the boxes are searched. The tree's shape is fixed for the run, from the boxes
+// of the patches' corners (surface area heuristic); for each light every patch gets
+// its blocking box and every node the box around its children's. A receiving patch
+// gathers once the patches whose boxes some segment from the light to the box of its
+// lumels' d can meet (every segment of one of its lumels is such a segment); each
+// lumel then tests its own segment against those boxes and asks SegmentBlocked about
+// the ones it meets. Blocking is an OR over the occluders, so the order of the visits
+// cannot change a lit flag.
 
 #include "baker/lighting/shadow_hierarchy.h"
 
