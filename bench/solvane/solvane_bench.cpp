@@ -7,10 +7,11 @@
 // "-" where the plain search was not run), then the peak memory of each path, whether
 // both wrote the same map file, and the share of the packing in the fast bake.
 //
-//   solvane-bench [--quick] [--reference-limit SECONDS]
+//   solvane-bench [--quick] [--all-references] [--reference-limit SECONDS]
 //
 // Each bake runs in a child process of its own, so that its peak resident memory
-// (from wait4) is that of the bake alone. --quick bakes only the smallest map; a plain
+// (from wait4) is that of the bake alone. --quick bakes only the smallest map;
+// --all-references runs the plain search on the largest map too (minutes); a plain
 // bake that takes longer than the limit (default 900 s) is stopped and shown as "-".
 
 #include <sys/resource.h>
@@ -39,7 +40,7 @@ namespace fs = std::filesystem;
 struct MapSize {
   int rooms;
   int lights;
-  bool reference;  // whether the plain search finishes in minutes on a small machine
+  bool reference;  // whether the plain search is run by default (it takes minutes beyond)
 };
 
 // About 1,000, 10,000 and 50,000 lit faces.
@@ -152,14 +153,19 @@ bool SameBytes(const fs::path& a, const fs::path& b) {
 
 int main(int argc, char** argv) {
   bool quick = false;
+  bool allReferences = false;
   unsigned referenceLimit = 900;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
+    } else if (std::strcmp(argv[i], "--all-references") == 0) {
+      allReferences = true;
     } else if (std::strcmp(argv[i], "--reference-limit") == 0 && i + 1 < argc) {
       referenceLimit = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     } else {
-      std::fprintf(stderr, "usage: solvane-bench [--quick] [--reference-limit SECONDS]\n");
+      std::fprintf(stderr,
+                   "usage: solvane-bench [--quick] [--all-references] [--reference-limit "
+                   "SECONDS]\n");
       return 2;
     }
   }
@@ -190,7 +196,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     BakeRun plain;
-    if (size.reference) {
+    if (size.reference || allReferences) {
       plain = BakeInChild(input, colours, plainOut, ShadowCulling::kOff, referenceLimit);
     }
     const BakeFigures& f = *fast.figures;
@@ -222,9 +228,10 @@ int main(int argc, char** argv) {
                          : "THE MAP FILES DIFFER between the two paths");
       notes.push_back(line);
     } else {
-      std::snprintf(line, sizeof line, "peak_mb faces %lld reference - fast %.1f%s",
-                    static_cast<long long>(f.faces), fast.peakMegabytes,
-                    size.reference ? " (the reference bake did not finish in time)" : "");
+      std::snprintf(
+          line, sizeof line, "peak_mb faces %lld reference - fast %.1f%s",
+          static_cast<long long>(f.faces), fast.peakMegabytes,
+          size.reference || allReferences ? " (the reference bake did not finish in time)" : "");
       notes.push_back(line);
     }
     std::snprintf(line, sizeof line, "packing faces %lld packing_s %.3f share %.2f%%",
