@@ -117,13 +117,22 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
     for (std::size_t r = begin; r < end; ++r) {
       // Gathered when the first lumel of the patch reaches the shadow test.
       enum { kNotYet, kGathered, kPerLumel } state = kNotYet;
+      // Neighbouring lumels are often blocked by the same patch: it is asked first.
+      // Any other patch that blocks a segment decides it, whichever it is.
+      std::int32_t lastBlocker = -1;
       LightReceiver(light, patches[r], [&](Vec3 d) {
+        if (lastBlocker >= 0 && SegmentBlocked(d, patches[static_cast<std::size_t>(lastBlocker)])) {
+          return true;
+        }
         if (state == kNotYet) {
           SegmentBox ends;
           state = LumelEnds(patches[r], light.position, ends) ? kGathered : kPerLumel;
           if (state == kGathered) search.Gather(ends, r, candidates);
         }
-        return state == kGathered ? search.BlockedBy(d, candidates) : search.Blocked(d, r);
+        if (state == kPerLumel) return search.Blocked(d, r);
+        std::int32_t blocker = search.BlockerAmong(d, candidates);
+        if (blocker >= 0) lastBlocker = blocker;
+        return blocker >= 0;
       });
     }
   });

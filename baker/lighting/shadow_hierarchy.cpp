@@ -252,8 +252,9 @@ struct Bounds {
   }
 };
 
-constexpr int kBins = 16;
-constexpr int kSurfaceDepth = 40;  // below this, plain median splits bound the depth
+constexpr int kBins = 12;
+constexpr std::size_t kSurfaceMinimum = 16;  // smaller nodes split at the median
+constexpr int kSurfaceDepth = 40;            // below this, plain median splits bound the depth
 
 // Where to split order[begin, end): by the surface area heuristic over binned
 // centres, or at the median of the widest axis when that finds nothing or the tree
@@ -267,7 +268,7 @@ std::size_t Split(std::vector<std::int32_t>& order, const std::vector<TreeItem>&
   }
   int bestAxis = -1;
   int bestBin = 0;
-  if (depth < kSurfaceDepth) {
+  if (depth < kSurfaceDepth && end - begin >= kSurfaceMinimum) {
     double bestCost = kInf;
     for (int a = 0; a < 3; ++a) {
       double extent = centres.hi[a] - centres.lo[a];
@@ -538,13 +539,13 @@ void ShadowSearch::Gather(const SegmentBox& ends, std::size_t receiver,
   }
 }
 
-bool ShadowSearch::BlockedBy(Vec3 d, const std::vector<std::int32_t>& candidates) const {
+std::int32_t ShadowSearch::BlockerAmong(Vec3 d, const std::vector<std::int32_t>& candidates) const {
   const Ray ray = MakeRay(d);
   for (std::int32_t p : candidates) {
     const auto o = static_cast<std::size_t>(p);
-    if (Meets(ray, patchBoxes_[o]) && SegmentBlocked(d, patches_[o])) return true;
+    if (Meets(ray, patchBoxes_[o]) && SegmentBlocked(d, patches_[o])) return p;
   }
-  return false;
+  return -1;
 }
 
 bool ShadowSearch::Blocked(Vec3 d, std::size_t receiver) const {

@@ -43,10 +43,11 @@ class ShadowSearch {
 
   // The same in two steps, for the many lumels of one receiver: Gather finds, once,
   // the patches other than patches[receiver] whose boxes a segment from the light to
-  // some point of ends (a light-relative box with finite bounds) meets; BlockedBy
-  // then tests one d that lies in ends against them.
+  // some point of ends (a light-relative box with finite bounds) meets; BlockerAmong
+  // then tests one d that lies in ends against them and returns the first that
+  // blocks its segment, or -1.
   void Gather(const SegmentBox& ends, std::size_t receiver, std::vector<std::int32_t>& found) const;
-  bool BlockedBy(Vec3 d, const std::vector<std::int32_t>& candidates) const;
+  std::int32_t BlockerAmong(Vec3 d, const std::vector<std::int32_t>& candidates) const;
   // How many patches other than patches[receiver] Blocked would ask SegmentBlocked
   // about if none of them blocked the segment.
   std::size_t CountCandidates(Vec3 d, std::size_t receiver) const;
