@@ -404,8 +404,8 @@ SegmentBox BlockingBox(const Patch& occluder) {
         (kDotError * kReach + slab) * (std::abs(e.x) + std::abs(e.y) + std::abs(e.z)) + kClipMargin;
     double along = DotD(e, m);
     double acrossSquared = std::max(0.0, eSquared - along * along);
-    double reach = -(DotD(e, foot) + bounds[k] + kClipMargin);
-    if (reach > 0.0 && discSquared * acrossSquared * (1.0 + 1e-8) < reach * reach) {
+    double shortfall = -(DotD(e, foot) + bounds[k] + kClipMargin);
+    if (shortfall > 0.0 && discSquared * acrossSquared * (1.0 + 1e-8) < shortfall * shortfall) {
       return EmptyBox();
     }
   }
