@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <string>
+#include <vector>
 
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/parallel_for.h"
@@ -62,14 +63,22 @@ class PageSpace {
   void Clear() {
     rows_.fill(RowBits{});
     longestFree_.fill(kSearchBound - 1);
+    ++generation_;
   }
 
   // The first free place for a width x height block, lowest row first, then lowest
-  // column: a place fits when none of its texels is taken. A row whose longest free
-  // run (within the columns a search can reach) is shorter than width rules out every
-  // place whose block covers it, so the search jumps past it.
-  bool Find(int width, int height, int& foundX, int& foundY) const {
-    for (int y = 0; y < kSearchBound - height;) {
+  // column: a place fits when none of its texels is taken. Two shortcuts give the
+  // same place as trying every one:
+  //  - texels are only ever taken, so a place that did not fit a block of this size
+  //    never fits it later: the search starts at the row of the last place found for
+  //    the same size on this page;
+  //  - a row whose longest free run (within the columns a search can reach) is
+  //    shorter than width rules out every place whose block covers it, so the search
+  //    jumps past it.
+  bool Find(int width, int height, int& foundX, int& foundY) {
+    const auto size = static_cast<std::size_t>(width * (kLightmapPageSide + 1) + height);
+    int y = lastRowGeneration_[size] == generation_ ? lastRow_[size] : 0;
+    while (y < kSearchBound - height) {
       int blocked = -1;
       for (int j = height - 1; j >= 0; --j) {
         if (longestFree_[static_cast<std::size_t>(y + j)] < width) {
@@ -94,6 +103,8 @@ class PageSpace {
       if (x < kSearchBound - width) {
         foundX = x;
         foundY = y;
+        lastRow_[size] = static_cast<std::uint8_t>(y);
+        lastRowGeneration_[size] = generation_;
         return true;
       }
       ++y;
@@ -138,6 +149,13 @@ class PageSpace {
     return length;
   }
 
+  // Per block size (width x 129 + height): the row of the last place found on the
+  // page of generation lastRowGeneration_.
+  static constexpr std::size_t kSizes = (kLightmapPageSide + 1) * (kLightmapPageSide + 1);
+  std::vector<std::uint8_t> lastRow_ = std::vector<std::uint8_t>(kSizes, 0);
+  std::vector<std::uint32_t> lastRowGeneration_ = std::vector<std::uint32_t>(kSizes, 0);
+  std::uint32_t generation_ = 1;
+
   std::array<RowBits, kLightmapPageSide> rows_{};
   std::array<int, kLightmapPageSide> longestFree_ = MakeFilled(kSearchBound - 1);
 
@@ -157,6 +175,10 @@ Status PlaceGrids(const std::vector<Patch>& patches, std::vector<Placement>& pla
   placements.clear();
   placements.reserve(patches.size());
   for (const Patch& patch : patches) {
+    if (patch.gridWidth < 0 || patch.gridWidth > kMaxGridSide || patch.gridHeight < 0 ||
+        patch.gridHeight > kMaxGridSide) {
+      return Status::Error("a lumel grid is larger than a lightmap page");
+    }
     if (patch.lumels.size() !=
         static_cast<std::size_t>(patch.gridWidth) * static_cast<std::size_t>(patch.gridHeight)) {
       return Status::Error("a lumel grid was not filled; the lightmaps cannot be built");
