@@ -15,7 +15,8 @@ struct SegmentBox {
 // The box, relative to the light, that holds a point of every segment from the light
 // that SegmentBlocked reports blocked by occluder, for the light its planes were
 // prepared for and any segment a lumel within range can give. Empty when the
-// occluder can block no such segment; unbounded when nothing can be said.
+// occluder can block no such segment; everything within reach of the light when
+// nothing better can be said.
 SegmentBox BlockingBox(const Patch& occluder);
 
 // True when the segment from the light to the light + d meets box (its closed
