@@ -1,14 +1,20 @@
 // Direct light transfer: each light adds its light to every lumel it reaches, unless
 // another patch blocks the segment between them.
 
+#include <algorithm>
 #include <cmath>
 
 #include "baker/lighting/lighting.h"
-#include "baker/lighting/shadow_culling.h"
+#include "baker/lighting/parallel_for.h"
+#include "baker/lighting/shadow_hierarchy.h"
 
 namespace {
 
 constexpr float kRangeSquared = 360000.0f;  // 600 world units
+// Patches per chunk handed to a core: small enough to even out receivers of very
+// different cost, large enough that handing out chunks costs nothing.
+constexpr std::size_t kPatchChunk = 16;
+constexpr std::size_t kPrepareChunk = 1024;
 
 bool PatchInRange(const Patch& patch, Vec3 light) {
   for (int c = 0; c < patch.cornerCount; ++c) {
@@ -17,6 +23,119 @@ bool PatchInRange(const Patch& patch, Vec3 light) {
   }
   Vec3 d = Sub(patch.centre, light);
   return Dot(d, d) <= kRangeSquared;
+}
+
+// The light of one light on the lumels of one receiving patch. blocked(d) tells
+// whether another patch blocks the segment from the light to the light + d.
+template <class Blocked>
+void LightReceiver(const BakeLight& light, Patch& receiver, const Blocked& blocked) {
+  if (!PatchInRange(receiver, light.position)) return;
+  const Colour& colour = light.colour;
+  const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
+  for (Lumel& lumel : receiver.lumels) {
+    Vec3 d = Sub(lumel.position, light.position);
+    float d2 = Dot(d, d);
+    if (d2 > kRangeSquared) continue;
+    float k = 1.0f / std::sqrt(d2);
+    Vec3 u = Scale(d, k);
+
+    double intensity = 0.0;
+    if ((light.kindBits & kDirectedTerm) != 0) {
+      float s = Dot(u, light.direction);
+      if (s < 0.0f) continue;
+      float t = Dot(u, lumel.normal);
+      if (s * t <= 0.0f) continue;
+      intensity = s * t * light.directedIntensity * k * k * 1000.0;
+    }
+    if ((light.kindBits & kPointTerm) != 0) {
+      float t = Dot(u, lumel.normal);
+      if (t < 0.0f) continue;
+      intensity = light.pointIntensity * k * k * 100.0;
+    }
+    double red = intensity * colour.red * 1.33;
+    double green = intensity * colour.green * 1.33;
+    double blue = intensity * colour.blue * 1.33;
+
+    lumel.lit = 0;
+    if (red + green + blue < 0.02) continue;
+    lumel.lit = 1;
+    if (takesShadows && blocked(d)) lumel.lit = 0;
+    if (lumel.lit == 1) {
+      lumel.colour.red += red;
+      lumel.colour.green += green;
+      lumel.colour.blue += blue;
+    }
+  }
+}
+
+// The box of d = lumel - light over the lumels of receiver that reach the shadow
+// test (in range, or with a d2 that is not a number). False when such a d is not
+// finite: those lumels are searched one by one.
+bool LumelEnds(const Patch& receiver, Vec3 light, SegmentBox& ends) {
+  ends = {{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+  for (const Lumel& lumel : receiver.lumels) {
+    Vec3 d = Sub(lumel.position, light);
+    float d2 = Dot(d, d);
+    if (d2 > kRangeSquared) continue;
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) return false;
+    const double c[3] = {d.x, d.y, d.z};
+    for (int a = 0; a < 3; ++a) {
+      ends.lo[a] = std::min(ends.lo[a], c[a]);
+      ends.hi[a] = std::max(ends.hi[a], c[a]);
+    }
+  }
+  return true;
+}
+
+// Every other patch, in patch order, until one blocks: the plain search.
+void TransferByTestingEveryPatch(const BakeLight& light, std::vector<Patch>& patches) {
+  for (Patch& patch : patches) PrepareShadowPlanes(patch, light.position);
+  for (std::size_t r = 0; r < patches.size(); ++r) {
+    LightReceiver(light, patches[r], [&](Vec3 d) {
+      for (std::size_t o = 0; o < patches.size(); ++o) {
+        if (o != r && SegmentBlocked(d, patches[o])) return true;
+      }
+      return false;
+    });
+  }
+}
+
+// The same light through the patch tree, on every core. Each receiving patch is
+// lit by one thread, which writes only that patch's lumels.
+void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
+  std::vector<Patch>& patches = scene.patches;
+  if (scene.tree.order.size() != patches.size()) scene.tree = BuildPatchTree(patches);
+
+  ShadowSearch search(scene.tree, patches);
+  ParallelFor(patches.size(), kPrepareChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) PrepareShadowPlanes(patches[p], light.position);
+    search.BoxPatches(begin, end);
+  });
+  search.BoxNodes();
+  ParallelFor(patches.size(), kPatchChunk, [&](std::size_t begin, std::size_t end) {
+    std::vector<std::int32_t> candidates;
+    for (std::size_t r = begin; r < end; ++r) {
+      // Gathered when the first lumel of the patch reaches the shadow test.
+      enum { kNotYet, kGathered, kPerLumel } state = kNotYet;
+      // Neighbouring lumels are often blocked by the same patch: it is asked first.
+      // Any other patch that blocks a segment decides it, whichever it is.
+      std::int32_t lastBlocker = -1;
+      LightReceiver(light, patches[r], [&](Vec3 d) {
+        if (lastBlocker >= 0 && SegmentBlocked(d, patches[static_cast<std::size_t>(lastBlocker)])) {
+          return true;
+        }
+        if (state == kNotYet) {
+          SegmentBox ends;
+          state = LumelEnds(patches[r], light.position, ends) ? kGathered : kPerLumel;
+          if (state == kGathered) search.Gather(ends, r, candidates);
+        }
+        if (state == kPerLumel) return search.Blocked(d, r);
+        std::int32_t blocker = search.BlockerAmong(d, candidates);
+        if (blocker >= 0) lastBlocker = blocker;
+        return blocker >= 0;
+      });
+    }
+  });
 }
 
 }  // namespace
@@ -63,58 +182,9 @@ void TransferLight(std::int32_t lightIndex, BakeScene& scene, ShadowCulling cull
   // A light with neither term has no intensity to give.
   if ((light.kindBits & (kDirectedTerm | kPointTerm)) == 0) return;
 
-  std::vector<Patch>& patches = scene.patches;
-  for (Patch& patch : patches) PrepareShadowPlanes(patch, light.position);
-
-  OccluderCulling occluders(patches, light.position, culling);
-  for (std::size_t r = 0; r < patches.size(); ++r) {
-    Patch& receiver = patches[r];
-    if (!PatchInRange(receiver, light.position)) continue;
-    const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
-    // Gathered when the first lumel of the patch reaches the shadow test.
-    const std::vector<std::size_t>* candidates = nullptr;
-
-    for (Lumel& lumel : receiver.lumels) {
-      Vec3 d = Sub(lumel.position, light.position);
-      float d2 = Dot(d, d);
-      if (d2 > kRangeSquared) continue;
-      float k = 1.0f / std::sqrt(d2);
-      Vec3 u = Scale(d, k);
-
-      double intensity = 0.0;
-      if ((light.kindBits & kDirectedTerm) != 0) {
-        float s = Dot(u, light.direction);
-        if (s < 0.0f) continue;
-        float t = Dot(u, lumel.normal);
-        if (s * t <= 0.0f) continue;
-        intensity = s * t * light.directedIntensity * k * k * 1000.0;
-      }
-      if ((light.kindBits & kPointTerm) != 0) {
-        float t = Dot(u, lumel.normal);
-        if (t < 0.0f) continue;
-        intensity = light.pointIntensity * k * k * 100.0;
-      }
-      double red = intensity * colour.red * 1.33;
-      double green = intensity * colour.green * 1.33;
-      double blue = intensity * colour.blue * 1.33;
-
-      lumel.lit = 0;
-      if (red + green + blue < 0.02) continue;
-      lumel.lit = 1;
-      if (candidates == nullptr) {
-        candidates = takesShadows ? &occluders.ForReceiver(r) : &occluders.None();
-      }
-      for (std::size_t o : *candidates) {
-        if (SegmentBlocked(d, patches[o])) {
-          lumel.lit = 0;
-          break;
-        }
-      }
-      if (lumel.lit == 1) {
-        lumel.colour.red += red;
-        lumel.colour.green += green;
-        lumel.colour.blue += blue;
-      }
-    }
+  if (culling == ShadowCulling::kOff) {
+    TransferByTestingEveryPatch(light, scene.patches);
+  } else {
+    TransferThroughTree(light, scene);
   }
 }

@@ -70,11 +70,27 @@ constexpr std::uint32_t kDirectedTerm = 1;
 constexpr std::uint32_t kPointTerm = 2;
 constexpr std::uint32_t kNoShadowsFlag = 0x20;
 
+// A bounding-volume hierarchy over the patches, by the places of their centres. It
+// only orders the search for occluders: the boxes that decide which occluders a
+// segment may meet are computed anew for each light (see shadow_hierarchy.h), so a
+// tree that fits the geometry badly costs speed, never a different result.
+struct PatchTree {
+  struct Node {
+    // Inner node: index of the left child, the right child follows it. Leaf: first
+    // entry of `order` that belongs to it.
+    std::int32_t first = 0;
+    std::int32_t count = 0;  // patches of a leaf; 0 for an inner node
+  };
+  std::vector<Node> nodes;          // nodes[0] is the root; children follow their parent
+  std::vector<std::int32_t> order;  // every patch number once, each leaf's in one run
+};
+
 // Everything the baker owns during a run. Patches point into the MapData they were
 // built from, which must outlive them and keep its polygon sets in place.
 struct BakeScene {
   std::vector<Patch> patches;  // one per lit face, in baking order
   std::vector<BakeLight> lights;
+  PatchTree tree;  // built by CreatePatches
 };
 
 // Faces that CreatePatches could not take as they are.
@@ -107,14 +123,22 @@ void PrepareShadowPlanes(Patch& patch, Vec3 lightPosition);
 // the point light + d.
 bool SegmentBlocked(Vec3 d, const Patch& occluder);
 
-// Whether TransferLight may skip occluders that provably cannot block any lumel in
-// range of the light. The result is the same either way; kOff is the plain search.
+// How TransferLight finds the patches that shadow a lumel. The lumel colours and lit
+// flags are the same either way.
+//  - kOn: the patch tree narrows each shadow test to the occluders whose boxes the
+//    segment from the light meets, and the receiving patches are shared out over
+//    every core of the machine.
+//  - kOff: the reference: on the calling thread, every other patch is tested in
+//    patch order until one blocks the segment.
 enum class ShadowCulling { kOn, kOff };
 
 // Adds the direct light of scene.lights[lightIndex], with shadows from the other
 // patches, to the lumels of every patch.
 void TransferLight(std::int32_t lightIndex, BakeScene& scene,
                    ShadowCulling culling = ShadowCulling::kOn);
+
+// Builds the patch tree of patches (a leaf holds at most a few patches).
+PatchTree BuildPatchTree(const std::vector<Patch>& patches);
 
 // Turns the lumel colours into texels (clamping them to 0-1 in place), packs the
 // grids into 128 x 128 pages of map, and writes each lit face's page and lightmap

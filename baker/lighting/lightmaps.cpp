@@ -5,14 +5,18 @@
 #include <array>
 #include <bit>
 #include <string>
+#include <vector>
 
 #include "baker/lighting/lighting.h"
+#include "baker/lighting/parallel_for.h"
 
 namespace {
 
 // A placement is searched only where row < 127 - height and column < 127 - width,
 // so placed grids never reach the last two rows or columns of a page.
 constexpr int kSearchBound = 127;
+// Grids per chunk handed to a core when the texels are copied.
+constexpr std::size_t kCopyChunk = 256;
 
 struct Placement {
   int page = 0;
@@ -41,29 +45,51 @@ struct RowBits {
     return kLightmapPageSide;
   }
 
-  // Columns x to x + width - 1.
-  static RowBits Span(int x, int width) {
-    RowBits span;
-    for (int c = x; c < x + width; ++c) {
-      if (c < 64) {
-        span.low |= std::uint64_t{1} << c;
-      } else {
-        span.high |= std::uint64_t{1} << (c - 64);
-      }
-    }
-    return span;
+  // Columns x to x + width - 1 (0 <= x, x + width <= 128).
+  static RowBits Span(int x, int width) { return Below(x + width) & ~Below(x); }
+  // Columns 0 to end - 1.
+  static RowBits Below(int end) {
+    if (end <= 0) return {};
+    if (end < 64) return {(std::uint64_t{1} << end) - 1, 0};
+    if (end == 64) return {~std::uint64_t{0}, 0};
+    if (end < 128) return {~std::uint64_t{0}, (std::uint64_t{1} << (end - 64)) - 1};
+    return {~std::uint64_t{0}, ~std::uint64_t{0}};
   }
 };
 
 // Occupancy of the page being filled; earlier pages are never searched again.
 class PageSpace {
  public:
-  void Clear() { rows_.fill(RowBits{}); }
+  void Clear() {
+    rows_.fill(RowBits{});
+    longestFree_.fill(kSearchBound - 1);
+    ++generation_;
+  }
 
   // The first free place for a width x height block, lowest row first, then lowest
-  // column: a place fits when none of its texels is taken.
-  bool Find(int width, int height, int& foundX, int& foundY) const {
-    for (int y = 0; y < kSearchBound - height; ++y) {
+  // column: a place fits when none of its texels is taken. Two shortcuts give the
+  // same place as trying every one:
+  //  - texels are only ever taken, so a place that did not fit a block of this size
+  //    never fits it later: the search starts at the row of the last place found for
+  //    the same size on this page;
+  //  - a row whose longest free run (within the columns a search can reach) is
+  //    shorter than width rules out every place whose block covers it, so the search
+  //    jumps past it.
+  bool Find(int width, int height, int& foundX, int& foundY) {
+    const auto size = static_cast<std::size_t>(width * (kLightmapPageSide + 1) + height);
+    int y = lastRowGeneration_[size] == generation_ ? lastRow_[size] : 0;
+    while (y < kSearchBound - height) {
+      int blocked = -1;
+      for (int j = height - 1; j >= 0; --j) {
+        if (longestFree_[static_cast<std::size_t>(y + j)] < width) {
+          blocked = j;
+          break;
+        }
+      }
+      if (blocked >= 0) {
+        y += blocked + 1;
+        continue;
+      }
       RowBits taken;
       for (int j = 0; j < height; ++j) taken = taken | rows_[static_cast<std::size_t>(y + j)];
       // Bit x of fits: columns x to x + width - 1 are free in all rows of the block.
@@ -77,8 +103,11 @@ class PageSpace {
       if (x < kSearchBound - width) {
         foundX = x;
         foundY = y;
+        lastRow_[size] = static_cast<std::uint8_t>(y);
+        lastRowGeneration_[size] = generation_;
         return true;
       }
+      ++y;
     }
     return false;
   }
@@ -86,13 +115,55 @@ class PageSpace {
   void Take(int x, int y, int width, int height) {
     RowBits span = RowBits::Span(x, width);
     for (int j = 0; j < height; ++j) {
-      RowBits& row = rows_[static_cast<std::size_t>(y + j)];
-      row = row | span;
+      auto row = static_cast<std::size_t>(y + j);
+      rows_[row] = rows_[row] | span;
+      longestFree_[row] = LongestFreeRun(rows_[row]);
     }
   }
 
  private:
+  // Longest run of free columns among 0 to kSearchBound - 2, the columns a placed
+  // block can cover.
+  static int LongestFreeRun(RowBits row) {
+    // runs[i], bit x: columns x to x + 2^i - 1 are all free.
+    RowBits runs[8];
+    runs[0] = ~row & RowBits::Span(0, kSearchBound - 1);
+    if (runs[0].Lowest() == kLightmapPageSide) return 0;
+    int level = 0;
+    while (level < 7) {
+      RowBits longer = runs[level] & (runs[level] >> (1 << level));
+      if (longer.Lowest() == kLightmapPageSide) break;
+      runs[++level] = longer;
+    }
+    // A run of 2^level exists and none of twice that: add shorter powers while a run
+    // that long still exists.
+    int length = 1 << level;
+    RowBits found = runs[level];
+    for (int i = level - 1; i >= 0; --i) {
+      RowBits longer = found & (runs[i] >> length);
+      if (longer.Lowest() != kLightmapPageSide) {
+        found = longer;
+        length += 1 << i;
+      }
+    }
+    return length;
+  }
+
+  // Per block size (width x 129 + height): the row of the last place found on the
+  // page of generation lastRowGeneration_.
+  static constexpr std::size_t kSizes = (kLightmapPageSide + 1) * (kLightmapPageSide + 1);
+  std::vector<std::uint8_t> lastRow_ = std::vector<std::uint8_t>(kSizes, 0);
+  std::vector<std::uint32_t> lastRowGeneration_ = std::vector<std::uint32_t>(kSizes, 0);
+  std::uint32_t generation_ = 1;
+
   std::array<RowBits, kLightmapPageSide> rows_{};
+  std::array<int, kLightmapPageSide> longestFree_ = MakeFilled(kSearchBound - 1);
+
+  static std::array<int, kLightmapPageSide> MakeFilled(int value) {
+    std::array<int, kLightmapPageSide> filled;
+    filled.fill(value);
+    return filled;
+  }
 };
 
 // Places every grid, in patch order, without touching the map. Fails when the
@@ -104,6 +175,10 @@ Status PlaceGrids(const std::vector<Patch>& patches, std::vector<Placement>& pla
   placements.clear();
   placements.reserve(patches.size());
   for (const Patch& patch : patches) {
+    if (patch.gridWidth < 0 || patch.gridWidth > kMaxGridSide || patch.gridHeight < 0 ||
+        patch.gridHeight > kMaxGridSide) {
+      return Status::Error("a lumel grid is larger than a lightmap page");
+    }
     if (patch.lumels.size() !=
         static_cast<std::size_t>(patch.gridWidth) * static_cast<std::size_t>(patch.gridHeight)) {
       return Status::Error("a lumel grid was not filled; the lightmaps cannot be built");
@@ -138,6 +213,30 @@ std::uint32_t Channel(float value) {
   return static_cast<std::uint32_t>(255.0f * value);  // drops the fraction
 }
 
+// Turns the lumels of patch into texels (clamping them in place) at its place, and
+// writes the face's page and lightmap coordinates.
+void CopyGrid(Patch& patch, const Placement& at, MapData& map) {
+  LightmapPage& page = map.pages[static_cast<std::size_t>(at.page)];
+  for (int j = 0; j < patch.gridHeight; ++j) {
+    for (int i = 0; i < patch.gridWidth; ++i) {
+      Colour& colour = patch.lumels[static_cast<std::size_t>(j * patch.gridWidth + i)].colour;
+      colour.red = ClampUnit(colour.red);
+      colour.green = ClampUnit(colour.green);
+      colour.blue = ClampUnit(colour.blue);
+      std::uint32_t texel =
+          Channel(colour.red) + 256 * Channel(colour.green) + 65536 * Channel(colour.blue);
+      page.texels[(at.y + j) * kLightmapPageSide + at.x + i] = texel;
+    }
+  }
+
+  MapFace& face = *patch.face;
+  face.lightmapPage = static_cast<std::int16_t>(at.page);
+  for (int k = 0; k < patch.cornerCount; ++k) {
+    face.lightmapCoords[k][0] = patch.lightmapCoords[k][0] + static_cast<float>(at.x) / 128.0f;
+    face.lightmapCoords[k][1] = patch.lightmapCoords[k][1] + static_cast<float>(at.y) / 128.0f;
+  }
+}
+
 }  // namespace
 
 Status BuildLightmaps(BakeScene& scene, MapData& map) {
@@ -147,29 +246,10 @@ Status BuildLightmaps(BakeScene& scene, MapData& map) {
   if (!placed.ok()) return placed;
 
   map.pages.assign(static_cast<std::size_t>(pageCount), LightmapPage{});
-  for (std::size_t p = 0; p < scene.patches.size(); ++p) {
-    Patch& patch = scene.patches[p];
-    const Placement& at = placements[p];
-    LightmapPage& page = map.pages[static_cast<std::size_t>(at.page)];
-    for (int j = 0; j < patch.gridHeight; ++j) {
-      for (int i = 0; i < patch.gridWidth; ++i) {
-        Colour& colour = patch.lumels[static_cast<std::size_t>(j * patch.gridWidth + i)].colour;
-        colour.red = ClampUnit(colour.red);
-        colour.green = ClampUnit(colour.green);
-        colour.blue = ClampUnit(colour.blue);
-        std::uint32_t texel =
-            Channel(colour.red) + 256 * Channel(colour.green) + 65536 * Channel(colour.blue);
-        page.texels[(at.y + j) * kLightmapPageSide + at.x + i] = texel;
-      }
-    }
-
-    MapFace& face = *patch.face;
-    face.lightmapPage = static_cast<std::int16_t>(at.page);
-    for (int k = 0; k < patch.cornerCount; ++k) {
-      face.lightmapCoords[k][0] = patch.lightmapCoords[k][0] + static_cast<float>(at.x) / 128.0f;
-      face.lightmapCoords[k][1] = patch.lightmapCoords[k][1] + static_cast<float>(at.y) / 128.0f;
-    }
-  }
+  // Every grid has texels of its own, so the grids are copied on every core.
+  ParallelFor(scene.patches.size(), kCopyChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) CopyGrid(scene.patches[p], placements[p], map);
+  });
   map.pageCount = pageCount;
   return Status::Ok();
 }

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "baker/lighting/lighting.h"
+#include "baker/lighting/parallel_for.h"
 
 namespace {
 
 constexpr float kOneTexel = 1.0f / 128.0f;  // 0.0078125, one texel in page units
+constexpr std::size_t kFillChunk = 256;     // grids per chunk handed to a core
 
 BakeLight MakeBakeLight(const MapLight& light) {
   BakeLight baked;
@@ -170,6 +172,7 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   PatchReport report;
   scene.patches.clear();
   scene.lights.clear();
+  scene.tree = {};
   if (map.polygonCount > 0) scene.patches.reserve(static_cast<std::size_t>(map.polygonCount));
   scene.lights.reserve(map.lights.size());
 
@@ -186,6 +189,10 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   // Every lumel becomes a texel of its own: grids that cannot fit the pages of a map
   // are not filled, which also bounds the memory a map can ask for.
   if (report.lumelCount > kMaxLumels) return report;
-  for (std::size_t p = 0; p < scene.patches.size(); ++p) FillGrid(frames[p], scene.patches[p]);
+  // Each grid belongs to one patch: they are filled on every core.
+  ParallelFor(scene.patches.size(), kFillChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) FillGrid(frames[p], scene.patches[p]);
+  });
+  scene.tree = BuildPatchTree(scene.patches);
   return report;
 }

@@ -3,8 +3,9 @@
 //
 //   baker_bench --benchmark_filter=TransferLight
 //
-// TransferLight reports the time per light and the patches handled per second, with
-// occluder culling on (1) and off (0); both give the same lumels.
+// TransferLight reports the time per light and the patches handled per second, through
+// the patch tree on every core (1) and with the plain search (0); both give the same
+// lumels. solvane-bench times whole bakes.
 
 #include <benchmark/benchmark.h>
 

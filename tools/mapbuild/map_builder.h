@@ -109,4 +109,12 @@ Map DemoMap();
 // 300 texture colours, three floats each, as "radhelp.rad" holds them.
 std::vector<float> DemoTextureColours();
 
+// --- Maps of any size ----------------------------------------------------------------
+
+// rooms rooms of 320 x 320 x 160 units in a square grid, each with tiled walls, floor
+// and ceiling, two pillars and a crate with a lid (about 190 lit faces and 10,000
+// lumels a room), and lights lights spread over the rooms, mostly point lights. The
+// same seed builds the same map.
+Map RoomsMap(int rooms, int lights, std::uint32_t seed = 1);
+
 }  // namespace mapbuild

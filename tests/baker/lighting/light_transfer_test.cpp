@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "baker/lighting/shadow_culling.h"
+#include "baker/lighting/shadow_hierarchy.h"
 #include "tests/baker/lighting/bake_fixture.h"
 
 namespace {
@@ -308,7 +308,7 @@ void AddRandomScene(MapData& map, std::mt19937& random) {
   addLight(200, 20, -50);   // in the plane of the floor below, outside the room
 }
 
-TEST(OccluderCulling, GivesExactlyTheResultOfTestingEveryPatch) {
+TEST(ShadowHierarchy, GivesExactlyTheResultOfTestingEveryPatch) {
   for (unsigned seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     MapData map;
@@ -321,15 +321,25 @@ TEST(OccluderCulling, GivesExactlyTheResultOfTestingEveryPatch) {
     for (Patch& patch : unshadowed.patches) patch.faceFlags |= kNoShadowsFlag;
 
     std::size_t kept = 0;
+    std::size_t all = 0;
     for (std::size_t light = 0; light < culled.lights.size(); ++light) {
       auto index = static_cast<std::int32_t>(light);
       TransferLight(index, culled, ShadowCulling::kOn);
       TransferLight(index, plain, ShadowCulling::kOff);
       TransferLight(index, unshadowed, ShadowCulling::kOn);
-      OccluderCulling lists(culled.patches, culled.lights[light].position, ShadowCulling::kOn);
-      for (std::size_t r = 0; r < culled.patches.size(); ++r) kept += lists.ForReceiver(r).size();
+      // Occluders the tree leaves to SegmentBlocked, over the lumels in range.
+      ShadowSearch search(culled.tree, culled.patches);
+      search.BoxPatches(0, culled.patches.size());
+      search.BoxNodes();
+      for (std::size_t r = 0; r < culled.patches.size(); ++r) {
+        for (const Lumel& lumel : culled.patches[r].lumels) {
+          Vec3 d = Sub(lumel.position, culled.lights[light].position);
+          if (Dot(d, d) > 360000.0f) continue;
+          kept += search.CountCandidates(d, r);
+          all += culled.patches.size() - 1;
+        }
+      }
     }
-    std::size_t all = culled.lights.size() * culled.patches.size() * (culled.patches.size() - 1);
 
     std::size_t shadowed = 0;
     for (std::size_t p = 0; p < plain.patches.size(); ++p) {
@@ -399,7 +409,7 @@ CullingOutcome CompareCulledAndPlain(MapData& map, const BakeLight& light,
 // Occluders at the limits of the culling's arithmetic over the tiled floor, under a
 // point light. needsShadow marks the cases whose occluder must darken some lumel, so
 // that culling it away by mistake would show.
-TEST(OccluderCulling, HardCasesGiveExactlyTheResultOfTestingEveryPatch) {
+TEST(ShadowHierarchy, HardCasesGiveExactlyTheResultOfTestingEveryPatch) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   struct Case {
@@ -503,7 +513,7 @@ TEST(OccluderCulling, HardCasesGiveExactlyTheResultOfTestingEveryPatch) {
 // under a light 50 units up: the segment to every lumel meets its plane at
 // t = fl((50 - h) / 50), which is 1 + 1 ulp for k = -1 and -2, exactly 1 for k = 0
 // and 1 - 1 ulp for k = 1. Only t < 1 blocks.
-TEST(OccluderCulling, SegmentsEndingOneUlpFromAnOccluderPlane) {
+TEST(ShadowHierarchy, SegmentsEndingOneUlpFromAnOccluderPlane) {
   for (int k = -4; k <= 4; ++k) {
     float height = std::ldexp(static_cast<float>(k), -18);
     for (Vec3 light : {Vec3{10, 10, 50}, Vec3{13, 7, 50}}) {
@@ -522,7 +532,7 @@ TEST(OccluderCulling, SegmentsEndingOneUlpFromAnOccluderPlane) {
 // dot products of the edge test round either way (the exact value can be slightly
 // negative where single precision gives 0, which counts as inside), and the culling
 // must keep the occluder wherever single precision might still find a lumel inside.
-TEST(OccluderCulling, ReceiverOnTheShadowLineOfAnEdge) {
+TEST(ShadowHierarchy, ReceiverOnTheShadowLineOfAnEdge) {
   int blocked = 0;
   int open = 0;
   for (int place = 0; place < 16; ++place) {
@@ -553,7 +563,7 @@ TEST(OccluderCulling, ReceiverOnTheShadowLineOfAnEdge) {
 // few ulps, through the receiver's lumel nearest to it, so that the segment to that
 // lumel meets the plane at t within a few ulps of 1 after rounding that the exact
 // normal does not share.
-TEST(OccluderCulling, ReceiverOnATiltedOccluderPlane) {
+TEST(ShadowHierarchy, ReceiverOnATiltedOccluderPlane) {
   int blocked = 0;
   int open = 0;
   for (int place = 0; place < 8; ++place) {

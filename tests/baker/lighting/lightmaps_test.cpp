@@ -123,22 +123,45 @@ std::vector<std::array<int, 3>> PlainScan(const std::vector<std::pair<int, int>>
 }
 
 TEST(BuildLightmaps, PlacesGridsExactlyLikeAPlainScan) {
-  std::mt19937 random(5);
-  std::uniform_int_distribution<int> small(2, 14);
-  std::uniform_int_distribution<int> any(2, 128);
-  std::vector<std::pair<int, int>> sizes;
-  for (int i = 0; i < 700; ++i) {
-    bool big = i % 25 == 0;
-    sizes.push_back({big ? any(random) : small(random), big ? any(random) : small(random)});
+  // Which sides of every bigEvery-th grid are drawn from 2-128.
+  enum class Big { kBoth, kWidth, kHeight };
+  struct Mix {
+    const char* name;
+    unsigned seed;
+    int count;
+    int smallLow, smallHigh;  // side range of the other grids and sides
+    int bigEvery;
+    Big big;
+    int minPages;
+  };
+  const Mix mixes[] = {
+      {"small grids and a few large ones", 5, 700, 2, 14, 25, Big::kBoth, 5},
+      {"wide strips that leave ragged rows", 6, 900, 2, 6, 2, Big::kWidth, 4},
+      {"tall and narrow grids", 7, 900, 2, 5, 3, Big::kHeight, 4},
+      {"one size filling page after page", 8, 1000, 9, 9, 1000000, Big::kBoth, 5},
+      {"mid-sized grids", 9, 600, 10, 40, 7, Big::kBoth, 10},
+  };
+  for (const Mix& mix : mixes) {
+    SCOPED_TRACE(mix.name);
+    std::mt19937 random(mix.seed);
+    std::uniform_int_distribution<int> small(mix.smallLow, mix.smallHigh);
+    std::uniform_int_distribution<int> any(2, 128);
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 0; i < mix.count; ++i) {
+      bool big = i % mix.bigEvery == 0;
+      int width = big && mix.big != Big::kHeight ? any(random) : small(random);
+      int height = big && mix.big != Big::kWidth ? any(random) : small(random);
+      sizes.push_back({width, height});
+    }
+    GridScene grids(sizes);
+    ASSERT_TRUE(BuildLightmaps(grids.scene, grids.map).ok());
+    std::vector<std::array<int, 3>> expected = PlainScan(sizes);
+    for (std::size_t p = 0; p < sizes.size(); ++p) {
+      ASSERT_EQ(grids.PlaceOf(p), expected[p]) << "grid " << p;
+    }
+    EXPECT_EQ(grids.map.pageCount, expected.back()[0] + 1);
+    EXPECT_GE(grids.map.pageCount, mix.minPages);  // pages filled up and spilled over
   }
-  GridScene grids(sizes);
-  ASSERT_TRUE(BuildLightmaps(grids.scene, grids.map).ok());
-  std::vector<std::array<int, 3>> expected = PlainScan(sizes);
-  for (std::size_t p = 0; p < sizes.size(); ++p) {
-    ASSERT_EQ(grids.PlaceOf(p), expected[p]) << "grid " << p;
-  }
-  EXPECT_EQ(grids.map.pageCount, expected.back()[0] + 1);
-  EXPECT_GE(grids.map.pageCount, 5);  // pages filled up and pages opened by large grids
 }
 
 TEST(BuildLightmaps, MapWithoutLitFacesHasOneEmptyPage) {

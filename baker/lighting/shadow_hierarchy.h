@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "baker/lighting/lighting.h"
+
+// Light-relative box, in double precision. Empty when lo > hi on an axis.
+struct SegmentBox {
+  double lo[3];
+  double hi[3];
+};
+
+// The box, relative to the light, that holds a point of every segment from the light
+// that SegmentBlocked reports blocked by occluder, for the light its planes were
+// prepared for and any segment a lumel within range can give. Empty when the
+// occluder can block no such segment; everything within reach of the light when
+// nothing better can be said.
+SegmentBox BlockingBox(const Patch& occluder);
+
+// True when the segment from the light to the light + d meets box (its closed
+// interior or boundary).
+bool SegmentMeetsBox(Vec3 d, const SegmentBox& box);
+
+// The shadow test of one light over the patch tree: visits only the patches whose
+// blocking boxes the segment meets, and asks SegmentBlocked about them. Since every
+// segment that SegmentBlocked reports blocked meets its occluder's box, the answer
+// is that of testing every other patch.
+//
+// Fill the boxes, for patches prepared for the light, with BoxPatches over all
+// patches (in any split, from any threads) and then BoxNodes; Blocked may then be
+// called from any number of threads until the patches are prepared again.
+class ShadowSearch {
+ public:
+  ShadowSearch(const PatchTree& tree, const std::vector<Patch>& patches);
+
+  void BoxPatches(std::size_t begin, std::size_t end);
+  void BoxNodes();
+
+  // True when a patch other than patches[receiver] blocks the segment from the light
+  // to the light + d.
+  bool Blocked(Vec3 d, std::size_t receiver) const;
+
+  // The same in two steps, for the many lumels of one receiver: Gather finds, once,
+  // the patches other than patches[receiver] whose boxes a segment from the light to
+  // some point of ends (a light-relative box with finite bounds) meets; BlockerAmong
+  // then tests one d that lies in ends against them and returns the first that
+  // blocks its segment, or -1.
+  void Gather(const SegmentBox& ends, std::size_t receiver, std::vector<std::int32_t>& found) const;
+  std::int32_t BlockerAmong(Vec3 d, const std::vector<std::int32_t>& candidates) const;
+  // How many patches other than patches[receiver] Blocked would ask SegmentBlocked
+  // about if none of them blocked the segment.
+  std::size_t CountCandidates(Vec3 d, std::size_t receiver) const;
+
+ private:
+  // Calls visit(patch number) for every patch other than receiver whose box the
+  // segment meets, until visit returns true; returns whether it did.
+  template <class Visit>
+  bool Search(Vec3 d, std::size_t receiver, const Visit& visit) const;
+
+  const PatchTree& tree_;
+  const std::vector<Patch>& patches_;
+  std::vector<SegmentBox> patchBoxes_;  // by patch number
+  std::vector<SegmentBox> nodeBoxes_;   // by node
+};

@@ -1,0 +1,247 @@
+// Bakes generated maps of growing size with the plain shadow search (every other
+// patch, one core) and with the patch tree on every core, and prints per map:
+//
+//   faces F lumels L lights N reference_s R fast_s S speedup X pairs_per_s P
+//
+// (pairs: lumels x lights, over the fast bake's time; reference_s and speedup are
+// "-" where the plain search was not run), then the peak memory of each path, whether
+// both wrote the same map file, and the share of the packing in the fast bake.
+//
+//   solvane-bench [--quick] [--all-references] [--reference-limit SECONDS]
+//
+// Each bake runs in a child process of its own, so that its peak resident memory
+// (from wait4) is that of the bake alone. --quick bakes only the smallest map;
+// --all-references runs the plain search on the largest map too (minutes); a plain
+// bake that takes longer than the limit (default 900 s) is stopped and shown as "-".
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "baker/lighting/lighting.h"
+#include "tools/mapbuild/map_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MapSize {
+  int rooms;
+  int lights;
+  bool reference;  // whether the plain search is run by default (it takes minutes beyond)
+};
+
+// About 1,000, 10,000 and 50,000 lit faces.
+constexpr MapSize kSizes[] = {{5, 16, true}, {53, 32, true}, {263, 64, false}};
+
+// What a child reports back through its pipe.
+struct BakeFigures {
+  std::int64_t faces = 0;
+  std::int64_t lumels = 0;
+  std::int64_t lights = 0;
+  double bakeSeconds = 0;     // patches, light transfer and lightmaps
+  double packingSeconds = 0;  // lightmaps alone
+  int ok = 0;
+};
+
+struct BakeRun {
+  std::optional<BakeFigures> figures;  // empty when the bake failed or was stopped
+  double peakMegabytes = 0;
+};
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The child's work: load, bake with culling, save to output.
+BakeFigures Bake(const fs::path& input, const fs::path& colours, const fs::path& output,
+                 ShadowCulling culling) {
+  BakeFigures figures;
+  fs::copy_file(input, output, fs::copy_options::overwrite_existing);
+  MapData map;
+  map.SetFileName(output.string().c_str());
+  map.SetColourFileName(colours.string().c_str());
+  if (!map.Load().ok() || !map.LoadTextureColours().ok()) return figures;
+
+  auto start = std::chrono::steady_clock::now();
+  BakeScene scene;
+  PatchReport report = CreatePatches(map, scene);
+  for (std::size_t i = 0; i < scene.lights.size(); ++i) {
+    TransferLight(static_cast<std::int32_t>(i), scene, culling);
+  }
+  auto packing = std::chrono::steady_clock::now();
+  if (!BuildLightmaps(scene, map).ok()) return figures;
+  figures.packingSeconds = Seconds(packing);
+  figures.bakeSeconds = Seconds(start);
+
+  if (!map.Save().ok()) return figures;
+  figures.faces = static_cast<std::int64_t>(scene.patches.size());
+  figures.lumels = report.lumelCount;
+  figures.lights = static_cast<std::int64_t>(scene.lights.size());
+  figures.ok = 1;
+  return figures;
+}
+
+BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::path& output,
+                    ShadowCulling culling, unsigned timeLimit) {
+  BakeRun run;
+  int channel[2];
+  if (pipe(channel) != 0) return run;
+  std::fflush(stdout);
+  pid_t child = fork();
+  if (child < 0) return run;
+  if (child == 0) {
+    close(channel[0]);
+    // The map writer reports on standard output; the table must stay clean.
+    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
+    (void)quiet;
+    if (timeLimit > 0) alarm(timeLimit);
+    BakeFigures figures = Bake(input, colours, output, culling);
+    ssize_t written = write(channel[1], &figures, sizeof figures);
+    _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
+  }
+  close(channel[1]);
+  BakeFigures figures;
+  ssize_t got = read(channel[0], &figures, sizeof figures);
+  close(channel[0]);
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) < 0) return run;
+  run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+      got == static_cast<ssize_t>(sizeof figures) && figures.ok == 1) {
+    run.figures = figures;
+  }
+  return run;
+}
+
+// 1.2e7 rather than 1.2e+07.
+std::string Scientific(double value) {
+  if (!(value > 0) || !std::isfinite(value)) return "0";
+  int exponent = static_cast<int>(std::floor(std::log10(value)));
+  double mantissa = value / std::pow(10.0, exponent);
+  if (mantissa >= 9.95) {
+    mantissa /= 10;
+    ++exponent;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1fe%d", mantissa, exponent);
+  return text;
+}
+
+bool SameBytes(const fs::path& a, const fs::path& b) {
+  std::ifstream fa(a, std::ios::binary);
+  std::ifstream fb(b, std::ios::binary);
+  std::vector<char> ba((std::istreambuf_iterator<char>(fa)), std::istreambuf_iterator<char>());
+  std::vector<char> bb((std::istreambuf_iterator<char>(fb)), std::istreambuf_iterator<char>());
+  return !ba.empty() && ba == bb;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool quick = false;
+  bool allReferences = false;
+  unsigned referenceLimit = 900;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      quick = true;
+    } else if (std::strcmp(argv[i], "--all-references") == 0) {
+      allReferences = true;
+    } else if (std::strcmp(argv[i], "--reference-limit") == 0 && i + 1 < argc) {
+      referenceLimit = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+    } else {
+      std::fprintf(stderr,
+                   "usage: solvane-bench [--quick] [--all-references] [--reference-limit "
+                   "SECONDS]\n");
+      return 2;
+    }
+  }
+
+  fs::path folder = fs::temp_directory_path() / ("solvane-bench-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const fs::path colours = folder / "radhelp.rad";
+  {
+    std::vector<float> table = mapbuild::DemoTextureColours();
+    std::vector<std::uint8_t> bytes(table.size() * sizeof(float));
+    std::memcpy(bytes.data(), table.data(), bytes.size());
+    if (!mapbuild::WriteBytes(bytes, colours.string()).ok()) return 1;
+  }
+
+  std::vector<std::string> notes;
+  bool allSame = true;
+  for (const MapSize& size : kSizes) {
+    const fs::path input = folder / "map01.mp1";
+    {
+      mapbuild::Map map = mapbuild::RoomsMap(size.rooms, size.lights);
+      if (!mapbuild::WriteMapFile(map, input.string()).ok()) return 1;
+    }
+    const fs::path plainOut = folder / "reference.mp1";
+    const fs::path fastOut = folder / "fast.mp1";
+    BakeRun fast = BakeInChild(input, colours, fastOut, ShadowCulling::kOn, 0);
+    if (!fast.figures) {
+      std::fprintf(stderr, "solvane-bench: the fast bake of %d rooms failed\n", size.rooms);
+      return 1;
+    }
+    BakeRun plain;
+    if (size.reference || allReferences) {
+      plain = BakeInChild(input, colours, plainOut, ShadowCulling::kOff, referenceLimit);
+    }
+    const BakeFigures& f = *fast.figures;
+    char referenceText[32] = "-";
+    char speedupText[32] = "-";
+    if (plain.figures) {
+      std::snprintf(referenceText, sizeof referenceText, "%.2f", plain.figures->bakeSeconds);
+      std::snprintf(speedupText, sizeof speedupText, "%.1f",
+                    plain.figures->bakeSeconds / f.bakeSeconds);
+    }
+    std::printf(
+        "faces %lld lumels %lld lights %lld reference_s %s fast_s %.2f speedup %s "
+        "pairs_per_s %s\n",
+        static_cast<long long>(f.faces), static_cast<long long>(f.lumels),
+        static_cast<long long>(f.lights), referenceText, f.bakeSeconds, speedupText,
+        Scientific(static_cast<double>(f.lumels) * static_cast<double>(f.lights) / f.bakeSeconds)
+            .c_str());
+    std::fflush(stdout);
+
+    char line[256];
+    if (plain.figures) {
+      std::snprintf(line, sizeof line, "peak_mb faces %lld reference %.1f fast %.1f",
+                    static_cast<long long>(f.faces), plain.peakMegabytes, fast.peakMegabytes);
+      notes.push_back(line);
+      bool same = SameBytes(plainOut, fastOut);
+      allSame = allSame && same;
+      std::snprintf(line, sizeof line, "faces %lld: %s", static_cast<long long>(f.faces),
+                    same ? "both paths wrote byte-identical map files"
+                         : "THE MAP FILES DIFFER between the two paths");
+      notes.push_back(line);
+    } else {
+      std::snprintf(
+          line, sizeof line, "peak_mb faces %lld reference - fast %.1f%s",
+          static_cast<long long>(f.faces), fast.peakMegabytes,
+          size.reference || allReferences ? " (the reference bake did not finish in time)" : "");
+      notes.push_back(line);
+    }
+    std::snprintf(line, sizeof line, "packing faces %lld packing_s %.3f share %.2f%%",
+                  static_cast<long long>(f.faces), f.packingSeconds,
+                  100.0 * f.packingSeconds / f.bakeSeconds);
+    notes.push_back(line);
+    if (quick) break;
+  }
+  for (const std::string& note : notes) std::printf("%s\n", note.c_str());
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return allSame ? 0 : 1;
+}

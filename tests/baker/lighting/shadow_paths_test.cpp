@@ -1,0 +1,175 @@
+// Whole bakes of maps made to be hard for the occluder search, once through the
+// patch tree on every core and once with the plain search: the written map files
+// must be the same, byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "baker/lighting/lighting.h"
+#include "tests/common/scratch_dir.h"
+#include "tools/mapbuild/map_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mapbuild::Point;
+
+constexpr std::int16_t kTexture = 1;
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
+  std::string text = ReadText(file);
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+enum class Shadows { kTree, kEveryPatch, kNone };
+
+// Loads mapFile, bakes every light and writes the result to outFile.
+void BakeFile(const fs::path& mapFile, const fs::path& colourFile, const fs::path& outFile,
+              Shadows shadows) {
+  fs::copy_file(mapFile, outFile, fs::copy_options::overwrite_existing);
+  MapData map;
+  map.SetFileName(outFile.string().c_str());
+  ASSERT_TRUE(map.Load().ok());
+  map.SetColourFileName(colourFile.string().c_str());
+  ASSERT_TRUE(map.LoadTextureColours().ok());
+  BakeScene scene;
+  (void)CreatePatches(map, scene);
+  if (shadows == Shadows::kNone) {
+    for (Patch& patch : scene.patches) patch.faceFlags |= kNoShadowsFlag;
+  }
+  for (std::size_t i = 0; i < scene.lights.size(); ++i) {
+    TransferLight(static_cast<std::int32_t>(i), scene,
+                  shadows == Shadows::kEveryPatch ? ShadowCulling::kOff : ShadowCulling::kOn);
+  }
+  ASSERT_TRUE(BuildLightmaps(scene, map).ok());
+  ASSERT_TRUE(map.Save().ok());
+}
+
+// A floor of 20-unit tiles over [-100, 100]^2 at z = 0, lit from above: its lumels
+// lie every 10 units, on every multiple of 10.
+void AddFloor(PolygonSet& set) {
+  mapbuild::AddTiledQuad(set, {-100, -100, 0}, {200, 0, 0}, {0, 200, 0}, 20, kTexture);
+}
+
+void AddPointLights(mapbuild::Map& map, std::initializer_list<Point> places) {
+  for (Point at : places) map.lights.push_back(mapbuild::PointLight(at, {1, 0.9f, 0.8f}, 20));
+}
+
+struct HardMap {
+  std::string name;
+  std::function<void(mapbuild::Map&)> build;
+};
+
+std::vector<HardMap> HardMaps() {
+  return {
+      {"faces touching and crossing",
+       [](mapbuild::Map& map) {
+         PolygonSet& set = map.areas.emplace_back().ownSet;
+         AddFloor(set);
+         // Two boxes sharing a side, a third sunk into both, two quads crossing in an X.
+         mapbuild::AddBox(set, {-40, -40, 0}, {0, 0, 30}, 10, kTexture);
+         mapbuild::AddBox(set, {0, -40, 0}, {40, 0, 30}, 10, kTexture);
+         mapbuild::AddBox(set, {-10, -20, 10}, {10, 20, 50}, 10, kTexture);
+         mapbuild::AddQuad(set, {30, 30, 0}, {70, 70, 0}, {70, 70, 40}, {30, 30, 40}, kTexture);
+         mapbuild::AddQuad(set, {70, 30, 0}, {30, 70, 0}, {30, 70, 40}, {70, 30, 40}, kTexture);
+         mapbuild::AddQuad(set, {40, 40, 40}, {60, 40, 40}, {60, 60, 40}, {40, 60, 40}, kTexture);
+         AddPointLights(map, {{0, 0, 80}, {50, 50, 60}, {-60, 60, 35}, {60, -60, 20}});
+       }},
+      {"occluders exactly at lumels",
+       [](mapbuild::Map& map) {
+         PolygonSet& set = map.areas.emplace_back().ownSet;
+         AddFloor(set);
+         // Corners, edges and planes through lumel positions of the floor.
+         mapbuild::AddQuad(set, {10, 10, 0}, {30, 10, 0}, {30, 30, 20}, {10, 30, 20}, kTexture);
+         mapbuild::AddQuad(set, {-30, 0, 0}, {-30, 40, 0}, {-30, 40, 30}, {-30, 0, 30}, kTexture);
+         mapbuild::AddQuad(set, {-60, -60, 0}, {-40, -60, 0}, {-40, -40, 0}, {-60, -40, 0},
+                           kTexture);
+         mapbuild::AddTriangle(set, {50, -50, 10}, {70, -50, 10}, {50, -30, 10}, kTexture);
+         mapbuild::AddTriangle(set, {0, -80, 0}, {20, -80, 20}, {0, -60, 20}, kTexture);
+         AddPointLights(map, {{0, 0, 40}, {20, 20, 40}, {-30, 20, 60}, {60, -40, 20}});
+       }},
+      {"lights in the planes of patches",
+       [](mapbuild::Map& map) {
+         PolygonSet& set = map.areas.emplace_back().ownSet;
+         AddFloor(set);
+         mapbuild::AddBox(set, {-20, -20, 0}, {20, 20, 40}, 20, kTexture);
+         mapbuild::AddQuad(set, {50, -50, 20}, {90, -50, 20}, {90, -10, 20}, {50, -10, 20},
+                           kTexture);
+         // On the floor, on the box's top, on a side's plane beside the box, on an edge
+         // and a corner of the box, and in the plane of the raised quad.
+         AddPointLights(map, {{60, 60, 0},
+                              {0, 0, 40},
+                              {20, 70, 25},
+                              {20, 0, 40},
+                              {-20, -20, 40},
+                              {30, -30, 20},
+                              {70, -30, 20}});
+         MapLight directed = mapbuild::DirectedLight({-60, 0, 40}, {1, 0, 0}, {1, 1, 1}, 4);
+         map.lights.push_back(directed);
+       }},
+      {"degenerate faces",
+       [](mapbuild::Map& map) {
+         constexpr float kInf = std::numeric_limits<float>::infinity();
+         constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+         PolygonSet& set = map.areas.emplace_back().ownSet;
+         AddFloor(set);
+         // First corners on one line, a corner given twice, a twisted and a crossed
+         // quad, a sliver, a face far too large, too many corners, a texture beyond
+         // the table, corners that are not finite.
+         mapbuild::AddQuad(set, {-50, -50, 20}, {-40, -50, 20}, {-30, -50, 20}, {-40, -30, 20},
+                           kTexture);
+         std::uint16_t a = mapbuild::AddVertex(set, {10, 10, 25});
+         std::uint16_t b = mapbuild::AddVertex(set, {30, 10, 25});
+         std::uint16_t c = mapbuild::AddVertex(set, {30, 30, 25});
+         mapbuild::AddFace(set, {a, a, b, c}, kTexture);
+         mapbuild::AddFace(set, {a, b, b, c}, kTexture);
+         mapbuild::AddQuad(set, {-20, 30, 10}, {20, 30, 30}, {20, 60, 10}, {-20, 60, 30}, kTexture);
+         mapbuild::AddQuad(set, {40, 40, 15}, {60, 60, 15}, {60, 40, 15}, {40, 60, 15}, kTexture);
+         mapbuild::AddQuad(set, {-60, 20, 5}, {60, 20, 5}, {60, 20.001f, 5}, {-60, 20.001f, 5},
+                           kTexture);
+         mapbuild::AddQuad(set, {-3000, -3000, 60}, {3000, -3000, 60}, {3000, 3000, 62},
+                           {-3000, 3000, 62}, kTexture);
+         mapbuild::AddFace(set, {a, b, c, a, b}, kTexture);
+         mapbuild::AddQuad(set, {-80, 60, 10}, {-60, 60, 10}, {-60, 80, 10}, {-80, 80, 10}, 400);
+         mapbuild::AddQuad(set, {70, -70, 10}, {kNaN, -70, 10}, {90, -50, 10}, {70, -50, 10},
+                           kTexture);
+         mapbuild::AddQuad(set, {-70, -90, 10}, {-50, -90, kInf}, {-50, -70, 10}, {-70, -70, 10},
+                           kTexture);
+         AddPointLights(map, {{0, 0, 50}, {20, 20, 25}, {-40, -50, 20}, {0, 0, 61}});
+       }},
+  };
+}
+
+TEST(ShadowPaths, HardMapsBakeToTheSameBytesThroughTheTreeAndThePlainSearch) {
+  for (const HardMap& hard : HardMaps()) {
+    SCOPED_TRACE(hard.name);
+    ScratchDir scratch;
+    mapbuild::Map map;
+    hard.build(map);
+    const fs::path source = scratch.path() / "map01.mp1";
+    const fs::path colours = scratch.path() / "radhelp.rad";
+    ASSERT_TRUE(mapbuild::WriteMapFile(map, source.string()).ok());
+    std::vector<float> table = mapbuild::DemoTextureColours();
+    std::vector<std::uint8_t> colourBytes(table.size() * sizeof(float));
+    std::memcpy(colourBytes.data(), table.data(), colourBytes.size());
+    ASSERT_TRUE(mapbuild::WriteBytes(colourBytes, colours.string()).ok());
+
+    const fs::path tree = scratch.path() / "tree.mp1";
+    const fs::path plain = scratch.path() / "plain.mp1";
+    const fs::path unshadowed = scratch.path() / "unshadowed.mp1";
+    BakeFile(source, colours, tree, Shadows::kTree);
+    BakeFile(source, colours, plain, Shadows::kEveryPatch);
+    BakeFile(source, colours, unshadowed, Shadows::kNone);
+    std::vector<std::uint8_t> treeBytes = ReadBytes(tree);
+    EXPECT_TRUE(treeBytes == ReadBytes(plain));
+    // The occluders do cast shadows, so a search that missed them would show.
+    EXPECT_FALSE(treeBytes == ReadBytes(unshadowed));
+  }
+}
+
+}  // namespace
