@@ -106,15 +106,29 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   std::vector<Patch>& patches = scene.patches;
   if (scene.tree.order.size() != patches.size()) scene.tree = BuildPatchTree(patches);
 
+  // One pass over the patches: which ones the light reaches, and each one's box. An
+  // occluder whose plane is out of reach has an empty box and is never asked, so
+  // its edge planes are not needed.
   ShadowSearch search(scene.tree, patches);
+  std::vector<std::uint8_t> inRange(patches.size());
   ParallelFor(patches.size(), kPrepareChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) PrepareShadowPlanes(patches[p], light.position);
+    for (std::size_t p = begin; p < end; ++p) {
+      Patch& patch = patches[p];
+      inRange[p] = PatchInRange(patch, light.position) ? 1 : 0;
+      PrepareShadowPlane(patch, light.position);
+      if (!PlaneOutOfReach(patch)) PrepareShadowEdges(patch, light.position);
+    }
     search.BoxPatches(begin, end);
   });
   search.BoxNodes();
-  ParallelFor(patches.size(), kPatchChunk, [&](std::size_t begin, std::size_t end) {
+  std::vector<std::uint32_t> receivers;
+  for (std::size_t p = 0; p < patches.size(); ++p) {
+    if (inRange[p] != 0) receivers.push_back(static_cast<std::uint32_t>(p));
+  }
+  ParallelFor(receivers.size(), kPatchChunk, [&](std::size_t begin, std::size_t end) {
     std::vector<std::int32_t> candidates;
-    for (std::size_t r = begin; r < end; ++r) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t r = receivers[i];
       // Gathered when the first lumel of the patch reaches the shadow test.
       enum { kNotYet, kGathered, kPerLumel } state = kNotYet;
       // Neighbouring lumels are often blocked by the same patch: it is asked first.
@@ -141,18 +155,27 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
 }  // namespace
 
 void PrepareShadowPlanes(Patch& patch, Vec3 lightPosition) {
-  Vec3 r[4];
-  for (int k = 0; k < patch.cornerCount; ++k) r[k] = Sub(patch.corners[k], lightPosition);
+  PrepareShadowPlane(patch, lightPosition);
+  PrepareShadowEdges(patch, lightPosition);
+}
 
-  Vec3 normal = DivideByLength(Cross(Sub(r[2], r[0]), Sub(r[1], r[0])));
-  float distance = Dot(normal, r[0]);
+void PrepareShadowPlane(Patch& patch, Vec3 lightPosition) {
+  Vec3 r0 = Sub(patch.corners[0], lightPosition);
+  Vec3 r1 = Sub(patch.corners[1], lightPosition);
+  Vec3 r2 = Sub(patch.corners[2], lightPosition);
+  Vec3 normal = DivideByLength(Cross(Sub(r2, r0), Sub(r1, r0)));
+  float distance = Dot(normal, r0);
   if (distance > 0.0f) {
     normal = Negate(normal);
     distance = -distance;
   }
   patch.lightNormal = normal;
   patch.lightDistance = distance;
+}
 
+void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
+  Vec3 r[4];
+  for (int k = 0; k < patch.cornerCount; ++k) r[k] = Sub(patch.corners[k], lightPosition);
   Vec3 toCentre = Sub(patch.centre, lightPosition);
   for (int k = 0; k < patch.cornerCount; ++k) {
     int next = k + 1 == patch.cornerCount ? 0 : k + 1;

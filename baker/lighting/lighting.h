@@ -118,6 +118,9 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene);
 
 // Fills the light-relative plane and edge planes of patch for a light at position.
 void PrepareShadowPlanes(Patch& patch, Vec3 lightPosition);
+// Its two halves: the plane (lightNormal, lightDistance), then the edge planes.
+void PrepareShadowPlane(Patch& patch, Vec3 lightPosition);
+void PrepareShadowEdges(Patch& patch, Vec3 lightPosition);
 
 // True when occluder, prepared for the light, blocks the segment from the light to
 // the point light + d.

@@ -365,20 +365,26 @@ PatchTree BuildPatchTree(const std::vector<Patch>& patches) {
   return tree;
 }
 
-SegmentBox BlockingBox(const Patch& occluder) {
+bool PlaneOutOfReach(const Patch& occluder) {
   Vec3d n = Widen(occluder.lightNormal);
   double distance = occluder.lightDistance;
   // t is not a number for every d: nothing is ever blocked.
-  if (std::isnan(distance) || std::isnan(n.x) || std::isnan(n.y) || std::isnan(n.z)) {
-    return EmptyBox();
-  }
+  if (std::isnan(distance) || std::isnan(n.x) || std::isnan(n.y) || std::isnan(n.z)) return true;
   // PrepareShadowPlanes leaves D <= 0; anything else is not covered by the reasoning.
+  if (!std::isfinite(distance) || !Finite(n) || distance > 0.0) return false;
+  double nLength = std::sqrt(DotD(n, n));
+  if (nLength == 0.0) return true;  // t = 0 / 0 for every d
+  const double slab = (kDotError * kReach * nLength + kTinyError) / nLength;  // h
+  return std::abs(distance) / nLength > kReach + slab + kClipMargin;
+}
+
+SegmentBox BlockingBox(const Patch& occluder) {
+  if (PlaneOutOfReach(occluder)) return EmptyBox();
+  Vec3d n = Widen(occluder.lightNormal);
+  double distance = occluder.lightDistance;
   if (!std::isfinite(distance) || !Finite(n) || distance > 0.0) return ReachBox();
   double nLength = std::sqrt(DotD(n, n));
-  if (nLength == 0.0) return EmptyBox();  // t = 0 / 0 for every d
-
   const double slab = (kDotError * kReach * nLength + kTinyError) / nLength;  // h
-  if (std::abs(distance) / nLength > kReach + slab + kClipMargin) return EmptyBox();
 
   // The plane's nearest point to the light.
   const double inverseLength = 1.0 / nLength;

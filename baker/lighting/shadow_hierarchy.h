@@ -19,6 +19,11 @@ struct SegmentBox {
 // nothing better can be said.
 SegmentBox BlockingBox(const Patch& occluder);
 
+// True when the occluder's light-relative plane alone (lightNormal and
+// lightDistance) makes its BlockingBox empty: the plane is out of reach of every
+// segment, or the plane test never passes. Such an occluder needs no edge planes.
+bool PlaneOutOfReach(const Patch& occluder);
+
 // True when the segment from the light to the light + d meets box (its closed
 // interior or boundary).
 bool SegmentMeetsBox(Vec3 d, const SegmentBox& box);

@@ -10,7 +10,8 @@
 //   solvane-bench [--quick] [--all-references] [--reference-limit SECONDS]
 //
 // Each bake runs in a child process of its own, so that its peak resident memory
-// (from wait4) is that of the bake alone. --quick bakes only the smallest map;
+// (from wait4) is that of the bake alone; the fast bake runs three times and its
+// best time counts. --quick bakes only the smallest map;
 // --all-references runs the plain search on the largest map too (minutes); a plain
 // bake that takes longer than the limit (default 900 s) is stopped and shown as "-".
 
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +44,8 @@ struct MapSize {
   int lights;
   bool reference;  // whether the plain search is run by default (it takes minutes beyond)
 };
+
+constexpr int kFastRuns = 3;
 
 // About 1,000, 10,000 and 50,000 lit faces.
 constexpr MapSize kSizes[] = {{5, 16, true}, {53, 32, true}, {263, 64, false}};
@@ -127,6 +131,23 @@ BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::pa
   return run;
 }
 
+// Builds and writes the map in a child of its own, so that the bakes, forked from
+// this process, start from a small heap that the map's building did not fill.
+bool WriteMapInChild(const MapSize& size, const fs::path& output) {
+  std::fflush(stdout);
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
+    (void)quiet;
+    mapbuild::Map map = mapbuild::RoomsMap(size.rooms, size.lights);
+    _exit(mapbuild::WriteMapFile(map, output.string()).ok() ? 0 : 1);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) < 0) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // 1.2e7 rather than 1.2e+07.
 std::string Scientific(double value) {
   if (!(value > 0) || !std::isfinite(value)) return "0";
@@ -184,16 +205,25 @@ int main(int argc, char** argv) {
   bool allSame = true;
   for (const MapSize& size : kSizes) {
     const fs::path input = folder / "map01.mp1";
-    {
-      mapbuild::Map map = mapbuild::RoomsMap(size.rooms, size.lights);
-      if (!mapbuild::WriteMapFile(map, input.string()).ok()) return 1;
+    if (!WriteMapInChild(size, input)) {
+      std::fprintf(stderr, "solvane-bench: the map of %d rooms could not be written\n", size.rooms);
+      return 1;
     }
     const fs::path plainOut = folder / "reference.mp1";
     const fs::path fastOut = folder / "fast.mp1";
-    BakeRun fast = BakeInChild(input, colours, fastOut, ShadowCulling::kOn, 0);
-    if (!fast.figures) {
-      std::fprintf(stderr, "solvane-bench: the fast bake of %d rooms failed\n", size.rooms);
-      return 1;
+    // The fast bake is short enough to vary with whatever else the machine does: the
+    // best of a few runs is its figure.
+    BakeRun fast;
+    for (int run = 0; run < kFastRuns; ++run) {
+      BakeRun next = BakeInChild(input, colours, fastOut, ShadowCulling::kOn, 0);
+      if (!next.figures) {
+        std::fprintf(stderr, "solvane-bench: the fast bake of %d rooms failed\n", size.rooms);
+        return 1;
+      }
+      if (!fast.figures || next.figures->bakeSeconds < fast.figures->bakeSeconds) {
+        fast.figures = next.figures;
+      }
+      fast.peakMegabytes = std::max(fast.peakMegabytes, next.peakMegabytes);
     }
     BakeRun plain;
     if (size.reference || allReferences) {

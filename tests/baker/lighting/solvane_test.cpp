@@ -119,7 +119,11 @@ class SolvaneTree {
     result.err = ReadText(err);
     return result;
   }
-  RunResult Run() const { return Run("'" + (bin_ / "solvane").string() + "'"); }
+  RunResult Run() const {
+    std::string command = "'";
+    command.append((bin_ / "solvane").string()).append("'");
+    return Run(command);
+  }
 
  private:
   fs::path bin_;

@@ -33,7 +33,8 @@ ProgramRun RunProgram(const std::string& program, const std::string& arguments,
 TEST(InfoPrograms, BadFileIsOneLineAndExitCodeOne) {
   ScratchDir dir;
   std::ofstream(dir.path() / "short.bin", std::ios::binary) << "xy";
-  const std::string file = "'" + dir.pathText() + "/short.bin'";
+  std::string file = "'";
+  file.append(dir.pathText()).append("/short.bin'");
   for (const char* program : {"mp1-info", "mod-info"}) {
     SCOPED_TRACE(program);
     const ProgramRun bad = RunProgram(program, file, dir);
