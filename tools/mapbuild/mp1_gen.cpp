@@ -6,7 +6,8 @@
 #include "tools/mapbuild/map_builder.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  // A folder is made wherever the argument points, so an option is not taken for one.
+  if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
     std::fprintf(stderr, "usage: mp1-gen DIR\n");
     return 2;
   }

@@ -7,7 +7,8 @@
 #include "tools/scenegen/walker_scene.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  // A folder is made wherever the argument points, so an option is not taken for one.
+  if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
     std::fprintf(stderr, "usage: 3ds-gen DIR\n");
     return 2;
   }
