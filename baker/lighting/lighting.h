@@ -164,6 +164,11 @@ void TransferLight(std::int32_t lightIndex, BakeScene& scene,
 // Builds the patch tree of patches (a leaf holds at most a few patches), on every
 // core.
 PatchTree BuildPatchTree(const std::vector<Patch>& patches);
+// The same, with the patches' lumel bounds already known (by patch number).
+PatchTree BuildPatchTree(const std::vector<Patch>& patches,
+                         std::vector<PatchTree::LumelBounds> lumelBounds);
+// The box of a patch's lumel positions.
+PatchTree::LumelBounds LumelBoundsOf(const Patch& patch);
 
 // Turns the lumel colours into texels (clamping them to 0-1 in place), packs the
 // grids into 128 x 128 pages of map, and writes each lit face's page and lightmap

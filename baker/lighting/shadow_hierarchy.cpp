@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "baker/lighting/parallel_for.h"
 
@@ -403,7 +404,9 @@ void CutPieces(PatchTree& tree) {
   }
 }
 
-PatchTree::LumelBounds MakeLumelBounds(const Patch& patch) {
+}  // namespace
+
+PatchTree::LumelBounds LumelBoundsOf(const Patch& patch) {
   constexpr float kInfF = std::numeric_limits<float>::infinity();
   PatchTree::LumelBounds bounds{{kInfF, kInfF, kInfF}, {-kInfF, -kInfF, -kInfF}, true};
   for (const Lumel& lumel : patch.lumels) {
@@ -420,15 +423,19 @@ PatchTree::LumelBounds MakeLumelBounds(const Patch& patch) {
   return bounds;
 }
 
-}  // namespace
-
 PatchTree BuildPatchTree(const std::vector<Patch>& patches) {
+  std::vector<PatchTree::LumelBounds> lumelBounds(patches.size());
+  ParallelFor(patches.size(), kBoundsChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) lumelBounds[p] = LumelBoundsOf(patches[p]);
+  });
+  return BuildPatchTree(patches, std::move(lumelBounds));
+}
+
+PatchTree BuildPatchTree(const std::vector<Patch>& patches,
+                         std::vector<PatchTree::LumelBounds> lumelBounds) {
   PatchTree tree;
   if (patches.empty()) return tree;
-  tree.lumelBounds.resize(patches.size());
-  ParallelFor(patches.size(), kBoundsChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) tree.lumelBounds[p] = MakeLumelBounds(patches[p]);
-  });
+  tree.lumelBounds = std::move(lumelBounds);
   std::vector<TreeItem> items;
   items.reserve(patches.size());
   for (const Patch& patch : patches) items.push_back(MakeTreeItem(patch));
