@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "baker/lighting/lumel_grid.h"
 #include "baker/lighting/vec3.h"
 #include "baker/map/map_data.h"
 #include "common/status.h"
@@ -18,23 +19,6 @@ constexpr float LumelSize = 10.0f;
 constexpr int kMaxGridSide = 128;
 // Edge length, in lumels, beyond which a face's grid would exceed kMaxGridSide.
 constexpr float kMaxGridEdgeLumels = 126.0f;
-
-struct Colour {
-  float red = 0.0f;
-  float green = 0.0f;
-  float blue = 0.0f;
-};
-
-// One light sample of a face.
-struct Lumel {
-  Vec3 position;         // world units
-  Vec3 normal;           // the patch's plane normal
-  Colour colour;         // 1.0 = full intensity
-  std::int32_t lit = 0;  // working field of TransferLight
-};
-
-// width x height lumels, row by row: lumel (column i, row j) is element j * width + i.
-using LumelGrid = std::vector<Lumel>;
 
 // The baker's view of one lit face.
 struct Patch {
