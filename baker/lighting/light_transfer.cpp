@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/parallel_for.h"
 #include "baker/lighting/shadow_hierarchy.h"
@@ -11,10 +15,11 @@
 namespace {
 
 constexpr float kRangeSquared = 360000.0f;  // 600 world units
-// Patches per chunk handed to a core: small enough to even out receivers of very
-// different cost, large enough that handing out chunks costs nothing.
-constexpr std::size_t kPatchChunk = 16;
-constexpr std::size_t kPrepareChunk = 1024;
+// Leaves of the patch tree per chunk handed to a core: small enough to even out
+// receivers of very different cost, large enough that handing out chunks costs
+// nothing.
+constexpr std::size_t kLeafChunk = 4;
+constexpr std::size_t kPrepareChunk = 512;  // patches
 
 bool PatchInRange(const Patch& patch, Vec3 light) {
   for (int c = 0; c < patch.cornerCount; ++c) {
@@ -25,11 +30,11 @@ bool PatchInRange(const Patch& patch, Vec3 light) {
   return Dot(d, d) <= kRangeSquared;
 }
 
-// The light of one light on the lumels of one receiving patch. blocked(d) tells
-// whether another patch blocks the segment from the light to the light + d.
+// The light of one light on the lumels of one receiving patch, which the light
+// reaches (PatchInRange). blocked(d) tells whether another patch blocks the segment
+// from the light to the light + d.
 template <class Blocked>
 void LightReceiver(const BakeLight& light, Patch& receiver, const Blocked& blocked) {
-  if (!PatchInRange(receiver, light.position)) return;
   const Colour& colour = light.colour;
   const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
   for (Lumel& lumel : receiver.lumels) {
@@ -68,29 +73,31 @@ void LightReceiver(const BakeLight& light, Patch& receiver, const Blocked& block
   }
 }
 
-// The box of d = lumel - light over the lumels of receiver that reach the shadow
-// test (in range, or with a d2 that is not a number). False when such a d is not
-// finite: those lumels are searched one by one.
-bool LumelEnds(const Patch& receiver, Vec3 light, SegmentBox& ends) {
-  ends = {{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
-  for (const Lumel& lumel : receiver.lumels) {
-    Vec3 d = Sub(lumel.position, light);
-    float d2 = Dot(d, d);
-    if (d2 > kRangeSquared) continue;
-    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.z)) return false;
-    const double c[3] = {d.x, d.y, d.z};
+// The box of d = lumel - light over the lumels of the patches of leaf that may reach
+// the shadow test: those the light reaches that take shadows and whose lumels are
+// finite.
+SegmentBox LeafEnds(const PatchTree& tree, const PatchTree::Node& leaf,
+                    const std::vector<std::uint8_t>& inRange, const std::vector<Patch>& patches,
+                    Vec3 light) {
+  SegmentBox ends{{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
+  for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
+    const auto r = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
+    if (inRange[r] == 0 || (patches[r].faceFlags & kNoShadowsFlag) != 0) continue;
+    if (!tree.lumelBounds[r].finite) continue;
+    const SegmentBox own = LumelEnds(tree.lumelBounds[r], light);
     for (int a = 0; a < 3; ++a) {
-      ends.lo[a] = std::min(ends.lo[a], c[a]);
-      ends.hi[a] = std::max(ends.hi[a], c[a]);
+      ends.lo[a] = std::min(ends.lo[a], own.lo[a]);
+      ends.hi[a] = std::max(ends.hi[a], own.hi[a]);
     }
   }
-  return true;
+  return ends;
 }
 
 // Every other patch, in patch order, until one blocks: the plain search.
 void TransferByTestingEveryPatch(const BakeLight& light, std::vector<Patch>& patches) {
   for (Patch& patch : patches) PrepareShadowPlanes(patch, light.position);
   for (std::size_t r = 0; r < patches.size(); ++r) {
+    if (!PatchInRange(patches[r], light.position)) continue;
     LightReceiver(light, patches[r], [&](Vec3 d) {
       for (std::size_t o = 0; o < patches.size(); ++o) {
         if (o != r && SegmentBlocked(d, patches[o])) return true;
@@ -105,11 +112,13 @@ void TransferByTestingEveryPatch(const BakeLight& light, std::vector<Patch>& pat
 void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   std::vector<Patch>& patches = scene.patches;
   if (scene.tree.order.size() != patches.size()) scene.tree = BuildPatchTree(patches);
+  const PatchTree& tree = scene.tree;
 
   // One pass over the patches: which ones the light reaches, and each one's box. An
-  // occluder whose plane is out of reach has an empty box and is never asked, so
-  // its edge planes are not needed.
-  ShadowSearch search(scene.tree, patches);
+  // occluder whose plane is out of reach has an empty box and is never asked, so its
+  // edge planes are not needed. Then the boxes of the nodes, piece by piece of the
+  // tree.
+  ShadowSearch search(tree, patches);
   std::vector<std::uint8_t> inRange(patches.size());
   ParallelFor(patches.size(), kPrepareChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {
@@ -120,34 +129,41 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
     }
     search.BoxPatches(begin, end);
   });
-  search.BoxNodes();
-  std::vector<std::uint32_t> receivers;
-  for (std::size_t p = 0; p < patches.size(); ++p) {
-    if (inRange[p] != 0) receivers.push_back(static_cast<std::uint32_t>(p));
-  }
-  ParallelFor(receivers.size(), kPatchChunk, [&](std::size_t begin, std::size_t end) {
+  ParallelFor(tree.pieces.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) search.BoxPiece(i);
+  });
+  search.BoxTop();
+
+  // The receivers of one leaf of the tree are neighbours: they share one gathering
+  // of the occluders that the segments to their lumels can meet.
+  ParallelFor(tree.leaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
     std::vector<std::int32_t> candidates;
     for (std::size_t i = begin; i < end; ++i) {
-      const std::size_t r = receivers[i];
-      // Gathered when the first lumel of the patch reaches the shadow test.
-      enum { kNotYet, kGathered, kPerLumel } state = kNotYet;
-      // Neighbouring lumels are often blocked by the same patch: it is asked first.
-      // Any other patch that blocks a segment decides it, whichever it is.
-      std::int32_t lastBlocker = -1;
-      LightReceiver(light, patches[r], [&](Vec3 d) {
-        if (lastBlocker >= 0 && SegmentBlocked(d, patches[static_cast<std::size_t>(lastBlocker)])) {
-          return true;
-        }
-        if (state == kNotYet) {
-          SegmentBox ends;
-          state = LumelEnds(patches[r], light.position, ends) ? kGathered : kPerLumel;
-          if (state == kGathered) search.Gather(ends, r, candidates);
-        }
-        if (state == kPerLumel) return search.Blocked(d, r);
-        std::int32_t blocker = search.BlockerAmong(d, candidates);
-        if (blocker >= 0) lastBlocker = blocker;
-        return blocker >= 0;
-      });
+      const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(tree.leaves[i])];
+      bool gathered = false;
+      for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
+        const auto r = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
+        if (inRange[r] == 0) continue;
+        // Lumels that are not finite are searched one by one.
+        const bool perLumel = !tree.lumelBounds[r].finite;
+        // Neighbouring lumels are often blocked by the same patch: it is asked first.
+        // Any other patch that blocks a segment decides it, whichever it is.
+        std::int32_t lastBlocker = -1;
+        LightReceiver(light, patches[r], [&](Vec3 d) {
+          if (lastBlocker >= 0 &&
+              SegmentBlocked(d, patches[static_cast<std::size_t>(lastBlocker)])) {
+            return true;
+          }
+          if (perLumel) return search.Blocked(d, r);
+          if (!gathered) {
+            search.Gather(LeafEnds(tree, leaf, inRange, patches, light.position), candidates);
+            gathered = true;
+          }
+          std::int32_t blocker = search.BlockerAmong(d, candidates, r);
+          if (blocker >= 0) lastBlocker = blocker;
+          return blocker >= 0;
+        });
+      }
     }
   });
 }
@@ -173,6 +189,54 @@ void PrepareShadowPlane(Patch& patch, Vec3 lightPosition) {
   patch.lightDistance = distance;
 }
 
+#if defined(__SSE2__)
+
+// The edges side by side, one per lane of four: each lane takes the same steps, each
+// rounded as the scalar steps would be (no lane's result depends on another's).
+void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
+  const int count = patch.cornerCount;
+  alignas(16) float from[3][4] = {};  // corner k, relative to the light
+  alignas(16) float to[3][4] = {};    // corner k + 1
+  for (int k = 0; k < count; ++k) {
+    const Vec3 r = Sub(patch.corners[k], lightPosition);
+    const int at[2] = {k, k == 0 ? count - 1 : k - 1};  // as corner k, and as k + 1 of k - 1
+    from[0][at[0]] = r.x;
+    from[1][at[0]] = r.y;
+    from[2][at[0]] = r.z;
+    to[0][at[1]] = r.x;
+    to[1][at[1]] = r.y;
+    to[2][at[1]] = r.z;
+  }
+  const __m128 bx = _mm_load_ps(from[0]), by = _mm_load_ps(from[1]), bz = _mm_load_ps(from[2]);
+  const __m128 ax = _mm_load_ps(to[0]), ay = _mm_load_ps(to[1]), az = _mm_load_ps(to[2]);
+  // e = r(k + 1) x r(k), divided by its length (zero for length 0).
+  const __m128 cx = _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
+  const __m128 cy = _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz));
+  const __m128 cz = _mm_sub_ps(_mm_mul_ps(ax, by), _mm_mul_ps(ay, bx));
+  const __m128 length = _mm_sqrt_ps(
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(cx, cx), _mm_mul_ps(cy, cy)), _mm_mul_ps(cz, cz)));
+  const __m128 nonZero = _mm_cmpneq_ps(length, _mm_setzero_ps());
+  __m128 ex = _mm_and_ps(nonZero, _mm_div_ps(cx, length));
+  __m128 ey = _mm_and_ps(nonZero, _mm_div_ps(cy, length));
+  __m128 ez = _mm_and_ps(nonZero, _mm_div_ps(cz, length));
+  // Facing the centre: negated where (centre - light).e < 0.
+  const Vec3 toCentre = Sub(patch.centre, lightPosition);
+  const __m128 facing = _mm_add_ps(
+      _mm_add_ps(_mm_mul_ps(_mm_set1_ps(toCentre.x), ex), _mm_mul_ps(_mm_set1_ps(toCentre.y), ey)),
+      _mm_mul_ps(_mm_set1_ps(toCentre.z), ez));
+  const __m128 flip = _mm_and_ps(_mm_cmplt_ps(facing, _mm_setzero_ps()), _mm_set1_ps(-0.0f));
+  ex = _mm_xor_ps(ex, flip);
+  ey = _mm_xor_ps(ey, flip);
+  ez = _mm_xor_ps(ez, flip);
+  alignas(16) float edge[3][4];
+  _mm_store_ps(edge[0], ex);
+  _mm_store_ps(edge[1], ey);
+  _mm_store_ps(edge[2], ez);
+  for (int k = 0; k < count; ++k) patch.edgeNormals[k] = {edge[0][k], edge[1][k], edge[2][k]};
+}
+
+#else
+
 void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
   Vec3 r[4];
   for (int k = 0; k < patch.cornerCount; ++k) r[k] = Sub(patch.corners[k], lightPosition);
@@ -184,6 +248,8 @@ void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
     patch.edgeNormals[k] = edge;
   }
 }
+
+#endif
 
 bool SegmentBlocked(Vec3 d, const Patch& occluder) {
   // Where the ray from the light along d meets the occluder's plane, as a fraction of

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "baker/lighting/lumel_grid.h"
 #include "baker/lighting/vec3.h"
 #include "baker/map/map_data.h"
 #include "common/status.h"
@@ -18,23 +19,6 @@ constexpr float LumelSize = 10.0f;
 constexpr int kMaxGridSide = 128;
 // Edge length, in lumels, beyond which a face's grid would exceed kMaxGridSide.
 constexpr float kMaxGridEdgeLumels = 126.0f;
-
-struct Colour {
-  float red = 0.0f;
-  float green = 0.0f;
-  float blue = 0.0f;
-};
-
-// One light sample of a face.
-struct Lumel {
-  Vec3 position;         // world units
-  Vec3 normal;           // the patch's plane normal
-  Colour colour;         // 1.0 = full intensity
-  std::int32_t lit = 0;  // working field of TransferLight
-};
-
-// width x height lumels, row by row: lumel (column i, row j) is element j * width + i.
-using LumelGrid = std::vector<Lumel>;
 
 // The baker's view of one lit face.
 struct Patch {
@@ -74,6 +58,9 @@ constexpr std::uint32_t kNoShadowsFlag = 0x20;
 // only orders the search for occluders: the boxes that decide which occluders a
 // segment may meet are computed anew for each light (see shadow_hierarchy.h), so a
 // tree that fits the geometry badly costs speed, never a different result.
+//
+// Built once from the patches' corners and lumel positions, which stay fixed for the
+// rest of a bake; a tree built before they change must be built again.
 struct PatchTree {
   struct Node {
     // Inner node: index of the left child, the right child follows it. Leaf: first
@@ -81,8 +68,26 @@ struct PatchTree {
     std::int32_t first = 0;
     std::int32_t count = 0;  // patches of a leaf; 0 for an inner node
   };
-  std::vector<Node> nodes;          // nodes[0] is the root; children follow their parent
-  std::vector<std::int32_t> order;  // every patch number once, each leaf's in one run
+  // Subtrees that together hold every patch once, each with a few hundred patches at
+  // most: the per-light work is shared out among the cores by pieces.
+  struct Piece {
+    std::int32_t node = 0;
+    std::int32_t begin = 0;  // its patches are order[begin, end)
+    std::int32_t end = 0;
+  };
+  // The box of a patch's lumel positions; finite is false when some coordinate is not
+  // a finite number (then lo and hi tell nothing).
+  struct LumelBounds {
+    Vec3 lo;
+    Vec3 hi;
+    bool finite = true;
+  };
+  std::vector<Node> nodes;               // nodes[0] is the root; children follow their parent
+  std::vector<std::int32_t> order;       // every patch number once, each leaf's in one run
+  std::vector<std::int32_t> leaves;      // every leaf node, in the order of their runs
+  std::vector<Piece> pieces;             // in the order of their runs
+  std::vector<std::int32_t> topNodes;    // the nodes above the pieces, parents first
+  std::vector<LumelBounds> lumelBounds;  // by patch number
 };
 
 // Everything the baker owns during a run. Patches point into the MapData they were
@@ -140,8 +145,14 @@ enum class ShadowCulling { kOn, kOff };
 void TransferLight(std::int32_t lightIndex, BakeScene& scene,
                    ShadowCulling culling = ShadowCulling::kOn);
 
-// Builds the patch tree of patches (a leaf holds at most a few patches).
+// Builds the patch tree of patches (a leaf holds at most a few patches), on every
+// core.
 PatchTree BuildPatchTree(const std::vector<Patch>& patches);
+// The same, with the patches' lumel bounds already known (by patch number).
+PatchTree BuildPatchTree(const std::vector<Patch>& patches,
+                         std::vector<PatchTree::LumelBounds> lumelBounds);
+// The box of a patch's lumel positions.
+PatchTree::LumelBounds LumelBoundsOf(const Patch& patch);
 
 // Turns the lumel colours into texels (clamping them to 0-1 in place), packs the
 // grids into 128 x 128 pages of map, and writes each lit face's page and lightmap

@@ -1,7 +1,12 @@
 // Lumel grids: a Patch with its grid of lumels for every lit face, and the lights
 // in world units.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/parallel_for.h"
@@ -151,19 +156,33 @@ Patch MakePatch(const PolygonSet& set, MapFace& face,
   return patch;
 }
 
-void FillGrid(const GridFrame& frame, Patch& patch) {
-  patch.lumels.resize(static_cast<std::size_t>(patch.gridWidth) *
-                      static_cast<std::size_t>(patch.gridHeight));
+// Fills the grid of patch, whose lumels go to first on, and returns the box of
+// their positions.
+PatchTree::LumelBounds FillGrid(const GridFrame& frame, const std::shared_ptr<LumelBlock>& block,
+                                Lumel* first, Patch& patch) {
+  patch.lumels = LumelGrid(
+      block, first,
+      static_cast<std::size_t>(patch.gridWidth) * static_cast<std::size_t>(patch.gridHeight));
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  PatchTree::LumelBounds bounds{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}, true};
+  bool finite = true;
   std::size_t next = 0;
   for (int j = 0; j < patch.gridHeight; ++j) {
     for (int i = 0; i < patch.gridWidth; ++i) {
-      Lumel& lumel = patch.lumels[next++];
-      lumel.position = Add(Add(frame.origin, Scale(frame.stepA, static_cast<float>(i))),
-                           Scale(frame.stepB, static_cast<float>(j)));
-      lumel.normal = patch.planeNormal;
-      lumel.colour = frame.start;
+      const Vec3 p = Add(Add(frame.origin, Scale(frame.stepA, static_cast<float>(i))),
+                         Scale(frame.stepB, static_cast<float>(j)));
+      new (first + next++) Lumel{p, patch.planeNormal, frame.start, 0};
+      finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+      bounds.lo = {std::min(bounds.lo.x, p.x), std::min(bounds.lo.y, p.y),
+                   std::min(bounds.lo.z, p.z)};
+      bounds.hi = {std::max(bounds.hi.x, p.x), std::max(bounds.hi.y, p.y),
+                   std::max(bounds.hi.z, p.z)};
     }
   }
+  // min and max pass over a position that is not a number: such a grid is measured
+  // as LumelBoundsOf measures it.
+  if (!finite) return LumelBoundsOf(patch);
+  return bounds;
 }
 
 }  // namespace
@@ -190,9 +209,21 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   // are not filled, which also bounds the memory a map can ask for.
   if (report.lumelCount > kMaxLumels) return report;
   // Each grid belongs to one patch: they are filled on every core.
+  // One block for all grids, each grid's lumels after the previous one's.
+  std::vector<std::size_t> starts(scene.patches.size());
+  std::size_t total = 0;
+  for (std::size_t p = 0; p < scene.patches.size(); ++p) {
+    starts[p] = total;
+    total += static_cast<std::size_t>(scene.patches[p].gridWidth) *
+             static_cast<std::size_t>(scene.patches[p].gridHeight);
+  }
+  auto block = std::make_shared<LumelBlock>(total, true);
+  std::vector<PatchTree::LumelBounds> lumelBounds(scene.patches.size());
   ParallelFor(scene.patches.size(), kFillChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) FillGrid(frames[p], scene.patches[p]);
+    for (std::size_t p = begin; p < end; ++p) {
+      lumelBounds[p] = FillGrid(frames[p], block, block->data() + starts[p], scene.patches[p]);
+    }
   });
-  scene.tree = BuildPatchTree(scene.patches);
+  scene.tree = BuildPatchTree(scene.patches, std::move(lumelBounds));
   return report;
 }

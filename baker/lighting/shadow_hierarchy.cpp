@@ -26,10 +26,12 @@
 //
 // How the boxes are searched. The tree's shape is fixed for the run, from the boxes
 // of the patches' corners (surface area heuristic); for each light every patch gets
-// its blocking box and every node the box around its children's. A receiving patch
-// gathers once the patches whose boxes some segment from the light to the box of its
-// lumels' d can meet (every segment of one of its lumels is such a segment); each
-// lumel then tests its own segment against those boxes and asks SegmentBlocked about
+// its blocking box and every node the box around its children's. The receiving
+// patches of one leaf gather once, together, the patches whose boxes some segment
+// from the light to the box of their lumels' d can meet (every segment of one of
+// their lumels is such a segment; rounding each lumel's d is monotonic, so the
+// rounded d of the lumel box's corners bound it); each lumel then tests its own
+// segment against those boxes, skipping its own patch, and asks SegmentBlocked about
 // the ones it meets. Blocking is an OR over the occluders, so the order of the visits
 // cannot change a lit flag.
 
@@ -39,6 +41,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
+
+#include "baker/lighting/parallel_for.h"
 
 namespace {
 
@@ -48,6 +53,7 @@ constexpr double kTinyError = 1e-30;           // underflow in the plane test
 constexpr double kClipMargin = 1e-9 * kReach;  // rounding of the clipping itself
 constexpr double kBoxMargin = 1e-6;            // rounding of the box and of the segment test
 constexpr int kLeafSize = 4;
+constexpr std::size_t kBoundsChunk = 256;  // patches per chunk handed to a core
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -349,11 +355,87 @@ void BuildNode(PatchTree& tree, const std::vector<TreeItem>& items, std::size_t 
   BuildNode(tree, items, left + 1, middle, end, depth + 1);
 }
 
+// Pieces of at most this many patches share out the per-light work.
+constexpr std::int32_t kPieceSize = 256;
+
+// Fills tree.leaves, tree.pieces and tree.topNodes from the nodes.
+void CutPieces(PatchTree& tree) {
+  // The run of `order` under each node; children follow their parents, so a backward
+  // walk has both of a node's children ready.
+  std::vector<std::int32_t> begin(tree.nodes.size());
+  std::vector<std::int32_t> end(tree.nodes.size());
+  for (std::size_t i = tree.nodes.size(); i-- > 0;) {
+    const PatchTree::Node& node = tree.nodes[i];
+    if (node.count > 0) {
+      begin[i] = node.first;
+      end[i] = node.first + node.count;
+    } else {
+      begin[i] = begin[static_cast<std::size_t>(node.first)];
+      end[i] = end[static_cast<std::size_t>(node.first) + 1];
+    }
+  }
+  // Depth first, left before right: parents come before their children, and runs
+  // come in order.
+  std::vector<std::int32_t> stack{0};
+  while (!stack.empty()) {
+    const std::int32_t at = stack.back();
+    stack.pop_back();
+    const auto i = static_cast<std::size_t>(at);
+    const PatchTree::Node& node = tree.nodes[i];
+    if (node.count > 0 || end[i] - begin[i] <= kPieceSize) {
+      tree.pieces.push_back({at, begin[i], end[i]});
+    } else {
+      tree.topNodes.push_back(at);
+      stack.push_back(node.first + 1);
+      stack.push_back(node.first);
+    }
+  }
+  stack.push_back(0);
+  while (!stack.empty()) {
+    const std::int32_t at = stack.back();
+    stack.pop_back();
+    const PatchTree::Node& node = tree.nodes[static_cast<std::size_t>(at)];
+    if (node.count > 0) {
+      tree.leaves.push_back(at);
+    } else {
+      stack.push_back(node.first + 1);
+      stack.push_back(node.first);
+    }
+  }
+}
+
 }  // namespace
 
+PatchTree::LumelBounds LumelBoundsOf(const Patch& patch) {
+  constexpr float kInfF = std::numeric_limits<float>::infinity();
+  PatchTree::LumelBounds bounds{{kInfF, kInfF, kInfF}, {-kInfF, -kInfF, -kInfF}, true};
+  for (const Lumel& lumel : patch.lumels) {
+    const Vec3 p = lumel.position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      bounds.finite = false;
+      return bounds;
+    }
+    bounds.lo = {std::min(bounds.lo.x, p.x), std::min(bounds.lo.y, p.y),
+                 std::min(bounds.lo.z, p.z)};
+    bounds.hi = {std::max(bounds.hi.x, p.x), std::max(bounds.hi.y, p.y),
+                 std::max(bounds.hi.z, p.z)};
+  }
+  return bounds;
+}
+
 PatchTree BuildPatchTree(const std::vector<Patch>& patches) {
+  std::vector<PatchTree::LumelBounds> lumelBounds(patches.size());
+  ParallelFor(patches.size(), kBoundsChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) lumelBounds[p] = LumelBoundsOf(patches[p]);
+  });
+  return BuildPatchTree(patches, std::move(lumelBounds));
+}
+
+PatchTree BuildPatchTree(const std::vector<Patch>& patches,
+                         std::vector<PatchTree::LumelBounds> lumelBounds) {
   PatchTree tree;
   if (patches.empty()) return tree;
+  tree.lumelBounds = std::move(lumelBounds);
   std::vector<TreeItem> items;
   items.reserve(patches.size());
   for (const Patch& patch : patches) items.push_back(MakeTreeItem(patch));
@@ -362,20 +444,39 @@ PatchTree BuildPatchTree(const std::vector<Patch>& patches) {
   tree.nodes.reserve(patches.size() / 2 + 2);
   tree.nodes.resize(1);
   BuildNode(tree, items, 0, 0, patches.size(), 0);
+  CutPieces(tree);
   return tree;
 }
 
+SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light) {
+  // Rounding is monotonic: lo - light rounds to at most the d of any lumel, hi - light
+  // to at least it.
+  const Vec3 lo = Sub(bounds.lo, light);
+  const Vec3 hi = Sub(bounds.hi, light);
+  return {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
+}
+
 bool PlaneOutOfReach(const Patch& occluder) {
-  Vec3d n = Widen(occluder.lightNormal);
-  double distance = occluder.lightDistance;
+  const float distance = occluder.lightDistance;
+  const Vec3 n = occluder.lightNormal;
   // t is not a number for every d: nothing is ever blocked.
   if (std::isnan(distance) || std::isnan(n.x) || std::isnan(n.y) || std::isnan(n.z)) return true;
   // PrepareShadowPlanes leaves D <= 0; anything else is not covered by the reasoning.
-  if (!std::isfinite(distance) || !Finite(n) || distance > 0.0) return false;
-  double nLength = std::sqrt(DotD(n, n));
-  if (nLength == 0.0) return true;  // t = 0 / 0 for every d
-  const double slab = (kDotError * kReach * nLength + kTinyError) / nLength;  // h
-  return std::abs(distance) / nLength > kReach + slab + kClipMargin;
+  if (std::isinf(distance) || std::isinf(n.x) || std::isinf(n.y) || std::isinf(n.z) ||
+      distance > 0.0f) {
+    return false;
+  }
+  // Products of floats are exact in double precision.
+  const double nSquared = static_cast<double>(n.x) * n.x + static_cast<double>(n.y) * n.y +
+                          static_cast<double>(n.z) * n.z;
+  if (nSquared == 0.0) return true;  // t = 0 / 0 for every d
+  // Out of reach when |D| / |n| > R + h + margin with h = (g R |n| + tiny) / |n|, that
+  // is |D| > |n| K + tiny with K = R (1 + g) + margin. Compared in squares, without a
+  // root or a division: a relative margin of 1e-12 covers their rounding and adds
+  // more than tiny wherever |n| K >= 2e-18; below that, |D| > 1e-17 does.
+  constexpr double kOutOfReach = kReach * (1.0 + kDotError) + kClipMargin;
+  const double d = distance;
+  return d < -1e-17 && d * d > nSquared * (kOutOfReach * kOutOfReach) * (1.0 + 1e-12);
 }
 
 SegmentBox BlockingBox(const Patch& occluder) {
@@ -471,24 +572,36 @@ ShadowSearch::ShadowSearch(const PatchTree& tree, const std::vector<Patch>& patc
       patchBoxes_(patches.size(), EmptyBox()),
       nodeBoxes_(tree.nodes.size(), EmptyBox()) {}
 
+SegmentBox ShadowSearch::BoxSubtree(std::int32_t at) {
+  const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(at)];
+  SegmentBox box = EmptyBox();
+  if (node.count > 0) {
+    for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
+      Grow(box, patchBoxes_[static_cast<std::size_t>(tree_.order[static_cast<std::size_t>(e)])]);
+    }
+  } else {
+    Grow(box, BoxSubtree(node.first));
+    Grow(box, BoxSubtree(node.first + 1));
+  }
+  nodeBoxes_[static_cast<std::size_t>(at)] = box;
+  return box;
+}
+
 void ShadowSearch::BoxPatches(std::size_t begin, std::size_t end) {
   for (std::size_t p = begin; p < end; ++p) patchBoxes_[p] = BlockingBox(patches_[p]);
 }
 
-void ShadowSearch::BoxNodes() {
-  // Children follow their parents, so a backward walk has both ready.
-  for (std::size_t i = tree_.nodes.size(); i-- > 0;) {
-    const PatchTree::Node& node = tree_.nodes[i];
-    SegmentBox box = EmptyBox();
-    if (node.count > 0) {
-      for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
-        Grow(box, patchBoxes_[static_cast<std::size_t>(tree_.order[static_cast<std::size_t>(e)])]);
-      }
-    } else {
-      Grow(box, nodeBoxes_[static_cast<std::size_t>(node.first)]);
-      Grow(box, nodeBoxes_[static_cast<std::size_t>(node.first) + 1]);
-    }
-    nodeBoxes_[i] = box;
+void ShadowSearch::BoxPiece(std::size_t piece) {
+  BoxSubtree(tree_.pieces[piece].node);
+}
+
+void ShadowSearch::BoxTop() {
+  for (std::size_t i = tree_.topNodes.size(); i-- > 0;) {
+    const auto at = static_cast<std::size_t>(tree_.topNodes[i]);
+    const auto left = static_cast<std::size_t>(tree_.nodes[at].first);
+    SegmentBox box = nodeBoxes_[left];
+    Grow(box, nodeBoxes_[left + 1]);
+    nodeBoxes_[at] = box;
   }
 }
 
@@ -518,11 +631,17 @@ bool ShadowSearch::Search(Vec3 d, std::size_t receiver, const Visit& visit) cons
   return false;
 }
 
-void ShadowSearch::Gather(const SegmentBox& ends, std::size_t receiver,
-                          std::vector<std::int32_t>& found) const {
+void ShadowSearch::Gather(const SegmentBox& ends, std::vector<std::int32_t>& found) const {
   found.clear();
   if (tree_.nodes.empty()) return;
-  const Sweep sweep = MakeSweep(ends);
+  // The ends that matter lie within reach on every axis.
+  SegmentBox within = ends;
+  const SegmentBox reach = ReachBox();
+  for (int a = 0; a < 3; ++a) {
+    within.lo[a] = std::max(within.lo[a], reach.lo[a]);
+    within.hi[a] = std::min(within.hi[a], reach.hi[a]);
+  }
+  const Sweep sweep = MakeSweep(within);
   std::int32_t stack[kSurfaceDepth + 64];
   int depth = 0;
   if (SweepMeets(sweep, nodeBoxes_[0])) stack[depth++] = 0;
@@ -531,11 +650,7 @@ void ShadowSearch::Gather(const SegmentBox& ends, std::size_t receiver,
     if (node.count > 0) {
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
         std::int32_t p = tree_.order[static_cast<std::size_t>(e)];
-        if (static_cast<std::size_t>(p) == receiver ||
-            !SweepMeets(sweep, patchBoxes_[static_cast<std::size_t>(p)])) {
-          continue;
-        }
-        found.push_back(p);
+        if (SweepMeets(sweep, patchBoxes_[static_cast<std::size_t>(p)])) found.push_back(p);
       }
       continue;
     }
@@ -545,11 +660,12 @@ void ShadowSearch::Gather(const SegmentBox& ends, std::size_t receiver,
   }
 }
 
-std::int32_t ShadowSearch::BlockerAmong(Vec3 d, const std::vector<std::int32_t>& candidates) const {
+std::int32_t ShadowSearch::BlockerAmong(Vec3 d, const std::vector<std::int32_t>& candidates,
+                                        std::size_t receiver) const {
   const Ray ray = MakeRay(d);
   for (std::int32_t p : candidates) {
     const auto o = static_cast<std::size_t>(p);
-    if (Meets(ray, patchBoxes_[o]) && SegmentBlocked(d, patches_[o])) return p;
+    if (o != receiver && Meets(ray, patchBoxes_[o]) && SegmentBlocked(d, patches_[o])) return p;
   }
   return -1;
 }

@@ -330,7 +330,10 @@ TEST(ShadowHierarchy, GivesExactlyTheResultOfTestingEveryPatch) {
       // Occluders the tree leaves to SegmentBlocked, over the lumels in range.
       ShadowSearch search(culled.tree, culled.patches);
       search.BoxPatches(0, culled.patches.size());
-      search.BoxNodes();
+      for (std::size_t piece = 0; piece < culled.tree.pieces.size(); ++piece) {
+        search.BoxPiece(piece);
+      }
+      search.BoxTop();
       for (std::size_t r = 0; r < culled.patches.size(); ++r) {
         for (const Lumel& lumel : culled.patches[r].lumels) {
           Vec3 d = Sub(lumel.position, culled.lights[light].position);

@@ -174,7 +174,7 @@ TEST(BuildLightmaps, MapWithoutLitFacesHasOneEmptyPage) {
 TEST(BuildLightmaps, TexelsAreClampedPackedAndPlacedRowByRow) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   GridScene grids({{4, 4}, {3, 2}});
-  std::vector<Lumel>& lumels = grids.scene.patches[1].lumels;
+  LumelGrid& lumels = grids.scene.patches[1].lumels;
   lumels[0].colour = {1.2f, 0.5f, -0.1f};
   lumels[1].colour = {0.0f, 1.0f, 0.2f};
   lumels[5].colour = {nan, 0.999f, 1e30f};

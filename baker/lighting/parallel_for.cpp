@@ -1,0 +1,128 @@
+// The pool of worker threads behind ParallelFor. Bakes hand out work many times per
+// light; starting threads for each of those would cost more than some of the work.
+
+#include "baker/lighting/parallel_for.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace parallel_for_detail {
+
+namespace {
+
+struct Job {
+  RunChunk run = nullptr;
+  const void* body = nullptr;
+  std::size_t count = 0;
+  std::size_t chunk = 0;
+  std::size_t chunks = 0;
+  std::atomic<std::size_t> next{0};
+  std::mutex failureLock;
+  std::exception_ptr failure;
+};
+
+// Takes chunks of job until none is left.
+void Work(Job& job) {
+  try {
+    for (;;) {
+      std::size_t c = job.next.fetch_add(1, std::memory_order_relaxed);
+      if (c >= job.chunks) return;
+      std::size_t begin = c * job.chunk;
+      job.run(job.body, begin, std::min(job.count, begin + job.chunk));
+    }
+  } catch (...) {
+    job.next.store(job.chunks, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> hold(job.failureLock);
+    if (!job.failure) job.failure = std::current_exception();
+  }
+}
+
+class WorkerPool {
+ public:
+  WorkerPool() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned t = 1; t < cores; ++t) {
+      try {
+        std::thread([this] { Serve(); }).detach();
+        ++workers_;
+      } catch (const std::system_error&) {
+        break;  // fewer workers, same work
+      }
+    }
+  }
+
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  void Run(Job& job) {
+    std::unique_lock<std::mutex> own(busy_, std::try_to_lock);
+    if (!own.owns_lock() || workers_ == 0 || job.chunks == 1) {
+      Work(job);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> hold(state_);
+      job_ = &job;
+      ++generation_;
+    }
+    wake_.notify_all();
+    Work(job);
+    // Closed to latecomers; the workers inside may still be running their last chunk.
+    std::unique_lock<std::mutex> hold(state_);
+    job_ = nullptr;
+    done_.wait(hold, [this] { return active_ == 0; });
+  }
+
+ private:
+  [[noreturn]] void Serve() {
+    std::uint64_t seen = 0;
+    for (;;) {
+      Job* job = nullptr;
+      {
+        std::unique_lock<std::mutex> hold(state_);
+        wake_.wait(hold, [&] { return job_ != nullptr && generation_ != seen; });
+        seen = generation_;
+        job = job_;
+        ++active_;
+      }
+      Work(*job);
+      std::lock_guard<std::mutex> hold(state_);
+      if (--active_ == 0) done_.notify_all();
+    }
+  }
+
+  std::mutex busy_;  // held by the caller whose job the pool runs
+  std::mutex state_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  Job* job_ = nullptr;  // the job open to workers, if any
+  std::uint64_t generation_ = 0;
+  int active_ = 0;  // workers inside job_ (or the job just closed)
+  int workers_ = 0;
+};
+
+}  // namespace
+
+void Run(std::size_t count, std::size_t chunk, RunChunk run, const void* body) {
+  if (count == 0) return;
+  // Never destroyed: the workers wait for work until the program ends, and a child
+  // made by fork, which has none of them, still finds the pool whole and runs its
+  // jobs alone.
+  static WorkerPool& pool = *new WorkerPool;
+  Job job;
+  job.run = run;
+  job.body = body;
+  job.count = count;
+  job.chunk = std::max<std::size_t>(chunk, 1);
+  job.chunks = (count + job.chunk - 1) / job.chunk;
+  pool.Run(job);
+  if (job.failure) std::rethrow_exception(job.failure);
+}
+
+}  // namespace parallel_for_detail
