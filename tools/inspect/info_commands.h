@@ -13,6 +13,9 @@
 
 namespace inspect {
 
+constexpr int kExitFailure = 1;  // a bad file or a failed write
+constexpr int kExitUsage = 2;    // wrong arguments
+
 extern const char kMp1InfoUsage[];
 extern const char kModInfoUsage[];
 

@@ -12,9 +12,6 @@ const char kModInfoUsage[] = "usage: mod-info MODEL [--render FILE.png] [--frame
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-
 struct ModRequest {
   std::string model;
   std::string renderFile;

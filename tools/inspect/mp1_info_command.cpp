@@ -11,9 +11,6 @@ const char kMp1InfoUsage[] = "usage: mp1-info MAP [--pages DIR] [--render FILE.p
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-
 struct Mp1Request {
   std::string map;
   std::string pagesFolder;
