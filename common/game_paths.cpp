@@ -85,6 +85,17 @@ bool TryCandidate(const char* root, const std::string& rest, char (&resolved)[kP
   return true;
 }
 
+// rest under the first root, else under the second; resolved records the outcome
+// as text.
+std::optional<std::string> Resolve(const char* firstRoot, const char* secondRoot,
+                                   const std::string& rest, char (&resolved)[kPathFieldSize]) {
+  for (const char* root : {firstRoot, secondRoot}) {
+    if (TryCandidate(root, rest, resolved)) return std::string(resolved);
+  }
+  CopyField(resolved, kNotFound);
+  return std::nullopt;
+}
+
 }  // namespace
 
 Status GamePaths::LoadConfig() {
@@ -124,21 +135,17 @@ Status GamePaths::LoadConfigFile(const char* path) {
   return Status::Ok();
 }
 
-void GamePaths::ResolveMapFile(std::int32_t mapIndex) {
+std::optional<std::string> GamePaths::ResolveMapFile(std::int32_t mapIndex) {
   if (mapIndex < 0 || mapIndex >= kMapNameCount) {
     CopyField(resolvedPath, kNotFound);
-    return;
+    return std::nullopt;
   }
   std::string rest =
       std::string(PathPieces[kPieceMaps]) + PathPieces[kPieceFirstMapName + mapIndex] + ".mp1";
-  if (TryCandidate(firstRoot, rest, resolvedPath)) return;
-  if (TryCandidate(secondRoot, rest, resolvedPath)) return;
-  CopyField(resolvedPath, kNotFound);
+  return Resolve(firstRoot, secondRoot, rest, resolvedPath);
 }
 
-void GamePaths::ResolveDeveloperFile(const char* fileName) {
+std::optional<std::string> GamePaths::ResolveDeveloperFile(const char* fileName) {
   std::string rest = std::string(PathPieces[kPieceDeveloperFiles]) + "\\" + fileName;
-  if (TryCandidate(firstRoot, rest, resolvedPath)) return;
-  if (TryCandidate(secondRoot, rest, resolvedPath)) return;
-  CopyField(resolvedPath, kNotFound);
+  return Resolve(firstRoot, secondRoot, rest, resolvedPath);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "common/status.h"
 
@@ -32,10 +34,12 @@ class GamePaths {
   // The same from a configuration file named by the caller (the converter's
   // --config); configPath becomes that path.
   Status LoadConfigFile(const char* path);
-  // Map index 0-29 under the first root, else the second, else "FILE NOT FOUND".
-  void ResolveMapFile(std::int32_t mapIndex);
-  // A file of "\(Developer Files)" under the first root, else the second.
-  void ResolveDeveloperFile(const char* fileName);
+  // The path of map index 0-29 under the first root, else under the second; empty
+  // when neither holds it. resolvedPath keeps the result as text, "FILE NOT FOUND"
+  // when empty.
+  std::optional<std::string> ResolveMapFile(std::int32_t mapIndex);
+  // The same for a file of "\(Developer Files)".
+  std::optional<std::string> ResolveDeveloperFile(const char* fileName);
 
   char exePath[kPathFieldSize] = {};
   char configPath[kPathFieldSize] = {};

@@ -14,9 +14,9 @@ for target in fuzz-3ds fuzz-mp1 fuzz-config fuzz-mod; do
   findings="$build/fuzz-findings/$target"
   mkdir -p "$corpus" "$findings"
   "$bin/fuzz-seeds" "$target" "$corpus" >/dev/null  # the converter's reader lines
-  if [ -d "$root/tests/fuzz/regressions/$target" ]; then
-    cp -f "$root/tests/fuzz/regressions/$target"/* "$corpus"/ 2>/dev/null || true
-  fi
+  regressions="$root/tests/fuzz/regressions/$target"
+  [ -d "$regressions" ] || { echo "missing $regressions"; exit 1; }
+  cp -f "$regressions"/* "$corpus"/ 2>/dev/null || true  # none yet: nothing to copy
   extra=()
   if [ "$target" = fuzz-3ds ]; then
     extra+=(-dict="$root/tests/fuzz/3ds.dict")

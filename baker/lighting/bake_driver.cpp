@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 
 #include "baker/lighting/lighting.h"
@@ -14,7 +16,6 @@ namespace {
 
 constexpr std::int32_t kBakedMapIndex = 0;  // always "map01"
 constexpr const char* kColourFileName = "radhelp.rad";
-constexpr const char* kNotFound = "FILE NOT FOUND";
 
 Status NotFound(const GamePaths& paths, const std::string& piece) {
   return Status::Error("cannot find " + piece + " under either data root (" + paths.firstRoot +
@@ -36,20 +37,20 @@ Status LoadFiles(const char* programPath, GamePaths& paths, MapData& map) {
   Status status = paths.LoadConfig();
   if (!status.ok()) return status;
 
-  paths.ResolveMapFile(kBakedMapIndex);
-  if (std::strcmp(paths.resolvedPath, kNotFound) == 0) {
+  const std::optional<std::string> mapFile = paths.ResolveMapFile(kBakedMapIndex);
+  if (!mapFile) {
     return NotFound(paths, std::string(PathPieces[kPieceMaps]) +
                                PathPieces[kPieceFirstMapName + kBakedMapIndex] + ".mp1");
   }
-  map.SetFileName(paths.resolvedPath);
+  map.SetFileName(mapFile->c_str());
   status = map.Load();
   if (!status.ok()) return status;
 
-  paths.ResolveDeveloperFile(kColourFileName);
-  if (std::strcmp(paths.resolvedPath, kNotFound) == 0) {
+  const std::optional<std::string> colourFile = paths.ResolveDeveloperFile(kColourFileName);
+  if (!colourFile) {
     return NotFound(paths, std::string(PathPieces[kPieceDeveloperFiles]) + "\\" + kColourFileName);
   }
-  map.SetColourFileName(paths.resolvedPath);
+  map.SetColourFileName(colourFile->c_str());
   return map.LoadTextureColours();
 }
 
@@ -109,7 +110,14 @@ Status Bake(const char* programPath, GamePaths& paths, MapData& map) {
 }  // namespace
 
 int RunSolvane(const char* programPath, GamePaths& paths, MapData& map) {
-  Status status = Bake(programPath, paths, map);
+  Status status = Status::Ok();
+  try {
+    status = Bake(programPath, paths, map);
+  } catch (const std::bad_alloc&) {
+    // A map whose tables or lumel grids do not fit in memory: the bake stops before
+    // the map is written.
+    status = Status::Error("out of memory");
+  }
   std::fflush(stdout);
   if (!status.ok()) {
     std::fprintf(stderr, "solvane: %s\n", status.message().c_str());

@@ -7,6 +7,6 @@
 // texture colours "radhelp.rad" from the data tree, bakes the direct light of every
 // light into lightmap pages and replaces the map file. Prints the progress lines on
 // standard output and a failure as one line on standard error. Returns the exit
-// code: 0 after a completed run, 1 when the run stopped; a stopped run leaves the map
-// file as it was.
+// code: 0 after a completed run, 1 when the run stopped (running out of memory
+// included); a stopped run leaves the map file as it was.
 int RunSolvane(const char* programPath, GamePaths& paths, MapData& map);

@@ -124,6 +124,14 @@ class MapData {
 
 extern MapData mapData;
 
+// Reads the lightmap block that follows the second pass of the file map was loaded
+// from into map.pages and map.pageCount. A file that ends with the second pass has
+// no block (a map never baked): baked becomes false and the map keeps no pages. A
+// block that is cut short, breaks a limit (400 pages, 16384 runs a page), holds runs
+// that do not fill their page exactly, or is followed by more bytes fails with one
+// line naming the file.
+Status ReadLightmapBlock(MapData& map, bool& baked);
+
 template <typename Visit>
 void MapData::ForEachLitFace(Visit&& visit) {
   auto visitSet = [&visit](PolygonSet& set) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/bounded_reader.h"
 #include "common/host_file.h"
 
 namespace {
@@ -16,27 +17,13 @@ struct BadModel {
   std::string what;
 };
 
-class ModelReader {
- public:
-  ModelReader(std::FILE* file, std::int64_t size) : file_(file), left_(size) {}
+// Reads what or fails naming the offset where the file ran out.
+void Read(BoundedReader& reader, void* data, std::int64_t bytes, const std::string& what) {
+  if (!reader.Read(data, bytes)) throw BadModel{"ends early in " + what + " " + reader.Where()};
+}
 
-  void Read(void* data, std::int64_t bytes, const char* what) {
-    if (bytes == 0) return;
-    if (bytes > left_ || std::fread(data, 1, static_cast<std::size_t>(bytes), file_) !=
-                             static_cast<std::size_t>(bytes)) {
-      throw BadModel{std::string("ends early in ") + what};
-    }
-    left_ -= bytes;
-  }
-  std::int64_t left() const { return left_; }
-
- private:
-  std::FILE* file_;
-  std::int64_t left_;
-};
-
-void ReadHeader(ModelReader& reader, ModelFileHeader& header) {
-  reader.Read(&header, sizeof header, "the header");
+void ReadHeader(BoundedReader& reader, ModelFileHeader& header) {
+  Read(reader, &header, sizeof header, "the header");
   if (FindModelKind(header.modelKind) == nullptr) {
     throw BadModel{"model kind " + std::to_string(header.modelKind) + " is not one of 1 to 6"};
   }
@@ -75,10 +62,10 @@ void CheckFrame(const std::string& where, const ModelFrameBlock& block) {
   }
 }
 
-void ReadFrame(ModelReader& reader, std::uint32_t index, ModelFrameBlock& block) {
+void ReadFrame(BoundedReader& reader, std::uint32_t index, ModelFrameBlock& block) {
   const std::string where = "frame " + std::to_string(index);
   ModelFrame counts{};
-  reader.Read(&counts, sizeof counts, (where + "'s counts").c_str());
+  Read(reader, &counts, sizeof counts, where + "'s counts");
   if (counts.vertexCount > kMaxFrameVertices) {
     throw BadModel{where + ": vertex count " + std::to_string(counts.vertexCount) +
                    " exceeds the limit of " + std::to_string(kMaxFrameVertices)};
@@ -97,8 +84,8 @@ void ReadFrame(ModelReader& reader, std::uint32_t index, ModelFrameBlock& block)
   }
   block.faces.resize(counts.faceCount);
   block.vertices.resize(counts.vertexCount);
-  reader.Read(block.faces.data(), faceBytes, (where + "'s faces").c_str());
-  reader.Read(block.vertices.data(), vertexBytes, (where + "'s vertices").c_str());
+  Read(reader, block.faces.data(), faceBytes, where + "'s faces");
+  Read(reader, block.vertices.data(), vertexBytes, where + "'s vertices");
   CheckFrame(where, block);
 }
 
@@ -115,7 +102,7 @@ Status ReadModelFile(const std::string& systemPath, ModelFileData& model) {
     return Status::Error("cannot read model " + HostPath(systemPath) + ": not a regular file");
   }
   try {
-    ModelReader reader(file.get(), static_cast<std::int64_t>(info.st_size));
+    BoundedReader reader(file.get(), 0, static_cast<std::int64_t>(info.st_size));
     ReadHeader(reader, model.header);
     model.frames.resize(model.header.frameCount);
     for (std::uint32_t f = 0; f < model.header.frameCount; ++f) {

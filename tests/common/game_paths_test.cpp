@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "common/host_file.h"
@@ -149,6 +150,20 @@ TEST_F(Resolve, MapFileFirstRootThenSecondThenNotFound) {
   Put(first_ + tail);
   paths_.ResolveMapFile(0);
   EXPECT_EQ(std::string(paths_.resolvedPath), first_ + tail);
+}
+
+// The result is the path found, or empty; callers test it instead of comparing a
+// text.
+TEST_F(Resolve, ResultIsThePathFoundOrEmpty) {
+  const std::string map = "\\Maps\\map01.mp1";
+  const std::string colours = "\\(Developer Files)\\radhelp.rad";
+  EXPECT_EQ(paths_.ResolveMapFile(0), std::nullopt);
+  EXPECT_EQ(paths_.ResolveDeveloperFile("radhelp.rad"), std::nullopt);
+  EXPECT_EQ(paths_.ResolveMapFile(30), std::nullopt);
+  Put(second_ + map);
+  Put(first_ + colours);
+  EXPECT_EQ(paths_.ResolveMapFile(0), second_ + map);
+  EXPECT_EQ(paths_.ResolveDeveloperFile("radhelp.rad"), first_ + colours);
 }
 
 TEST_F(Resolve, MapIndexSelectsTheName) {

@@ -34,7 +34,7 @@ void RunMapInput(const std::uint8_t* data, std::size_t size) {
   if (!map.Load().ok()) return;
   // What mp1-info reads beyond the map: the lightmap block of an earlier bake.
   bool baked = false;
-  if (inspect::ReadLightmapBlock(map, baked).ok()) (void)inspect::SummariseMap(map, baked);
+  if (ReadLightmapBlock(map, baked).ok()) (void)inspect::SummariseMap(map, baked);
   map.pages.clear();
   map.pageCount = 0;
   if (map.polygonCount <= kFaceCap) {

@@ -14,10 +14,14 @@ namespace {
 namespace fs = std::filesystem;
 
 void ReplayFolder(const std::string& target, void (*run)(const std::uint8_t*, std::size_t)) {
-  const fs::path folder = fs::path(std::getenv("KS_SOURCE_DIR")) / "tests/fuzz/regressions" / target;
-  if (!fs::is_directory(folder)) return;
+  const fs::path folder =
+      fs::path(std::getenv("KS_SOURCE_DIR")) / "tests/fuzz/regressions" / target;
+  // The folders are part of the source tree: a missing one means the inputs it
+  // should hold are not being replayed.
+  ASSERT_TRUE(fs::is_directory(folder)) << "missing " << folder;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
+    // .gitkeep holds an empty folder in the repository; it is no input.
+    if (!entry.is_regular_file() || entry.path().filename().string().starts_with('.')) continue;
     SCOPED_TRACE(entry.path().string());
     std::ifstream in(entry.path(), std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),

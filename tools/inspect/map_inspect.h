@@ -1,7 +1,6 @@
 #pragma once
 
-// Looking into a map: its lightmap block, a summary, the pages as pictures and a
-// lit view of the level.
+// Looking into a map: a summary, the pages as pictures and a lit view of the level.
 
 #include <cstdint>
 #include <cstdio>
@@ -14,14 +13,6 @@
 #include "tools/inspect/view.h"
 
 namespace inspect {
-
-// Reads the lightmap block that follows the second pass of the file map was loaded
-// from into map.pages and map.pageCount. A file that ends with the second pass has
-// no block (a map never baked): baked becomes false and the map keeps no pages. A
-// block that is cut short, breaks a limit (400 pages, 16384 runs a page), holds runs
-// that do not fill their page exactly, or is followed by more bytes fails with one
-// line naming the file.
-Status ReadLightmapBlock(MapData& map, bool& baked);
 
 struct MapSummary {
   std::int32_t areas = 0;

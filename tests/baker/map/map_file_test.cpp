@@ -178,27 +178,18 @@ TEST_F(MapFile, EmptyMapIsThreeZeroCountsAndGetsAnEmptyLightmapBlock) {
   EXPECT_EQ(Written(), Bytes(16, 0));
 }
 
-TEST_F(MapFile, SaveWritesTheRealCountsIntoSetHeaders) {
+// Records that carry a 20-byte set header begin it with the set's vertex count and
+// face count: an area part's at byte 476 of its 496-byte record, an area group's
+// base set at byte 428 of its 456-byte record, an object's sets A, B and C at bytes
+// 756, 776 and 796 of its 832-byte record. Offsets and record sizes are spelled out
+// here rather than taken from the code that writes them.
+TEST_F(MapFile, SaveWritesEachSetsRealCountsIntoItsRecordsHeader) {
   mapbuild::Map map;
-  mapbuild::Area& area = map.areas.emplace_back();
+  mapbuild::Area& area = map.areas.emplace_back();  // n = 0, m = 0
   AddSquare(area.parts.emplace_back(), 0, 1);
-  // One area with n = 0, m = 0: its single part record starts at byte 168.
-  const std::size_t header = 168 + kAreaPartSetHeader;
-  Bytes stale = Patched(Patched(mapbuild::WriteMap(map), header, 99), header + 4, 98);
-  Put(stale);
-  ASSERT_TRUE(map_.Load().ok());
-  ASSERT_EQ(map_.areas[0]->parts[0].set.vertices.size(), 4u);  // counts come from the data
-  ASSERT_TRUE(map_.Save().ok());
-  Bytes written = Written();
-  EXPECT_EQ(IntAt(written, header), 4);
-  EXPECT_EQ(IntAt(written, header + 4), 1);
-}
-
-// An object record is 832 bytes; the headers of its sets A, B and C begin at bytes
-// 756, 776 and 796 with the vertex count and then the face count. Offsets and record
-// sizes are spelled out here rather than taken from the code that writes them.
-TEST_F(MapFile, SaveWritesObjectSetCountsAtBytes756And776And796) {
-  mapbuild::Map map;
+  mapbuild::Group& built = area.groups.emplace_back();
+  AddCorner(built.baseSet, 0, 1);
+  AddSquare(built.furtherSets.emplace_back(), 0, 1);
   mapbuild::Object& first = map.objects.emplace_back();
   AddSquare(first.setA, 0, 1);
   AddSquare(first.setA, 30, 1);
@@ -210,30 +201,43 @@ TEST_F(MapFile, SaveWritesObjectSetCountsAtBytes756And776And796) {
   auto setBytes = [](std::size_t vertices, std::size_t faces) {
     return 4 + vertices * 40 + 4 + faces * 52;
   };
-  // After the area, light and object counts.
-  const std::size_t records[2] = {12, 12 + 832 + setBytes(8, 2) + setBytes(3, 1) + setBytes(0, 0)};
-  const std::int32_t counts[2][3][2] = {{{8, 2}, {3, 1}, {0, 0}}, {{0, 0}, {4, 1}, {7, 2}}};
+  // The area count, the six fixed fields, n, one 8-byte entry, m and k come first.
+  const std::size_t part = 4 + 144 + 4 + 8 + 4 + 4;
+  const std::size_t group = part + 496 + 4;  // after h
+  // After the group's base set, the light count and the object count.
+  const std::size_t object1 = group + 456 + setBytes(3, 1) + 4 + 4;
+  const std::size_t object2 = object1 + 832 + setBytes(8, 2) + setBytes(3, 1) + setBytes(0, 0);
+  const std::size_t secondPass = object2 + 832 + setBytes(0, 0) + setBytes(4, 1) + setBytes(7, 2);
+  const struct {
+    const char* set;
+    std::size_t header;
+    std::int32_t vertices;
+    std::int32_t faces;
+  } cases[] = {
+      {"area part", part + 476, 4, 1},
+      {"area group's base set", group + 428, 3, 1},
+      {"first object, set A", object1 + 756, 8, 2},
+      {"first object, set B", object1 + 776, 3, 1},
+      {"first object, set C", object1 + 796, 0, 0},
+      {"second object, set A", object2 + 756, 0, 0},
+      {"second object, set B", object2 + 776, 4, 1},
+      {"second object, set C", object2 + 796, 7, 2},
+  };
 
   // Stale counts in the input: Save must write what the sets hold.
   Bytes stale = mapbuild::WriteMap(map);
-  for (std::size_t record : records) {
-    for (std::size_t header : {756, 776, 796}) {
-      stale = Patched(Patched(stale, record + header, 1234), record + header + 4, 5678);
-    }
-  }
+  for (const auto& c : cases) stale = Patched(Patched(stale, c.header, 1234), c.header + 4, 5678);
   Put(stale);
   ASSERT_TRUE(map_.Load().ok());
+  ASSERT_EQ(map_.areas[0]->parts[0].set.vertices.size(), 4u);  // counts come from the data
   ASSERT_TRUE(map_.Save().ok());
   Bytes written = Written();
-  ASSERT_EQ(written.size(),
-            records[1] + 832 + setBytes(0, 0) + setBytes(4, 1) + setBytes(7, 2) + 4);
-  for (int o = 0; o < 2; ++o) {
-    const std::size_t headers[3] = {756, 776, 796};
-    for (int set = 0; set < 3; ++set) {
-      SCOPED_TRACE("object " + std::to_string(o) + ", set " + "ABC"[set]);
-      EXPECT_EQ(IntAt(written, records[o] + headers[set]), counts[o][set][0]);
-      EXPECT_EQ(IntAt(written, records[o] + headers[set] + 4), counts[o][set][1]);
-    }
+  // The own set, the part's set and the group's further set, then an empty block.
+  ASSERT_EQ(written.size(), secondPass + setBytes(0, 0) + 2 * setBytes(4, 1) + 4);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    EXPECT_EQ(IntAt(written, c.header), c.vertices);
+    EXPECT_EQ(IntAt(written, c.header + 4), c.faces);
   }
 }
 

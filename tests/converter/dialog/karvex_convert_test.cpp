@@ -291,7 +291,7 @@ TEST_F(KarvexConvertTest, MorphKeysBlendTheBaseThroughTheReader) {
 
 TEST_F(KarvexConvertTest, RealSampleWithKeyframerFrames) {
   const std::string sample = SamplesDir() + "/claw.3DS";
-  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample " << sample;
+  ASSERT_TRUE(std::filesystem::exists(sample)) << "no sample " << sample;
   const std::string source = tree / "claw.3DS";
   std::filesystem::copy_file(sample, source);
   const ProgramRun run = Convert("4 '" + source + "'");
@@ -326,7 +326,7 @@ TEST_F(KarvexConvertTest, RealSampleWithKeyframerFrames) {
 // its model file holds exactly the frame blocks its header announces.
 TEST_F(KarvexConvertTest, EveryRealSampleConverts) {
   const std::filesystem::path samples = SamplesDir();
-  if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no samples in " << samples;
+  ASSERT_TRUE(std::filesystem::is_directory(samples)) << "no samples in " << samples;
   int converted = 0;
   for (const auto& entry : std::filesystem::directory_iterator(samples)) {
     const std::string name = entry.path().filename().string();

@@ -127,7 +127,7 @@ TEST(ConversionTest, ObjectUnderACameraStaysOnItsOwnTrack) {
   const char* samples = std::getenv("KS_SAMPLES_DIR");
   const std::filesystem::path sample = std::filesystem::path(samples != nullptr ? samples : "") /
                                        "CameraRollAnimWithChildObject.3ds";
-  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample " << sample;
+  ASSERT_TRUE(std::filesystem::exists(sample)) << "no sample " << sample;
   SceneFixture scene;
   std::uint32_t frames = 0;
   ASSERT_TRUE(LoadScene(sample.string(), frames).ok());

@@ -15,9 +15,10 @@ std::string SamplesDir() {
 class SamplesTest : public ReaderTest {
  protected:
   void SetUp() override {
-    if (SamplesDir().empty() || !std::filesystem::is_directory(SamplesDir())) {
-      GTEST_SKIP() << "KS_SAMPLES_DIR is not set";
-    }
+    // The samples lie beside the checkout; without them these tests fail rather
+    // than pass unseen.
+    ASSERT_TRUE(!SamplesDir().empty() && std::filesystem::is_directory(SamplesDir()))
+        << "no samples in \"" << SamplesDir() << "\"";
   }
 
   static std::string ReadSample(const std::string& name) {

@@ -158,124 +158,54 @@ TEST(ChunkTableTest, HoldsEachIdOnceInThreeGroups) {
   EXPECT_EQ(FindChunk(0x1234), nullptr);
 }
 
-// The documented table, row by row: what each id does. The order matters, since
-// the lookup takes the first row that matches.
-TEST(ChunkTableTest, EveryRowInTableOrder) {
-  constexpr ChunkHandler kContainer = nullptr;
-  const ChunkHandler kNothing = KeepNothing;
-  const struct Row {
-    std::uint32_t id;
-    ChunkHandler handler;
-  } rows[] = {
-      // Rows whose handler acts.
-      {0x0010, ReadRgbFloat},
-      {0x0011, ReadRgbByte},
-      {0x0030, ReadWord},
-      {0x4000, ReadObjectBlock},
-      {0x4110, ReadVertexList},
-      {0x4120, ReadFaceList},
-      {0x4130, ReadFaceMaterial},
-      {0x4140, ReadMappingList},
-      {0x4160, ReadLocalAxes},
-      {0x4600, ReadLight},
-      {0x4700, ReadCamera},
-      {0xA000, ReadMaterialName},
-      {0xA360, ReadRgbByte},
-      {0xA362, ReadRgbByte},
-      {0xA364, ReadRgbByte},
-      {0xA366, ReadRgbByte},
-      {0xA368, ReadRgbByte},
-      {0xA300, ReadMapFilename},
-      {0xB008, ReadFrames},
-      {0xB010, ReadTrackObjectName},
-      {0xB013, ReadPivot},
-      {0xB020, ReadPositionKeys},
-      {0xB021, ReadRotationKeys},
-      {0xB022, ReadScaleKeys},
-      {0xB026, ReadMorphKeys},
-      {0xB029, ReadHideKeys},
-      {0xB023, ReadFovTrack},
-      {0xB024, ReadRollTrack},
-      // Containers.
-      {0xC23D, kContainer},
-      {0x3DAA, kContainer},
-      {0x2D2D, kContainer},
-      {0x2D3D, kContainer},
-      {0x4D4D, kContainer},
-      {0x3D3D, kContainer},
-      {0x1200, kContainer},
-      {0x2100, kContainer},
-      {0x4100, kContainer},
-      {0x4F00, kContainer},
-      {0xAFFF, kContainer},
-      {0xA010, kContainer},
-      {0xA020, kContainer},
-      {0xA030, kContainer},
-      {0xA040, kContainer},
-      {0xA041, kContainer},
-      {0xA050, kContainer},
-      {0xA052, kContainer},
-      {0xA053, kContainer},
-      {0xA084, kContainer},
-      {0xA200, kContainer},
-      {0xA204, kContainer},
-      {0xA210, kContainer},
-      {0xA33A, kContainer},
-      {0xA33C, kContainer},
-      {0xA33D, kContainer},
-      {0xA220, kContainer},
-      {0xA230, kContainer},
-      {0xA33E, kContainer},
-      {0xA348, kContainer},
-      {0xA342, kContainer},
-      {0xA340, kContainer},
-      {0xA346, kContainer},
-      {0xA34A, kContainer},
-      {0xA34C, kContainer},
-      {0xA344, kContainer},
-      {0xB000, kContainer},
-      {0xB001, kContainer},
-      {0xB002, kContainer},
-      {0xB003, kContainer},
-      {0xB004, kContainer},
-      {0xB005, kContainer},
-      {0xB006, kContainer},
-      {0xB007, kContainer},
-      // Rows whose handler keeps nothing.
-      {0x4111, kNothing},
-      {0x4165, kNothing},
-      {0x4170, kNothing},
-      {0x4150, kNothing},
-      {0x4659, kNothing},
-      {0x465A, kNothing},
-      {0x465B, kNothing},
-      {0x4610, kNothing},
-      {0x7001, kNothing},
-      {0xA081, kNothing},
-      {0xA083, kNothing},
-      {0xA085, kNothing},
-      {0xA087, kNothing},
-      {0xA08A, kNothing},
-      {0xA08E, kNothing},
-      {0xA088, kNothing},
-      {0xA08C, kNothing},
-      {0xA100, kNothing},
-      {0xA351, kNothing},
-      {0xA353, kNothing},
-      {0xA354, kNothing},
-      {0xA356, kNothing},
-      {0xA358, kNothing},
-      {0xA35A, kNothing},
-      {0xA35C, kNothing},
-      {0xB030, kNothing},
-  };
-  ASSERT_EQ(std::size(rows), static_cast<std::size_t>(kChunkTableRows));
-  for (std::size_t i = 0; i < std::size(rows); ++i) {
-    SCOPED_TRACE(::testing::Message() << "row " << i << " id 0x" << std::hex << rows[i].id);
-    EXPECT_EQ(ChunkTable[i].id, rows[i].id);
-    EXPECT_EQ(ChunkTable[i].handler, rows[i].handler);
-    EXPECT_NE(ChunkTable[i].name, nullptr);
-    EXPECT_EQ(FindChunk(static_cast<std::uint16_t>(rows[i].id)), &ChunkTable[i]);
+// What the table does with each kind of row, tried on every row of that kind.
+TEST_F(ReaderTest, EveryContainerIsDescendedIntoAndBecomesTheCurrentContainer) {
+  for (const ChunkEntry& entry : ChunkTable) {
+    // Hierarchy gives up the object it held: HierarchyContainerGivesUpTheCurrentObject.
+    if (entry.handler != nullptr || entry.id == id::kHierarchy) continue;
+    SCOPED_TRACE(::testing::Message() << "id 0x" << std::hex << entry.id);
+    const auto container = static_cast<std::uint16_t>(entry.id);
+    Read(Main(Chunk(container).child(ObjectBlock("A"))));
+    ASSERT_EQ(sceneStore.objectCount, 1);
+    EXPECT_STREQ(Object(0).name, "A");
+    EXPECT_EQ(readerState.currentContainerId, container);
+    sceneStore.Release();
+  }
+}
+
+TEST_F(ReaderTest, EveryRowThatKeepsNothingIsSteppedOver) {
+  for (const ChunkEntry& entry : ChunkTable) {
+    if (entry.handler != KeepNothing) continue;
+    SCOPED_TRACE(::testing::Message() << "id 0x" << std::hex << entry.id);
+    Read(Main(Chunk(static_cast<std::uint16_t>(entry.id)).child(ObjectBlock("Hidden"))));
+    EXPECT_EQ(sceneStore.objectCount, 0);
+    sceneStore.Release();
+  }
+}
+
+// The five tints share the RGB byte's handler: inside Diffuse each is the colour.
+TEST_F(ReaderTest, RgbByteAndTintChunksReachTheColourHandler) {
+  for (std::uint16_t colour : {0x0011, 0xA360, 0xA362, 0xA364, 0xA366, 0xA368}) {
+    SCOPED_TRACE(::testing::Message() << "id 0x" << std::hex << colour);
+    Read(Scene(Material("M").child(Chunk(id::kDiffuse).child(Chunk(colour).u8(4).u8(5).u8(6)))));
+    ASSERT_EQ(sceneStore.materialCount, 1);
+    EXPECT_EQ(sceneStore.materials[0].diffuse[0], 4);
+    EXPECT_EQ(sceneStore.materials[0].diffuse[2], 6);
+    sceneStore.Release();
+  }
+}
+
+// Containers that no reading test enters (the colour, map and mask containers of a
+// material that files rarely nest anything in, and the top-level containers of other
+// kinds of 3D Studio files): a wrong id among them would pass every other test.
+TEST(ChunkTableTest, ContainersNoReadingTestEnters) {
+  for (std::uint16_t container : {0xC23D, 0x3DAA, 0x2D2D, 0x2D3D, 0x1200, 0x2100, 0xA041, 0xA052,
+                                  0xA053, 0xA084, 0xA204, 0xA33A, 0xA33C, 0xA33D, 0xA220, 0xA230,
+                                  0xA33E, 0xA348, 0xA342, 0xA340, 0xA346, 0xA34A, 0xA34C, 0xA344}) {
+    SCOPED_TRACE(::testing::Message() << "id 0x" << std::hex << container);
+    const ChunkEntry* entry = FindChunk(container);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->handler, nullptr);
   }
 }
 

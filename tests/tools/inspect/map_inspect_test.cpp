@@ -58,7 +58,7 @@ std::unique_ptr<MapData> LoadWithPages(const std::string& path, bool& baked) {
   auto map = std::make_unique<MapData>();
   map->SetFileName(path.c_str());
   EXPECT_TRUE(map->Load().ok());
-  const Status block = inspect::ReadLightmapBlock(*map, baked);
+  const Status block = ReadLightmapBlock(*map, baked);
   EXPECT_TRUE(block.ok()) << block.message();
   return map;
 }
@@ -325,7 +325,7 @@ TEST(MapInspect, LightmapBlockIsCheckedToTheLastByte) {
     map->SetFileName(path.c_str());
     ASSERT_TRUE(map->Load().ok());
     bool baked = false;
-    const Status status = inspect::ReadLightmapBlock(*map, baked);
+    const Status status = ReadLightmapBlock(*map, baked);
     if (std::string(c.message).empty()) {
       ASSERT_TRUE(status.ok()) << status.message();
       EXPECT_EQ(baked, !c.trailer.empty());

@@ -1,0 +1,10 @@
+#include "common/bounded_reader.h"
+
+bool BoundedReader::Read(void* data, std::int64_t bytes) {
+  if (bytes == 0) return true;
+  if (bytes < 0 || bytes > left()) return false;
+  const auto size = static_cast<std::size_t>(bytes);
+  if (std::fread(data, 1, size, file_) != size) return false;
+  offset_ += bytes;
+  return true;
+}
