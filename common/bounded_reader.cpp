@@ -8,3 +8,8 @@ bool BoundedReader::Read(void* data, std::int64_t bytes) {
   offset_ += bytes;
   return true;
 }
+
+std::string BoundedReader::Shortfall(std::int64_t bytes) const {
+  return std::to_string(bytes) + " bytes wanted at byte " + std::to_string(offset_) + ", " +
+         std::to_string(left()) + " left";
+}

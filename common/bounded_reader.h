@@ -20,8 +20,9 @@ class BoundedReader {
 
   std::int64_t offset() const { return offset_; }  // of the next byte to read
   std::int64_t left() const { return end_ - offset_; }
-  // "at byte N": where the next read starts, or where a failed one began.
-  std::string Where() const { return "at byte " + std::to_string(offset_); }
+  // Why a read of bytes bytes failed, for a message that names the file:
+  // "8 bytes wanted at byte 120, 3 left".
+  std::string Shortfall(std::int64_t bytes) const;
 
  private:
   std::FILE* file_;

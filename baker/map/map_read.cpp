@@ -38,7 +38,7 @@ class MapReader {
   MapReader(std::FILE* file, std::int64_t size) : bytes_(file, 0, size) {}
 
   void Read(void* data, std::int64_t bytes) {
-    if (!bytes_.Read(data, bytes)) throw BadMap{"ends early " + bytes_.Where()};
+    if (!bytes_.Read(data, bytes)) throw BadMap{"ends early: " + bytes_.Shortfall(bytes)};
   }
 
   std::int32_t ReadCount(const std::string& what, int limit = -1) {
@@ -255,7 +255,9 @@ Status ReadLightmapBlock(MapData& map, bool& baked) {
   BoundedReader reader(file.get(), body, size);
 
   std::int32_t pageCount = 0;
-  if (!reader.Read(&pageCount, 4)) return fail("ends early in the page count " + reader.Where());
+  if (!reader.Read(&pageCount, 4)) {
+    return fail("ends early in the page count: " + reader.Shortfall(4));
+  }
   if (pageCount < 0 || pageCount > kMaxLightmapPages) {
     return fail("page count " + std::to_string(pageCount) + " is not within 0 to " +
                 std::to_string(kMaxLightmapPages));
@@ -270,7 +272,7 @@ Status ReadLightmapBlock(MapData& map, bool& baked) {
     const std::string where = "page " + std::to_string(p);
     std::int32_t runCount = 0;
     if (!reader.Read(&runCount, 4)) {
-      return fail(where + " ends early in its run count " + reader.Where());
+      return fail(where + " ends early in its run count: " + reader.Shortfall(4));
     }
     if (runCount < 1 || runCount > kLightmapPageTexels) {
       return fail(where + ": run count " + std::to_string(runCount) + " is not within 1 to " +
@@ -278,7 +280,7 @@ Status ReadLightmapBlock(MapData& map, bool& baked) {
     }
     runs.resize(static_cast<std::size_t>(runCount));
     if (!reader.Read(runs.data(), std::int64_t{runCount} * 4)) {
-      return fail(where + " ends early " + reader.Where());
+      return fail(where + " ends early: " + reader.Shortfall(std::int64_t{runCount} * 4));
     }
     LightmapPage& page = map.pages.emplace_back();
     if (!DecodeTexelRuns(runs.data(), runs.size(), page)) {

@@ -17,9 +17,11 @@ struct BadModel {
   std::string what;
 };
 
-// Reads what or fails naming the offset where the file ran out.
+// Reads what, or fails saying where the file ran out.
 void Read(BoundedReader& reader, void* data, std::int64_t bytes, const std::string& what) {
-  if (!reader.Read(data, bytes)) throw BadModel{"ends early in " + what + " " + reader.Where()};
+  if (!reader.Read(data, bytes)) {
+    throw BadModel{"ends early in " + what + ": " + reader.Shortfall(bytes)};
+  }
 }
 
 void ReadHeader(BoundedReader& reader, ModelFileHeader& header) {

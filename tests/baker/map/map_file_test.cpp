@@ -369,6 +369,7 @@ TEST_F(MapFile, BadMapsFailWithOneLineAndAreNeverWritten) {
   const Bytes empty(12, 0);
   const BadMap cases[] = {
       {"no bytes", {}, "ends early"},
+      {"no object count", Bytes(8, 0), "ends early: 4 bytes wanted at byte 8, 0 left"},
       {"negative area count", Patched(empty, 0, -1), "area count is negative"},
       {"too many areas", Patched(empty, 0, 201), "area count 201 exceeds the limit of 200"},
       {"negative n", Patched(OneArea(), kEntryCount, -1), "entry count is negative"},
