@@ -1,4 +1,3 @@
-#include <iterator>
 #include <set>
 
 #include "converter/reader/chunk_handlers.h"
