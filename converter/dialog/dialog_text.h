@@ -16,6 +16,10 @@ std::string FormatFixed(double value);
 // allowed, the rest of the text ignored); nothing when no number starts there.
 std::optional<float> ScanFloat(std::string_view text);
 
+// A new size as the size edits take it: the whole text one decimal number (white
+// space around it allowed), above 0 and below 100 000; nothing otherwise.
+std::optional<float> ParseNewSize(std::string_view text);
+
 // The last count characters of UTF-8 text (all of it when shorter). A character
 // is never cut in half.
 std::string LastCharacters(const std::string& text, std::size_t count);
