@@ -344,6 +344,8 @@ Status ConverterDialog::MeasureToSave(ModelMeasure& measure) const {
   for (int axis = 0; axis < 3; ++axis) {
     const std::string& text = FindControl(kIdNewSizeX + axis)->text;
     std::optional<float> size = ParseNewSize(text);
+    // A model flat along an axis keeps the 0 that the linked sizes give that axis.
+    if (!size && measure_.originalSize[axis] == 0.0f && ParseDecimal(text) == 0.0f) size = 0.0f;
     if (!size) {
       return Status::Error(std::string("the new model size ") + kAxisNames[axis] + ", \"" + text +
                            "\", is not a size in centimetres above 0 and below 100000");
