@@ -40,7 +40,9 @@ ConverterWindow::ConverterWindow(ConverterDialog& logic, QWidget* parent)
       DialogUnitsToPixels(0, 0, kConverterTemplate.width, kConverterTemplate.height, units_);
   setFixedSize(client.size());
 
-  QWidget* previousTabStop = nullptr;
+  // The focus chain follows the template; Tab stops only at the tab stops, and
+  // at a radio group's tab stop wherever the group has moved it.
+  QWidget* previousInChain = nullptr;
   for (const DialogControl& control : logic_.controls()) {
     QWidget* widget = MakeWidget(control);
     widget->setGeometry(
@@ -48,10 +50,8 @@ ConverterWindow::ConverterWindow(ConverterDialog& logic, QWidget* parent)
     widget->setProperty("controlId", control.id);
     if (control.kind != ControlKind::StaticText) {
       widget->setFocusPolicy(control.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    }
-    if (control.tabStop) {
-      if (previousTabStop != nullptr) setTabOrder(previousTabStop, widget);
-      previousTabStop = widget;
+      if (previousInChain != nullptr) setTabOrder(previousInChain, widget);
+      previousInChain = widget;
     }
     widgets_.push_back(widget);
   }
