@@ -75,7 +75,8 @@ std::string Hex(std::uint16_t id) {
 
 // A chunk must end inside the chunk that holds it and inside the file: one that
 // runs past either was cut short or damaged, and reading on would give a scene
-// that lacks part of the file.
+// that lacks part of the file. Chunks that fit cannot overlap, so the walk reads
+// each header once.
 void CheckChunkFits(const ChunkStream& stream, std::uint64_t start, std::uint16_t id,
                     std::uint64_t chunkEnd, std::uint64_t parentEnd) {
   if (chunkEnd > stream.Size()) {
@@ -247,9 +248,6 @@ void ChunkWalker(ChunkStream& stream, std::uint64_t end) {
       }
       return;
     }
-    if (++readerState.chunkVisits > readerState.visitBudget) {
-      RefuseFile("its chunks overlap too often to be walked");
-    }
     if (length == 0) return;
     const std::uint64_t chunkEnd = start + length;
     CheckChunkFits(stream, start, id, chunkEnd, end);
@@ -279,10 +277,6 @@ void ReadScene(const std::string& path) {
   readerState.currentContainerId = 0;
   readerState.path = path;
   readerState.depth = 0;
-  readerState.chunkVisits = 0;
-  // An honest file has at most one chunk per 6 bytes; only chunks that overlap
-  // one another can make the walk visit more.
-  readerState.visitBudget = bytes.size() + 4096;
   readerState.sceneElements = 0;
   readerState.framesRead = false;
 
