@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/converter/dialog/dialog_fixture.h"
+#include "tests/converter/dialog/sample_chunks.h"
 
 namespace {
 
@@ -557,6 +558,38 @@ TEST_F(DialogTest, BadFilesAreMessagesAndTheDialogGoesOn) {
     EXPECT_EQ(messages.messages.size(), 1u);
   }
   EXPECT_TRUE(FileBytes(tree.KindFolder(1) + "\\cut.mod").empty());
+}
+
+// Cuts spread over every real sample: none of them gives a model, even with the
+// question about a file without animation answered Yes.
+TEST_F(DialogTest, NoCutOfARealSampleGivesAModel) {
+  const std::vector<std::filesystem::path> samples = SampleFiles();
+  if (samples.empty()) GTEST_SKIP() << "KS_SAMPLES_DIR holds no samples";
+  messages.answer = true;
+  constexpr std::size_t kCutsPerSample = 98;
+  const std::string path = tree.KindFolder(1) + "\\cut.3ds";
+  int refused = 0;
+  for (const std::filesystem::path& sample : samples) {
+    const chunkbuild::Bytes whole = SampleBytes(sample);
+    for (std::size_t k = 0; k < kCutsPerSample; ++k) {
+      const std::size_t length = 2 + k * (whole.size() - 2) / kCutsPerSample;
+      SCOPED_TRACE(sample.filename().string() + " cut to " + std::to_string(length));
+      ASSERT_TRUE(chunkbuild::WriteBytes(
+                      path, chunkbuild::Bytes(whole.begin(),
+                                              whole.begin() + static_cast<std::ptrdiff_t>(length)))
+                      .ok());
+      messages.messages.clear();
+      LoadFile(path);
+      dialog.Clicked(kIdSaveButton);
+      ASSERT_EQ(messages.messages.size(), 1u);
+      refused += messages.messages[0].find("cut.3ds: cut short at offset " +
+                                           std::to_string(length) + ": ") != std::string::npos;
+    }
+  }
+  EXPECT_EQ(refused, static_cast<int>(samples.size() * kCutsPerSample));
+  EXPECT_TRUE(FileBytes(tree.KindFolder(1) + "\\cut.mod").empty());
+  EXPECT_TRUE(messages.questions.empty());
+  EXPECT_TRUE(messages.notes.empty());
 }
 
 TEST_F(DialogTest, TypedNameIsTheModelsName) {
