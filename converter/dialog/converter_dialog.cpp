@@ -208,8 +208,7 @@ void ConverterDialog::LoadFailed(const std::string& message) {
 
 Status ConverterDialog::ShowMeasure(std::uint32_t framesToUse) {
   ModelMeasure measured = {};
-  if (Status status = Guarded([&] { return MeasureFrames(framesToUse, measured); });
-      !status.ok()) {
+  if (Status status = Guarded([&] { return MeasureFrames(framesToUse, measured); }); !status.ok()) {
     return status;
   }
   measure_ = measured;

@@ -29,7 +29,7 @@ std::string FileText(const std::filesystem::path& file) {
 // Runs program with arguments in folder (its working folder), without a desktop:
 // a program that started its toolkit would fail there.
 ProgramRun RunProgram(const std::string& program, const std::string& arguments,
-               const std::filesystem::path& folder, const std::filesystem::path& output) {
+                      const std::filesystem::path& folder, const std::filesystem::path& output) {
   const std::string command = "cd '" + folder.string() +
                               "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
                               program + "' " + arguments + " >'" + (output / "out").string() +
@@ -87,7 +87,8 @@ TEST(CommandLine, SolvaneRefusesEveryOtherArgumentAndBakesNothing) {
   ScratchDir dir;
   const std::string bin = std::getenv("KS_BIN_DIR");
   const std::filesystem::path tree = dir.path() / "tree";
-  ASSERT_EQ(RunProgram(bin + "/mp1-gen", "'" + tree.string() + "'", dir.path(), dir.path()).exitCode, 0);
+  ASSERT_EQ(
+      RunProgram(bin + "/mp1-gen", "'" + tree.string() + "'", dir.path(), dir.path()).exitCode, 0);
   std::filesystem::copy_file(bin + "/solvane", tree / "solvane");
   const std::filesystem::path map = tree / "Maps" / "map01.mp1";
   const std::string before = FileText(map);

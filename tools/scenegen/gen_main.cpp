@@ -12,8 +12,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
     return AnswerStandardOption(option, "3ds-gen", "usage: 3ds-gen DIR",
-                                "Writes DIR/walker.3ds, a small animated scene.\n",
-                                stdout);
+                                "Writes DIR/walker.3ds, a small animated scene.\n", stdout);
   }
   // A folder is made wherever the argument points, so an option is not taken for one.
   if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {

@@ -189,13 +189,12 @@ void ConverterWindow::MoveGroupTabStops() {
   for (const auto& [number, buttons] : groups_) {
     bool groupHasTabStop = false;
     for (const DialogControl& control : logic_.controls()) {
-      groupHasTabStop |= control.kind == ControlKind::AutoRadioButton &&
-                         control.group == number && control.tabStop;
+      groupHasTabStop |= control.kind == ControlKind::AutoRadioButton && control.group == number &&
+                         control.tabStop;
     }
     if (!groupHasTabStop || buttons->checkedButton() == nullptr) continue;
     for (QAbstractButton* button : buttons->buttons()) {
-      button->setFocusPolicy(button == buttons->checkedButton() ? Qt::StrongFocus
-                                                                : Qt::ClickFocus);
+      button->setFocusPolicy(button == buttons->checkedButton() ? Qt::StrongFocus : Qt::ClickFocus);
     }
   }
 }

@@ -247,7 +247,8 @@ TEST_F(DialogTest, TypedSizesReachTheModel) {
   dialog.TextEdited(1016, "12x");
   dialog.Clicked(kIdSaveButton);
   ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_NE(messages.messages[0].find("size Y, \"12x\""), std::string::npos) << messages.messages[0];
+  EXPECT_NE(messages.messages[0].find("size Y, \"12x\""), std::string::npos)
+      << messages.messages[0];
   EXPECT_TRUE(FileBytes(model).empty());
 
   // 45 x 15 x 22.5: the header's size, cells and bounds and the vertices follow.
@@ -594,8 +595,8 @@ TEST_F(DialogTest, NoCutOfARealSampleGivesAModel) {
 
 TEST_F(DialogTest, TypedNameIsTheModelsName) {
   LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
-  for (const char* name : {"", "a/b", "a\\b", "c:", "x*", "why?", "say\"", "<a", "b>", "a|b",
-                           "tab\t", "\x7F"}) {
+  for (const char* name :
+       {"", "a/b", "a\\b", "c:", "x*", "why?", "say\"", "<a", "b>", "a|b", "tab\t", "\x7F"}) {
     SCOPED_TRACE(name);
     messages.messages.clear();
     dialog.TextEdited(kIdDestinationEdit, name);

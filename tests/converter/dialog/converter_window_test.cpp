@@ -117,8 +117,7 @@ void ExpectMirrors(const ConverterDialog& dialog, const ConverterWindow& window)
     }
     if (control.kind != ControlKind::StaticText) {
       // Tab reaches the kind group at its checked button.
-      const bool tabStop =
-          control.group == kKindGroup ? control.checked : control.tabStop;
+      const bool tabStop = control.group == kKindGroup ? control.checked : control.tabStop;
       EXPECT_EQ(widget->focusPolicy() == Qt::StrongFocus, tabStop);
     }
   }
@@ -368,7 +367,8 @@ TEST_F(WindowTest, BadFileIsShownInAMessageBoxAndTheWindowStays) {
   ::testing::internal::CaptureStdout();
   QTest::mouseClick(badWindow.ControlWidget(kIdLoadButton), Qt::LeftButton);
   std::string console = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(shown.toStdString(), "Cannot load " + path + ": not a .3ds file (it does not begin with \"MM\").");
+  EXPECT_EQ(shown.toStdString(),
+            "Cannot load " + path + ": not a .3ds file (it does not begin with \"MM\").");
   EXPECT_EQ(console, "\n\n\n\nYou should enter a 3ds-file\n");
   EXPECT_FALSE(logic.closed());
   EXPECT_TRUE(badWindow.isVisible());

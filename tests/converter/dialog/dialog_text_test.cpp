@@ -28,9 +28,9 @@ TEST(DialogTextTest, NewSizesAreReadWhole) {
     const char* text;
     float value;
   };
-  for (const Case& c : {Case{"60", 60}, Case{"250.75", 250.75f}, Case{" 12 ", 12}, Case{"+7", 7},
-                        Case{".5", 0.5f}, Case{"1e3", 1000}, Case{"99999.99", 99999.99f},
-                        Case{"147.659775", 147.659775f}}) {
+  for (const Case& c :
+       {Case{"60", 60}, Case{"250.75", 250.75f}, Case{" 12 ", 12}, Case{"+7", 7}, Case{".5", 0.5f},
+        Case{"1e3", 1000}, Case{"99999.99", 99999.99f}, Case{"147.659775", 147.659775f}}) {
     std::optional<float> value = ParseNewSize(c.text);
     ASSERT_TRUE(value.has_value()) << c.text;
     EXPECT_EQ(*value, c.value) << c.text;

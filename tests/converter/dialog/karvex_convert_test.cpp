@@ -331,8 +331,8 @@ TEST_F(KarvexConvertTest, EveryRealSampleConverts) {
   int converted = 0;
   for (const auto& entry : std::filesystem::directory_iterator(samples)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() < 4 || (name.substr(name.size() - 4) != ".3ds" &&
-                            name.substr(name.size() - 4) != ".3DS")) {
+    if (name.size() < 4 ||
+        (name.substr(name.size() - 4) != ".3ds" && name.substr(name.size() - 4) != ".3DS")) {
       continue;
     }
     SCOPED_TRACE(name);
