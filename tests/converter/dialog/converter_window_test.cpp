@@ -266,11 +266,6 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
   EXPECT_TRUE(Widget<QPushButton>(kIdFramesButton)->isEnabled());
   EXPECT_FALSE(Widget<QRadioButton>(kIdDoorKind)->isEnabled());
 
-  // The dialog as it looks after a load, beside the build's programs.
-  const QString screenshot =
-      QString::fromLocal8Bit(std::getenv("KS_BIN_DIR")) + "/karvex-dialog.png";
-  EXPECT_TRUE(window.grab().save(screenshot));
-
   // Typing goes to the logic key by key; the linked sizes follow.
   QLineEdit* newX = Widget<QLineEdit>(kIdNewSizeX);
   newX->setFocus();
@@ -279,6 +274,11 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
   EXPECT_EQ(Text(kIdNewSizeX), "60");
   EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX + 1)->text(), QStringLiteral("20.000000"));
   EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX + 2)->text(), QStringLiteral("30.000000"));
+  // The dialog as it looks after a load and a typed width, beside the build's
+  // programs.
+  const QString screenshot =
+      QString::fromLocal8Bit(std::getenv("KS_BIN_DIR")) + "/karvex-dialog.png";
+  EXPECT_TRUE(window.grab().save(screenshot));
 
   Click(kIdFramesButton);
   EXPECT_EQ(Widget<QPushButton>(kIdFramesButton)->text(), QStringLiteral("one/EVERY"));
