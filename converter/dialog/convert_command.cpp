@@ -118,8 +118,9 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
     } else if (argument == "--name") {
       if (i + 1 >= arguments.size()) return Usage("--name needs a name");
       const std::string& name = arguments[++i];
-      if (Status valid = CheckModelName(name); !valid.ok())
+      if (Status valid = CheckModelName(name); !valid.ok()) {
         return Usage("--name: " + valid.message());
+      }
       request.name = name;
     } else if (argument == "--static") {
       request.staticScene = true;
@@ -209,8 +210,9 @@ Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string&
 
   ModelMeasure measure = {};
   if (Status sizes = dialog.MeasureToSave(measure); !sizes.ok()) return sizes;
-  if (dialog.staticScene())
+  if (dialog.staticScene()) {
     std::fprintf(out, "Static model: each object where the file places it\n");
+  }
   std::fprintf(out, "Original size: %f x %f x %f\n", measure.originalSize[0],
                measure.originalSize[1], measure.originalSize[2]);
   std::fprintf(out, "New size: %f x %f x %f\n", measure.newSize[0], measure.newSize[1],

@@ -42,10 +42,10 @@ Status LoadConvertConfig(const std::string& programPath, const std::string& conf
 // Drives a ConverterDialog: the kind button of the request, the bounding-box check
 // box, Load with the request's file (answering the question about a file without
 // animation with staticScene), the frames button when the request asks for other
-// frames than the load chose, the new sizes and the name, and Save. Prints the reader's lines, the
-// original and new sizes and the frames used to out; modelPath gets the path of
-// the file written on this host. A message of the dialog comes back as the error;
-// the reader's and builder's fatal cases throw ProgramEnd.
+// frames than the load chose, the new sizes and the name, and Save. Prints the
+// reader's lines, the original and new sizes and the frames used to out; modelPath
+// gets the path of the file written on this host. A message of the dialog comes
+// back as the error.
 Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string& modelPath);
 
 // The whole program; returns its exit code. Success ends with the model file's full
