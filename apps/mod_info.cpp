@@ -3,9 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "tools/inspect/info_commands.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
+    return AnswerStandardOption(
+        option, "mod-info", inspect::kModInfoUsage,
+        "Prints a model file's header and the faces and vertices of each frame; --render\n"
+        "draws frame K (or a strip of frames) from the front, the side and the top.\n",
+        stdout);
+  }
   return inspect::RunModInfo(arguments, stdout, stderr);
 }

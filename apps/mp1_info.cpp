@@ -3,9 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "tools/inspect/info_commands.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
+    return AnswerStandardOption(
+        option, "mp1-info", inspect::kMp1InfoUsage,
+        "Prints what a map holds (areas, parts, groups, objects, polygon sets, faces,\n"
+        "lights and lightmap pages); --pages writes each lightmap page as a picture,\n"
+        "--render draws the map from above and at an angle.\n",
+        stdout);
+  }
   return inspect::RunMp1Info(arguments, stdout, stderr);
 }

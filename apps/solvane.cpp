@@ -1,6 +1,33 @@
 // Solvane: bakes the direct light of the data tree's first map into its lightmaps.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "baker/lighting/bake_driver.h"
+#include "common/command_line.h"
+
+namespace {
+
+constexpr const char kUsage[] = "usage: solvane";
+constexpr const char kDescription[] =
+    "Bakes the direct light of Maps\\map01.mp1 of the data tree named by config.cfg\n"
+    "beside the program into its lightmaps, in place, with the texture colours of\n"
+    "(Developer Files)\\radhelp.rad. It takes no arguments.\n";
+constexpr int kExitUsage = 2;
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  for (const std::string& argument : arguments) {
+    // Anything else would be taken for nothing and bake the map: refused instead.
+    if (argument != "--help" && argument != "--version") {
+      std::fprintf(stderr, "solvane: unknown argument %s\n%s\n", argument.c_str(), kUsage);
+      return kExitUsage;
+    }
+  }
+  if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
+    return AnswerStandardOption(option, "solvane", kUsage, kDescription, stdout);
+  }
   return RunSolvane(argc > 0 ? argv[0] : "", gamePaths, mapData);
 }

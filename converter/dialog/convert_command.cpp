@@ -4,18 +4,31 @@
 #include <optional>
 #include <system_error>
 
+#include "common/command_line.h"
 #include "common/game_paths.h"
 #include "common/host_file.h"
-#include "common/program_end.h"
 #include "converter/dialog/converter_dialog.h"
 #include "converter/dialog/dialog_template.h"
+#include "converter/dialog/dialog_text.h"
 #include "converter/dialog/headless.h"
 #include "converter/dialog/start_up.h"
 #include "converter/model/conversion.h"
 
 const char kConvertUsage[] =
     "usage: karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box] "
-    "KIND FILE.3ds (KIND 1 to 6)";
+    "[--size X Y Z] [--name NAME] [--static] KIND FILE.3ds (KIND 1 to 6)";
+
+const char kConvertDescription[] =
+    "Converts FILE.3ds into a model file of kind KIND, as the Karvex dialog does:\n"
+    "  1 objects on the map, 2 wall models, 3 enemy models, 4 doors, 5 holes in walls,\n"
+    "  6 windows; the file goes into the kind's folder under (Developer Files)\\Models\\.\n"
+    "  --config FILE      read the data roots from FILE, not config.cfg beside the program\n"
+    "  --frames CHOICE    one frame, every frame, or the kind's default\n"
+    "  --no-bounding-box  clear \"Cover with Bounding-box at Collision detection\"\n"
+    "  --size X Y Z       the model's new size in centimetres (each above 0, below 100000)\n"
+    "  --name NAME        the model's name (default: the file's name without .3ds)\n"
+    "  --static           convert a file without animation as a static model of one frame\n"
+    "The last line printed is the model file's path.\n";
 
 namespace {
 
@@ -32,30 +45,34 @@ bool ParseKind(const std::string& text, std::uint32_t& kind) {
   return true;
 }
 
-// The file's full path on this host.
-std::string FullHostPath(const std::string& systemPath) {
-  std::error_code error;
-  const std::filesystem::path full = std::filesystem::absolute(HostPath(systemPath), error);
-  return error ? HostPath(systemPath) : full.string();
-}
-
-// Keeps the dialog's first message for the command to report; a fatal case the
-// dialog keeps itself.
+// Keeps the dialog's first message for the command to report, and answers its
+// question about a file without animation as the request says.
 class KeptMessages : public MessageSink {
  public:
+  explicit KeptMessages(bool staticScene) : staticScene_(staticScene) {}
   void ShowMessage(const std::string& text) override {
     if (!message) message = text;
   }
-  void ShowFatal(const ProgramEnd&) override {}
+  void ShowNote(const std::string&) override {}
+  bool AskYesNo(const std::string&) override {
+    declinedStatic = !staticScene_;
+    return staticScene_;
+  }
   std::optional<std::string> message;
+  bool declinedStatic = false;
+
+ private:
+  bool staticScene_;
 };
 
-// What an event left behind: the dialog's fatal case goes on as the program's
-// end, its message comes back as the error.
-Status AfterEvent(const ConverterDialog& dialog, const KeptMessages& messages) {
-  if (dialog.programEnd()) throw *dialog.programEnd();
-  if (messages.message) return Status::Error(*messages.message);
-  return Status::Ok();
+// What an event left behind: the dialog's message comes back as the error.
+Status AfterEvent(const KeptMessages& messages) {
+  if (!messages.message) return Status::Ok();
+  if (messages.declinedStatic) {
+    return Status::Error(*messages.message +
+                         " --static converts it as a static model of one frame.");
+  }
+  return Status::Error(*messages.message);
 }
 
 bool Checked(const ConverterDialog& dialog, int id) {
@@ -67,7 +84,9 @@ bool Checked(const ConverterDialog& dialog, int id) {
 // as plainly: the model's name, the data root and the kind's folder.
 Status CheckDestination(const ConvertRequest& request) {
   std::string name;
-  if (Status named = DestinationNameOf(request.sourcePath, name); !named.ok()) return named;
+  if (!request.name) {
+    if (Status named = DestinationNameOf(request.sourcePath, name); !named.ok()) return named;
+  }
   if (gamePaths.firstRoot[0] == '\0') {
     return Status::Error(std::string("no data root in ") + gamePaths.configPath);
   }
@@ -86,7 +105,26 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--config" || argument == "--frames") {
+    if (argument == "--size") {
+      if (i + 3 >= arguments.size()) return Usage("--size needs three sizes, X Y Z");
+      std::array<std::string, 3> size;
+      for (std::string& text : size) {
+        text = arguments[++i];
+        if (!ParseNewSize(text)) {
+          return Usage("--size takes sizes in centimetres above 0 and below 100000, not " + text);
+        }
+      }
+      request.newSize = size;
+    } else if (argument == "--name") {
+      if (i + 1 >= arguments.size()) return Usage("--name needs a name");
+      const std::string& name = arguments[++i];
+      if (Status valid = CheckModelName(name); !valid.ok()) {
+        return Usage("--name: " + valid.message());
+      }
+      request.name = name;
+    } else if (argument == "--static") {
+      request.staticScene = true;
+    } else if (argument == "--config" || argument == "--frames") {
       if (i + 1 >= arguments.size()) return Usage(argument + " needs a value");
       const std::string& value = arguments[++i];
       if (argument == "--config") {
@@ -122,6 +160,9 @@ Status LoadConvertConfig(const std::string& programPath, const std::string& conf
   std::error_code error;
   const std::filesystem::path file = std::filesystem::absolute(configFile, error);
   if (error) return Status::Error("--config " + configFile + ": " + error.message());
+  if (std::filesystem::is_directory(file, error)) {
+    return Status::Error("--config " + configFile + " is a folder, not a configuration file");
+  }
   return LoadGamePaths(programPath, file.string());
 }
 
@@ -134,7 +175,7 @@ Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string&
   if (Status destination = CheckDestination(request); !destination.ok()) return destination;
 
   PresetChooser chooser(request.sourcePath);
-  KeptMessages messages;
+  KeptMessages messages(request.staticScene);
   ConverterDialog dialog(chooser, messages);
   // The kind button sets the bounding-box check box as the kind has it.
   dialog.Clicked(kindButton->id);
@@ -143,7 +184,7 @@ Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string&
   }
 
   dialog.Clicked(kIdLoadButton);
-  if (Status loaded = AfterEvent(dialog, messages); !loaded.ok()) return loaded;
+  if (Status loaded = AfterEvent(messages); !loaded.ok()) return loaded;
   if (dialog.sceneLoaded() == 0) return Status::Error("cannot load " + request.sourcePath);
 
   std::uint32_t wanted = dialog.framesToUse();
@@ -151,14 +192,27 @@ Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string&
   if (request.frames == FrameChoice::Every) wanted = dialog.framesInFile();
   if (dialog.framesToUse() != wanted) {
     dialog.Clicked(kIdFramesButton);
-    if (Status toggled = AfterEvent(dialog, messages); !toggled.ok()) return toggled;
+    if (Status toggled = AfterEvent(messages); !toggled.ok()) return toggled;
     if (dialog.framesToUse() != wanted) {
       return Status::Error("cannot use " + std::to_string(wanted) + " frames of " +
                            request.sourcePath);
     }
   }
 
-  const ModelMeasure& measure = dialog.measure();
+  if (request.newSize) {
+    // Unlinked, so that each size stays as given.
+    if (Checked(dialog, kIdLinkSizesCheck)) dialog.Clicked(kIdLinkSizesCheck);
+    for (int axis = 0; axis < 3; ++axis) {
+      dialog.TextEdited(kIdNewSizeX + axis, (*request.newSize)[axis]);
+    }
+  }
+  if (request.name) dialog.TextEdited(kIdDestinationEdit, *request.name);
+
+  ModelMeasure measure = {};
+  if (Status sizes = dialog.MeasureToSave(measure); !sizes.ok()) return sizes;
+  if (dialog.staticScene()) {
+    std::fprintf(out, "Static model: each object where the file places it\n");
+  }
   std::fprintf(out, "Original size: %f x %f x %f\n", measure.originalSize[0],
                measure.originalSize[1], measure.originalSize[2]);
   std::fprintf(out, "New size: %f x %f x %f\n", measure.newSize[0], measure.newSize[1],
@@ -166,7 +220,7 @@ Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string&
   std::fprintf(out, "Frames used: %u of %u\n", dialog.framesToUse(), dialog.framesInFile());
 
   dialog.Clicked(kIdSaveButton);
-  if (Status saved = AfterEvent(dialog, messages); !saved.ok()) return saved;
+  if (Status saved = AfterEvent(messages); !saved.ok()) return saved;
   if (dialog.lastWrittenPath().empty()) {
     return Status::Error("no model file was written for " + request.sourcePath);
   }
@@ -176,30 +230,25 @@ Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string&
 
 int RunConvertCommand(const std::vector<std::string>& arguments, const std::string& programPath,
                       std::FILE* out, std::FILE* err) {
+  if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
+    return AnswerStandardOption(option, "karvex-convert", kConvertUsage, kConvertDescription, out);
+  }
   ConvertRequest request;
   if (Status parsed = ParseConvertArguments(arguments, request); !parsed.ok()) {
     std::fprintf(err, "karvex-convert: %s\n", parsed.message().c_str());
     return kExitUsage;
   }
-  try {
-    if (Status config = LoadConvertConfig(programPath, request.configFile); !config.ok()) {
-      std::fprintf(err, "karvex-convert: %s\n", config.message().c_str());
-      return kExitFailure;
-    }
-    std::string modelPath;
-    if (Status converted = RunConversion(request, out, modelPath); !converted.ok()) {
-      std::fflush(out);
-      std::fprintf(err, "karvex-convert: %s\n", converted.message().c_str());
-      return kExitFailure;
-    }
-    std::fprintf(out, "%s\n", modelPath.c_str());
-    std::fflush(out);
-    return 0;
-  } catch (const ProgramEnd& end) {
-    std::fputs(end.consoleText.c_str(), out);
-    std::fflush(out);
-    std::fprintf(err, "karvex-convert: %s\n",
-                 end.reason.empty() ? "the conversion ended" : end.reason.c_str());
-    return end.exitCode != 0 ? end.exitCode : kExitFailure;
+  if (Status config = LoadConvertConfig(programPath, request.configFile); !config.ok()) {
+    std::fprintf(err, "karvex-convert: %s\n", config.message().c_str());
+    return kExitFailure;
   }
+  std::string modelPath;
+  if (Status converted = RunConversion(request, out, modelPath); !converted.ok()) {
+    std::fflush(out);
+    std::fprintf(err, "karvex-convert: %s\n", converted.message().c_str());
+    return kExitFailure;
+  }
+  std::fprintf(out, "%s\n", modelPath.c_str());
+  std::fflush(out);
+  return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,8 @@
 // The headless converter, karvex-convert: one .3ds file converted by the converter
 // dialog itself, its buttons clicked as a user would click them.
 //
-//   karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box] KIND FILE.3ds
+//   karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box]
+//                  [--size X Y Z] [--name NAME] [--static] KIND FILE.3ds
 
 enum class FrameChoice { Default, One, Every };
 
@@ -18,11 +21,16 @@ struct ConvertRequest {
   std::string configFile;  // empty: "config.cfg" beside the program
   FrameChoice frames = FrameChoice::Default;
   bool noBoundingBox = false;
-  std::uint32_t modelKind = 0;  // 1-6
+  // The new size typed into 1015-1017 (centimetres), the sizes unlinked first.
+  std::optional<std::array<std::string, 3>> newSize;
+  std::optional<std::string> name;  // typed into 1002
+  bool staticScene = false;         // Yes when asked about a file without animation
+  std::uint32_t modelKind = 0;      // 1-6
   std::string sourcePath;
 };
 
 extern const char kConvertUsage[];
+extern const char kConvertDescription[];
 
 // The arguments after the program name.
 Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertRequest& request);
@@ -32,15 +40,16 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
 Status LoadConvertConfig(const std::string& programPath, const std::string& configFile);
 
 // Drives a ConverterDialog: the kind button of the request, the bounding-box check
-// box, Load with the request's file, the frames button when the request asks for
-// other frames than the load chose, and Save. Prints the reader's lines, the
-// original and new sizes and the frames used to out; modelPath gets the path of
-// the file written on this host. A message of the dialog comes back as the error;
-// the reader's and builder's fatal cases throw ProgramEnd.
+// box, Load with the request's file (answering the question about a file without
+// animation with staticScene), the frames button when the request asks for other
+// frames than the load chose, the new sizes and the name, and Save. Prints the
+// reader's lines, the original and new sizes and the frames used to out; modelPath
+// gets the path of the file written on this host. A message of the dialog comes
+// back as the error.
 Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string& modelPath);
 
 // The whole program; returns its exit code. Success ends with the model file's full
 // path as the last line on out; a failure prints one line, "karvex-convert: ...", to
-// err.
+// err. --help and --version are answered on out.
 int RunConvertCommand(const std::vector<std::string>& arguments, const std::string& programPath,
                       std::FILE* out, std::FILE* err);

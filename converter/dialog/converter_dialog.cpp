@@ -1,11 +1,12 @@
 #include "converter/dialog/converter_dialog.h"
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
 #include "common/game_paths.h"
-#include "common/status.h"
+#include "common/program_end.h"
 #include "converter/dialog/dialog_text.h"
 #include "converter/model/conversion.h"
 #include "converter/model/model_file.h"
@@ -17,9 +18,7 @@ constexpr const char* kFilterName = "3D Studio files";
 constexpr const char* kFilterPattern = "*.3DS";
 constexpr const char* kOneFrameCaption = "ONE/every";
 constexpr const char* kEveryFrameCaption = "one/EVERY";
-// A typed new size is read from this many characters.
-constexpr std::size_t kSizeScanLength = 4;
-constexpr float kLargestNewSize = 100000.0f;
+constexpr const char* kAxisNames[3] = {"X", "Y", "Z"};
 constexpr std::size_t kLongestPath = kPathFieldSize - 1;
 
 int AxisOfNewSize(int id) {
@@ -27,6 +26,27 @@ int AxisOfNewSize(int id) {
 }
 bool IsNewSizeEdit(int id) {
   return id >= kIdNewSizeX && id < kIdNewSizeX + 3;
+}
+
+// Runs a step of the converter. A fatal case of the reader or the builder writes
+// its console lines to standard output, as the console program does, and comes
+// back as the step's error.
+template <class Step>
+Status Guarded(Step step) {
+  try {
+    return step();
+  } catch (const ProgramEnd& end) {
+    std::fputs(end.consoleText.c_str(), stdout);
+    std::fflush(stdout);
+    return Status::Error(end.reason);
+  }
+}
+
+// "Cannot load FILE: what is wrong." The converter's own reasons mostly start with
+// the file already.
+std::string CannotLoad(const std::string& path, const std::string& reason) {
+  if (reason.rfind(path, 0) == 0) return "Cannot load " + reason + ".";
+  return "Cannot load " + path + ": " + reason + ".";
 }
 
 }  // namespace
@@ -112,17 +132,28 @@ void ConverterDialog::TextEdited(int id, const std::string& text) {
   const DialogControl* found = FindControl(id);
   if (found == nullptr || !found->enabled || found->kind != ControlKind::Edit) return;
   SetText(id, FirstCharacters(text, found->inputLimit));
+  if (id == kIdDestinationEdit) destinationName_ = Control(id).text;
+  if (IsNewSizeEdit(id)) {
+    sizesTyped_ = true;
+    NewSizeEdited(id);
+  }
+}
+
+void ConverterDialog::EnterPressed(int id) {
+  if (closed_) return;
+  const DialogControl* found = FindControl(id);
+  if (found == nullptr || !found->enabled || !IsNewSizeEdit(id)) return;
+  sizesTyped_ = true;
+  NewSizeEdited(id);
 }
 
 void ConverterDialog::CloseRequested() {
   closed_ = true;
 }
 
-// Setting an edit's text from the program is a change of its text, as typing is:
-// the new-size edits react to both.
+// Texts the program sets run no reaction: only the user's typing does.
 void ConverterDialog::SetText(int id, const std::string& text) {
   Control(id).text = text;
-  if (IsNewSizeEdit(id)) NewSizeEdited(id);
 }
 
 void ConverterDialog::SetKindButtonsEnabled(bool enabled) {
@@ -135,38 +166,63 @@ void ConverterDialog::ShowOriginalSize() {
   }
 }
 
-void ConverterDialog::End(const ProgramEnd& end) {
-  programEnd_ = end;
-  exitCode_ = end.exitCode != 0 ? end.exitCode : 1;
-  closed_ = true;
-  messages_.ShowFatal(end);
-}
-
-bool ConverterDialog::ShowMeasure(std::uint32_t framesToUse) {
-  ModelMeasure measured = {};
-  try {
-    if (Status status = MeasureFrames(framesToUse, measured); !status.ok()) {
-      messages_.ShowMessage("Cannot measure the model: " + status.message() + ".");
-      return false;
-    }
-  } catch (const ProgramEnd& end) {
-    End(end);
-    return false;
-  }
-  measure_ = measured;
+// The three texts come from one measure, so they are in proportion already: what
+// they show is what a save writes.
+void ConverterDialog::ShowNewSize() {
   for (int axis = 0; axis < 3; ++axis) {
     Control(kIdNewSizeX + axis).inputLimit = kSizeInputLimit;
     SetText(kIdNewSizeX + axis, FormatFixed(measure_.newSize[axis]));
   }
-  return true;
+  sizesTyped_ = false;
+}
+
+void ConverterDialog::ClearSceneFields() {
+  sourcePath_.clear();
+  destinationName_.clear();
+  framesInFile_ = 0;
+  measure_ = {};
+  staticScene_ = false;
+  sizesTyped_ = false;
+  SetText(kIdSourceEdit, "");
+  SetText(kIdDestinationEdit, "");
+  for (int axis = 0; axis < 3; ++axis) {
+    SetText(kIdOriginalSizeX + axis, "0");
+    Control(kIdNewSizeX + axis).inputLimit = kDefaultInputLimit;
+    SetText(kIdNewSizeX + axis, "0");
+  }
+  SetText(kIdFramesInFileEdit, "0");
+  DialogControl& framesButton = Control(kIdFramesButton);
+  framesButton.enabled = false;
+  for (const ControlTemplate& t : kConverterTemplate.controls) {
+    if (t.id == kIdFramesButton) framesButton.text = t.text;
+  }
+}
+
+void ConverterDialog::LoadFailed(const std::string& message) {
+  if (SceneInStore()) sceneStore.Release();
+  sceneLoaded_ = 0;
+  ClearSceneFields();
+  SetKindButtonsEnabled(true);
+  messages_.ShowMessage(message);
+}
+
+Status ConverterDialog::ShowMeasure(std::uint32_t framesToUse) {
+  ModelMeasure measured = {};
+  if (Status status = Guarded([&] { return MeasureFrames(framesToUse, measured); }); !status.ok()) {
+    return status;
+  }
+  measure_ = measured;
+  ShowNewSize();
+  return Status::Ok();
 }
 
 void ConverterDialog::Load() {
-  // A scene read before is released, also one that had no frames to use. The
-  // frames button goes with it: it works only on a loaded scene.
+  // The scene read before goes first, also one that had no frames to use, and with
+  // it everything shown of it: until this load succeeds, nothing can be saved.
   if (SceneInStore()) sceneStore.Release();
   sceneLoaded_ = 0;
-  Control(kIdFramesButton).enabled = false;
+  ClearSceneFields();
+  SetKindButtonsEnabled(true);
 
   const KindButton* kind = &kKindButtons[0];
   for (const KindButton& button : kKindButtons) {
@@ -194,30 +250,37 @@ void ConverterDialog::Load() {
   }
 
   sourcePath_ = *chosen;
-  // A name of four characters or fewer leaves no model name; the save says so.
-  destinationName_.clear();
+  // A name of four characters or fewer leaves the name empty: the user types one.
   (void)DestinationNameOf(sourcePath_, destinationName_);
   SetText(kIdSourceEdit, LastCharacters(sourcePath_, kSourceTailLength));
   SetText(kIdDestinationEdit, destinationName_);
   SetKindButtonsEnabled(false);
 
   std::uint32_t frames = 0;
-  try {
-    Status loaded = LoadScene(sourcePath_, frames);
-    framesInFile_ = frames;
-    if (!loaded.ok()) {
-      messages_.ShowMessage("Nothing to convert: " + loaded.message() + ".");
+  const std::string path = sourcePath_;
+  if (Status loaded = Guarded([&] { return LoadScene(path, frames); }); !loaded.ok()) {
+    if (!SceneWithoutFrames()) {
+      LoadFailed(CannotLoad(path, loaded.message()));
       return;
     }
-  } catch (const ProgramEnd& end) {
-    End(end);
-    return;
+    if (!messages_.AskYesNo(loaded.message() +
+                            ". Convert it as a static model of one frame, each object where "
+                            "the file places it?")) {
+      LoadFailed("Nothing to convert: " + loaded.message() + ".");
+      return;
+    }
+    frames = UseStaticScene();
+    staticScene_ = true;
   }
+  framesInFile_ = frames;
 
   // The frames to use are the scene's lastFrame itself.
   sceneStore.lastFrame = DefaultFramesToUse(kind->modelKind, framesInFile_);
+  if (Status measured = ShowMeasure(sceneStore.lastFrame); !measured.ok()) {
+    LoadFailed(CannotLoad(path, measured.message()));
+    return;
+  }
   SetText(kIdFramesInFileEdit, std::to_string(framesInFile_));
-  if (!ShowMeasure(sceneStore.lastFrame)) return;
   sceneLoaded_ = 1;
   ShowOriginalSize();
 
@@ -242,10 +305,10 @@ void ConverterDialog::NewSizeEdited(int id) {
   // this reaction again.
   linkSizes_ = 0;
   int edited = AxisOfNewSize(id);
-  std::optional<float> typed = ScanFloat(Control(id).text.substr(0, kSizeScanLength));
+  std::optional<float> typed = ParseNewSize(Control(id).text);
   float from = measure_.originalSize[edited];
   // A zero extent gives no proportion to scale the others by.
-  if (typed && *typed > 0.0f && *typed < kLargestNewSize && from != 0.0f && std::isfinite(from)) {
+  if (typed && from != 0.0f && std::isfinite(from)) {
     for (int axis = 0; axis < 3; ++axis) {
       if (axis == edited) continue;
       double size = static_cast<double>(*typed) * measure_.originalSize[axis] / from;
@@ -266,32 +329,55 @@ void ConverterDialog::ToggleFrames() {
     frames = 1;
     caption = kOneFrameCaption;
   }
-  if (!ShowMeasure(frames)) return;
+  if (Status measured = ShowMeasure(frames); !measured.ok()) {
+    messages_.ShowMessage("Cannot measure the model: " + measured.message() + ".");
+    return;
+  }
   if (caption != nullptr) Control(kIdFramesButton).text = caption;
   ShowOriginalSize();
 }
 
+Status ConverterDialog::MeasureToSave(ModelMeasure& measure) const {
+  measure = measure_;
+  if (!sizesTyped_) return Status::Ok();
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::string& text = FindControl(kIdNewSizeX + axis)->text;
+    std::optional<float> size = ParseNewSize(text);
+    // A model flat along an axis keeps the 0 that the linked sizes give that axis.
+    if (!size && measure_.originalSize[axis] == 0.0f && ParseDecimal(text) == 0.0f) size = 0.0f;
+    if (!size) {
+      return Status::Error(std::string("the new model size ") + kAxisNames[axis] + ", \"" + text +
+                           "\", is not a size in centimetres above 0 and below 100000");
+    }
+    measure.newSize[axis] = *size;
+  }
+  return Status::Ok();
+}
+
 void ConverterDialog::Save() {
   if (sceneLoaded_ == 0) return;
-  if (destinationName_.empty()) {
-    messages_.ShowMessage("Cannot save: the file name of " + sourcePath_ +
-                          " has nothing before its last four characters, the extension, so the "
-                          "model has no name.");
+  // Whatever the save gives, the kind can be changed for the next load.
+  SetKindButtonsEnabled(true);
+  if (Status name = CheckModelName(destinationName_); !name.ok()) {
+    messages_.ShowMessage("Cannot save: " + name.message() +
+                          ". Type the model's name into \"Destination name(without "
+                          "extension)\".");
+    return;
+  }
+  ModelMeasure measure = {};
+  if (Status sizes = MeasureToSave(measure); !sizes.ok()) {
+    messages_.ShowMessage("Cannot save: " + sizes.message() + ".");
     return;
   }
   std::string path;
-  try {
-    Status saved =
-        SaveModel(kindFolder_, destinationName_, static_cast<std::uint32_t>(modelKind_),
-                  Checked(kIdBoundingBoxCheck) ? 1 : 0, sceneStore.lastFrame, measure_, path);
-    if (!saved.ok()) {
-      messages_.ShowMessage("Cannot save: " + saved.message() + ".");
-      return;
-    }
-  } catch (const ProgramEnd& end) {
-    End(end);
+  Status saved = Guarded([&] {
+    return SaveModel(kindFolder_, destinationName_, static_cast<std::uint32_t>(modelKind_),
+                     Checked(kIdBoundingBoxCheck) ? 1 : 0, sceneStore.lastFrame, measure, path);
+  });
+  if (!saved.ok()) {
+    messages_.ShowMessage("Cannot save: " + saved.message() + ".");
     return;
   }
   lastWrittenPath_ = path;
-  SetKindButtonsEnabled(true);
+  messages_.ShowNote("Saved the model as " + FullHostPath(path) + ".");
 }

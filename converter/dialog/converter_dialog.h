@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/program_end.h"
+#include "common/status.h"
 #include "converter/dialog/dialog_platform.h"
 #include "converter/dialog/dialog_template.h"
 #include "converter/model/model_builder.h"
@@ -36,8 +36,8 @@ constexpr std::size_t kSourceTailLength = 27;
 // user's events; a headless driver calls the same events.
 //
 // Load and Save work on the program-wide gamePaths, sceneStore and modelBuilder.
-// A fatal case of the reader or the builder is shown through the message sink;
-// the dialog is then closed with a non-zero exitCode and takes no more events.
+// A file the converter cannot use (the reader's and the builder's fatal cases
+// among them) is shown as a message; the dialog goes on without a scene.
 class ConverterDialog {
  public:
   // Creates the dialog in its initial state.
@@ -50,6 +50,9 @@ class ConverterDialog {
   void Clicked(int id);
   // The user changed an edit's text; text longer than the edit's limit is cut.
   void TextEdited(int id, const std::string& text);
+  // The Enter key in an edit: a new-size edit applies its size to the linked
+  // sizes; no edit closes the dialog.
+  void EnterPressed(int id);
   // The Escape key or the close box.
   void CloseRequested();
 
@@ -59,9 +62,6 @@ class ConverterDialog {
   const DialogControl* FindControl(int id) const;
 
   bool closed() const { return closed_; }
-  // 0 after a close by the user; the fatal case's non-zero code after one.
-  int exitCode() const { return exitCode_; }
-  const std::optional<ProgramEnd>& programEnd() const { return programEnd_; }
 
   // The dialog's members.
   std::uint32_t framesInFile() const { return framesInFile_; }
@@ -70,35 +70,45 @@ class ConverterDialog {
   std::int32_t sceneLoaded() const { return sceneLoaded_; }
   std::int32_t linkSizes() const { return linkSizes_; }
   const std::string& kindFolder() const { return kindFolder_; }
+  // The model's name: set by a load, then as the user types it into edit 1002.
   const std::string& destinationName() const { return destinationName_; }
   const std::string& sourcePath() const { return sourcePath_; }
   std::int32_t modelKind() const { return modelKind_; }
+  // Whether the loaded scene is converted as a static model of one frame.
+  bool staticScene() const { return staticScene_; }
   // The model file the last successful save wrote (a system path); empty before.
   const std::string& lastWrittenPath() const { return lastWrittenPath_; }
+
+  // The measure a save writes: the measured one until the user types a size;
+  // after that with the three new sizes the edits show. An edit that holds no
+  // size is an error that names it.
+  Status MeasureToSave(ModelMeasure& measure) const;
 
  private:
   DialogControl& Control(int id);
   bool Checked(int id) const;
-  void SetText(int id, const std::string& text);  // runs the text-changed reaction
+  void SetText(int id, const std::string& text);
   void SetKindButtonsEnabled(bool enabled);
   void ShowOriginalSize();
-  void End(const ProgramEnd& end);
+  void ShowNewSize();
+  // Every field that belongs to a scene back to its state before any load.
+  void ClearSceneFields();
+  // A load that gave no usable scene: released, its fields cleared, the kind
+  // buttons enabled, and the message shown.
+  void LoadFailed(const std::string& message);
 
   void Load();
   void ChooseKind(int id);
   void NewSizeEdited(int id);
   void ToggleFrames();
   void Save();
-  // Measures framesToUse frames and shows the new size; false, with nothing
-  // changed, when they cannot be measured or the program ended.
-  bool ShowMeasure(std::uint32_t framesToUse);
+  // Measures framesToUse frames into the measure and shows the new size.
+  Status ShowMeasure(std::uint32_t framesToUse);
 
   FileChooser& chooser_;
   MessageSink& messages_;
   std::vector<DialogControl> controls_;
   bool closed_ = false;
-  int exitCode_ = 0;
-  std::optional<ProgramEnd> programEnd_;
 
   std::uint32_t framesInFile_ = 0;
   ModelMeasure measure_ = {};
@@ -108,5 +118,8 @@ class ConverterDialog {
   std::string destinationName_;
   std::string sourcePath_;
   std::int32_t modelKind_ = 0;
+  bool staticScene_ = false;
+  // The user typed a new size (or applied one with Enter) since the last measure.
+  bool sizesTyped_ = false;
   std::string lastWrittenPath_;
 };

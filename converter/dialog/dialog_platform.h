@@ -3,10 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "common/program_end.h"
-
 // What the dialog asks of the platform it runs on: a file-open dialog and a place
-// to show messages. A desktop front-end shows them in windows; a headless driver
+// to show messages and ask questions. A desktop front-end shows them in windows; a headless driver
 // answers from its arguments and prints.
 
 struct FileRequest {
@@ -28,6 +26,8 @@ class MessageSink {
   virtual ~MessageSink() = default;
   // A failure the user can act on; the dialog goes on.
   virtual void ShowMessage(const std::string& text) = 0;
-  // A fatal case of the converter. The program ends once this returns.
-  virtual void ShowFatal(const ProgramEnd& end) = 0;
+  // What a command did, for the user to see (where a model was saved).
+  virtual void ShowNote(const std::string& text) = 0;
+  // A question answered Yes (true) or No.
+  virtual bool AskYesNo(const std::string& question) = 0;
 };

@@ -8,8 +8,10 @@ constexpr bool kNoTab = false;
 constexpr bool kOff = true;  // created disabled
 constexpr bool kOn = false;
 
-// Edits, push buttons and check boxes are tab stops; static texts and radio buttons
-// are not.
+// Edits, push buttons and check boxes are tab stops, and so is the first button of
+// the kind group: Tab reaches the group there (a front-end moves the stop to the
+// checked button, as desktops do) and the arrow keys move within it. The other
+// radio buttons and the static texts are not tab stops.
 constexpr ControlTemplate kControls[] = {
     {kIdExit, K::DefaultPushButton, "Exit", 138, 170, 50, 14, kTab, kOn, kNoGroup},
     {kNoControlId, K::StaticText, "Source .3ds", 10, 10, 39, 8, kNoTab, kOn, kNoGroup},
@@ -20,7 +22,7 @@ constexpr ControlTemplate kControls[] = {
     {kIdLoadButton, K::PushButton, "Load 3ds file", 130, 20, 50, 14, kTab, kOn, kNoGroup},
     {kNoControlId, K::StaticText, "Type of the Model:", 185, 10, 60, 8, kNoTab, kOn, kNoGroup},
     {kIdObjectsOnMapKind, K::AutoRadioButton, "Objects on Map(tables, steps,...)", 200, 20, 117, 10,
-     kNoTab, kOn, kKindGroup},
+     kTab, kOn, kKindGroup},
     {kIdWallKind, K::AutoRadioButton, "Wall Models(put on the wall)", 200, 35, 105, 10, kNoTab, kOn,
      kKindGroup},
     {kIdDoorKind, K::AutoRadioButton, "Door Models(doors)", 200, 65, 77, 10, kNoTab, kOn,

@@ -47,9 +47,9 @@ struct ControlTemplate {
   ControlKind kind;
   const char* text;
   int x, y, width, height;  // dialog units
-  bool tabStop;
-  bool disabled;  // created disabled
-  int group;      // radio buttons only
+  bool tabStop;             // of a radio group: its first button only
+  bool disabled;            // created disabled
+  int group;                // radio buttons only; one group's buttons follow one another
 };
 
 struct DialogTemplate {

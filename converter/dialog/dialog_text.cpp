@@ -27,11 +27,23 @@ std::string FormatFixed(double value) {
   return std::string(buffer, result.ptr);
 }
 
-std::optional<float> ScanFloat(std::string_view text) {
-  std::string terminated(text);
+std::optional<float> ParseDecimal(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view number = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  // Decimal notation only: strtof would also take hexadecimal numbers, "inf" and "nan".
+  if (number.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
+  const std::string terminated(number);
   char* end = nullptr;
-  float value = strtof_l(terminated.c_str(), &end, CLocale());
-  if (end == terminated.c_str()) return std::nullopt;
+  const float value = strtof_l(terminated.c_str(), &end, CLocale());
+  if (end != terminated.c_str() + terminated.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<float> ParseNewSize(std::string_view text) {
+  constexpr float kLargestNewSize = 100000.0f;
+  std::optional<float> value = ParseDecimal(text);
+  if (!value || !(*value > 0.0f && *value < kLargestNewSize)) return std::nullopt;
   return value;
 }
 

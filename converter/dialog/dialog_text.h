@@ -12,9 +12,12 @@
 // A number as "%f" writes it: six decimals, as 125.000000.
 std::string FormatFixed(double value);
 
-// Scans a float at the start of text as "%f" does (leading white space and a sign
-// allowed, the rest of the text ignored); nothing when no number starts there.
-std::optional<float> ScanFloat(std::string_view text);
+// The whole text as one decimal number, white space around it allowed; nothing
+// when it is not one.
+std::optional<float> ParseDecimal(std::string_view text);
+
+// A new size as the size edits take it: a decimal number above 0 and below 100 000.
+std::optional<float> ParseNewSize(std::string_view text);
 
 // The last count characters of UTF-8 text (all of it when shorter). A character
 // is never cut in half.

@@ -1,14 +1,22 @@
 #include "converter/model/conversion.h"
 
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
 #include "common/game_paths.h"
+#include "common/host_file.h"
 #include "converter/model/model_file.h"
 #include "converter/reader/read_scene.h"
+#include "converter/reader/reader_state.h"
 #include "converter/reader/scene_store.h"
 
 namespace {
 
 // The store holds a read scene, to be released before the next read.
 bool sceneInStore = false;
+// The last load read the whole scene, but it has no frames.
+bool sceneWithoutFrames = false;
 
 Status CheckFrameCount(std::uint32_t frames) {
   if (frames < 1 || frames > kMaxModelFrames) {
@@ -39,8 +47,31 @@ Status DestinationNameOf(const std::string& sourcePath, std::string& name) {
   return Status::Ok();
 }
 
+Status CheckModelName(const std::string& name) {
+  if (name.empty()) return Status::Error("the model has no name");
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      return Status::Error("the model name " + name + " holds a control character");
+    }
+    if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) {
+      return Status::Error("the model name " + name + " holds " + std::string(1, c) +
+                           ", which a file name cannot hold");
+    }
+  }
+  return Status::Ok();
+}
+
+std::string FullHostPath(const std::string& systemPath) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(HostPath(systemPath), error);
+  return error ? HostPath(systemPath) : full.string();
+}
+
 Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile) {
   framesInFile = 0;
+  sceneWithoutFrames = false;
+  modelBuilder.staticScene = false;
   if (sceneInStore) sceneStore.Release();
   // Whatever the read leaves behind, also when it ends the program, belongs to the
   // store from here on and is released by the next load.
@@ -49,11 +80,26 @@ Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile) {
   if (Status tables = CheckSceneTables(); !tables.ok()) {
     return Status::Error(sourcePath + ": " + tables.message());
   }
+  // Without a Frames chunk the store still holds an earlier file's frame range.
+  if (!readerState.framesRead) {
+    sceneWithoutFrames = true;
+    return Status::Error(sourcePath + " has no animation frames (it holds no frame range)");
+  }
   framesInFile = sceneStore.lastFrame;
   if (framesInFile == 0) {
+    sceneWithoutFrames = true;
     return Status::Error(sourcePath + " has no animation frames (its last frame is 0)");
   }
   return Status::Ok();
+}
+
+bool SceneWithoutFrames() {
+  return sceneWithoutFrames;
+}
+
+std::uint32_t UseStaticScene() {
+  modelBuilder.staticScene = true;
+  return 1;
 }
 
 bool SceneInStore() {

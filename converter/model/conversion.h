@@ -18,12 +18,27 @@ std::string ModelFolderPath(std::uint32_t modelKind);
 // error.
 Status DestinationNameOf(const std::string& sourcePath, std::string& name);
 
+// A model name as the user types it: not empty, and none of \ / : * ? " < > |
+// or a control character, so that it names one file in the kind's folder.
+Status CheckModelName(const std::string& name);
+
+// The full path of a file on this host, from a system path.
+std::string FullHostPath(const std::string& systemPath);
+
 // Releases the scene of an earlier load, reads sourcePath into the scene store and
-// gives the scene's frame count (its lastFrame). The reader's fatal cases end the
-// program (ProgramEnd). A scene without frames, or one whose tables do not hold
-// what they count, is an error; the scene then stays in the store until the next
-// load releases it.
+// gives the scene's frame count (its lastFrame). The reader's fatal cases end the program
+// (ProgramEnd). A scene without frames, or one whose tables do not hold what they count, is an
+// error; the scene then stays in the store until the next load releases it.
 Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile);
+
+// Whether the last LoadScene failed only because the scene has no frames (no frame
+// range, or frames 0 to 0): it can then be made a static model.
+bool SceneWithoutFrames();
+
+// Makes the loaded scene a static model of one frame: each object's mesh where
+// the file stores it, whatever its keyframer data. Lasts until the next load.
+// Gives the frames in the file, 1.
+std::uint32_t UseStaticScene();
 
 // Whether the store holds a scene that the next LoadScene releases.
 bool SceneInStore();

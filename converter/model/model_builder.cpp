@@ -1,5 +1,6 @@
 #include "converter/model/model_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -138,10 +139,14 @@ void PlaceVertices(SceneObject& object, const float centre[3], const float scale
   std::vector<ModelVertex> records(file != nullptr ? count : 0);
   for (std::size_t v = 0; v < count; ++v) {
     SceneVertex& vertex = object.vertices[v];
-    const double* source = morphed ? vertex.morphed : vertex.local;
-    for (int row = 0; row < 3; ++row) {
-      vertex.world[row] = double{m[row][0]} * source[0] + double{m[row][1]} * source[1] +
-                          double{m[row][2]} * source[2] + double{m[row][3]};
+    if (modelBuilder.staticScene) {
+      std::copy_n(vertex.stored, 3, vertex.world);
+    } else {
+      const double* source = morphed ? vertex.morphed : vertex.local;
+      for (int row = 0; row < 3; ++row) {
+        vertex.world[row] = double{m[row][0]} * source[0] + double{m[row][1]} * source[1] +
+                            double{m[row][2]} * source[2] + double{m[row][3]};
+      }
     }
     if (file == nullptr) continue;
     ModelVertex out{};
@@ -183,6 +188,7 @@ void Blend(SceneObject& base, const SceneObject* from, const SceneObject* to, fl
 }  // namespace
 
 bool IsOutputObject(const SceneObject& object) {
+  if (modelBuilder.staticScene) return true;
   return object.morphRole != kMorphTarget && object.hidden == 0;
 }
 
@@ -239,9 +245,11 @@ void BuildFrame(BuildMode mode, const float centre[3], const float scale[3], Ato
   AtomicFile* out =
       mode == BuildMode::Write && centre != nullptr && scale != nullptr ? file : nullptr;
 
-  PoseNodes(frame);
-  EvaluateMorph(frame);
-  HandPosesToObjects();
+  if (!modelBuilder.staticScene) {
+    PoseNodes(frame);
+    EvaluateMorph(frame);
+    HandPosesToObjects();
+  }
 
   if (mode == BuildMode::Count) {
     modelBuilder.faceTotal = 0;
@@ -309,7 +317,7 @@ Status CheckSceneTables() {
 Status CheckFaceCorners() {
   for (int i = 0; i < sceneStore.objectCount; ++i) {
     const SceneObject& object = *sceneStore.objects[static_cast<std::size_t>(i)];
-    if (object.morphRole == kMorphTarget) continue;
+    if (object.morphRole == kMorphTarget && !modelBuilder.staticScene) continue;
     for (std::uint32_t f = 0; f < object.faceCount; ++f) {
       const SceneFace& face = object.faces[f];
       for (int k = 0; k < 3; ++k) {

@@ -25,6 +25,9 @@ struct ModelBuilder {
   float currentFrame = 0.0f;
   std::uint32_t faceTotal = 0;
   std::uint32_t vertexTotal = 0;
+  // A scene without animation, built as one still frame: every object is output
+  // where the file stores it, and no keyframer node is posed. Set per load.
+  bool staticScene = false;
 };
 
 extern ModelBuilder modelBuilder;
@@ -35,7 +38,8 @@ constexpr std::uint32_t kMaxFrameVertices = 65536;
 // are 16-bit too.
 constexpr std::uint32_t kMaxModelFrames = 65535;
 
-// Poses, morphs and places the scene at modelBuilder.currentFrame; Count only
+// Poses, morphs and places the scene at modelBuilder.currentFrame (a static scene:
+// every object at the place the file stores it); Count only
 // counts, Write writes the frame block (centre and scale used by Write only). A
 // node whose position or scale track cannot be evaluated, and a frame outside 0 to
 // kMaxModelFrames, end the program. Nodes that are not object nodes take the
@@ -60,7 +64,7 @@ ModelMeasure MeasureModel(std::uint32_t framesToUse);
 bool MeasureHasExtent(const ModelMeasure& measure);
 
 // An object is output at the frame last built when it is not a morph target and
-// not hidden.
+// not hidden; in a static scene every object is.
 bool IsOutputObject(const SceneObject& object);
 
 // The store's tables hold every record their counts promise. Checked once after a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +27,11 @@ constexpr const char* kCannotOpenText =
 constexpr const char* kNot3dsText = "\nYou should enter a 3ds-file\n";
 
 std::vector<std::uint8_t> LoadWholeFile(const std::string& path) {
+  // A folder opens as a stream on some systems and claims an endless size there.
+  std::error_code error;
+  if (std::filesystem::is_directory(HostPath(path), error)) {
+    EndProgram(kCannotOpenText, path + ": is a folder, not a .3ds file");
+  }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "rb"), &std::fclose);
   if (!file) EndProgram(kCannotOpenText, path + ": cannot open the file");
   long size = -1;
@@ -58,6 +64,30 @@ void DropDanglingReferences(SceneStore& store) {
         key->morphObject = kNoObject;
       }
     }
+  }
+}
+
+std::string Hex(std::uint16_t id) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", id);
+  return text;
+}
+
+// A chunk must end inside the chunk that holds it and inside the file: one that
+// runs past either was cut short or damaged, and reading on would give a scene
+// that lacks part of the file. Chunks that fit cannot overlap, so the walk reads
+// each header once.
+void CheckChunkFits(const ChunkStream& stream, std::uint64_t start, std::uint16_t id,
+                    std::uint64_t chunkEnd, std::uint64_t parentEnd) {
+  if (chunkEnd > stream.Size()) {
+    RefuseFile("cut short at offset " + std::to_string(stream.Size()) + ": the chunk " + Hex(id) +
+               " at offset " + std::to_string(start) + " runs to offset " +
+               std::to_string(chunkEnd));
+  }
+  if (chunkEnd > parentEnd) {
+    RefuseFile("damaged at offset " + std::to_string(start) + ": the chunk " + Hex(id) +
+               " runs to offset " + std::to_string(chunkEnd) +
+               ", past the end of the chunk that holds it at offset " + std::to_string(parentEnd));
   }
 }
 
@@ -210,12 +240,17 @@ void ChunkWalker(ChunkStream& stream, std::uint64_t end) {
     const std::uint64_t start = stream.Tell();
     std::uint16_t id = 0;
     std::uint32_t length = 0;
-    if (!stream.ReadU16(id) || !stream.ReadU32(length)) return;
-    if (++readerState.chunkVisits > readerState.visitBudget) {
-      RefuseFile("its chunks overlap too often to be walked");
+    if (!stream.ReadU16(id) || !stream.ReadU32(length)) {
+      // A header that the end of the file cuts in two.
+      if (start < stream.Size()) {
+        RefuseFile("cut short at offset " + std::to_string(stream.Size()) +
+                   ": a chunk header starts at offset " + std::to_string(start));
+      }
+      return;
     }
     if (length == 0) return;
     const std::uint64_t chunkEnd = start + length;
+    CheckChunkFits(stream, start, id, chunkEnd, end);
     const ChunkEntry* entry = FindChunk(id);
     if (entry != nullptr && entry->handler != nullptr) {
       entry->handler(stream, chunkEnd);
@@ -242,11 +277,8 @@ void ReadScene(const std::string& path) {
   readerState.currentContainerId = 0;
   readerState.path = path;
   readerState.depth = 0;
-  readerState.chunkVisits = 0;
-  // An honest file has at most one chunk per 6 bytes; only chunks that overlap
-  // one another can make the walk visit more.
-  readerState.visitBudget = bytes.size() + 4096;
   readerState.sceneElements = 0;
+  readerState.framesRead = false;
 
   sceneStore.Reset();
   ChunkStream stream(std::move(bytes));

@@ -181,6 +181,7 @@ void AppendKey(KeyTrack* track, TrackKey* key, std::int16_t frame) {
 }
 
 void ReadFrames(ChunkStream& stream, std::uint64_t) {
+  readerState.framesRead = true;
   stream.ReadU32(sceneStore.firstFrame);
   stream.ReadU32(sceneStore.lastFrame);
 }

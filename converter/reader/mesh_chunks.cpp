@@ -54,6 +54,7 @@ void ReadVertexList(ChunkStream& stream, std::uint64_t chunkEnd) {
     vertices[i].local[0] = p[0];
     vertices[i].local[1] = p[2];
     vertices[i].local[2] = p[1];
+    std::copy_n(vertices[i].local, 3, vertices[i].stored);
   }
   object->vertexCount = static_cast<std::int32_t>(held);
   object->vertices = std::move(vertices);

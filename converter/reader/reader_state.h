@@ -26,9 +26,10 @@ struct ReaderState {
   // Bookkeeping of the read, for its limits.
   std::string path;                 // the file being read, for messages
   int depth = 0;                    // chunk walks active
-  std::uint64_t chunkVisits = 0;    // chunk headers read so far
-  std::uint64_t visitBudget = 0;    // most chunk headers the file may take
   std::uint64_t sceneElements = 0;  // vertex and face records held by the objects
+  // The file holds a Frames chunk: without one, the frame range in the store is
+  // an earlier file's.
+  bool framesRead = false;
 };
 
 extern ReaderState readerState;

@@ -36,6 +36,9 @@ struct SceneVertex {
   float u, v;
   double local[3];  // store axes: file (x, z, y)
   double morphed[3];
+  // The vertex as the file stores it (store axes), before the local-axes and pivot
+  // corrections: a static model is built from it.
+  double stored[3];
 };
 
 // The model file's face record: the builder copies it whole.

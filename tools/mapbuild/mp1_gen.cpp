@@ -1,11 +1,22 @@
 // mp1-gen DIR: writes the demo data tree (config.cfg, the demo map, the texture
 // colours and the empty model folders) into DIR.
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "common/command_line.h"
 #include "tools/mapbuild/data_tree.h"
 #include "tools/mapbuild/map_builder.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
+    return AnswerStandardOption(
+        option, "mp1-gen", "usage: mp1-gen DIR",
+        "Writes the demo data tree into DIR: config.cfg, Maps\\map01.mp1, the texture\n"
+        "colours and the empty model folders.\n",
+        stdout);
+  }
   // A folder is made wherever the argument points, so an option is not taken for one.
   if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
     std::fprintf(stderr, "usage: mp1-gen DIR\n");

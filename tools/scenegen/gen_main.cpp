@@ -3,10 +3,17 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "common/command_line.h"
 #include "tools/scenegen/walker_scene.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
+    return AnswerStandardOption(option, "3ds-gen", "usage: 3ds-gen DIR",
+                                "Writes DIR/walker.3ds, a small animated scene.\n", stdout);
+  }
   // A folder is made wherever the argument points, so an option is not taken for one.
   if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
     std::fprintf(stderr, "usage: 3ds-gen DIR\n");

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,7 +40,9 @@ ConverterWindow::ConverterWindow(ConverterDialog& logic, QWidget* parent)
       DialogUnitsToPixels(0, 0, kConverterTemplate.width, kConverterTemplate.height, units_);
   setFixedSize(client.size());
 
-  QWidget* previousTabStop = nullptr;
+  // The focus chain follows the template; Tab stops only at the tab stops, and
+  // at a radio group's tab stop wherever the group has moved it.
+  QWidget* previousInChain = nullptr;
   for (const DialogControl& control : logic_.controls()) {
     QWidget* widget = MakeWidget(control);
     widget->setGeometry(
@@ -47,10 +50,8 @@ ConverterWindow::ConverterWindow(ConverterDialog& logic, QWidget* parent)
     widget->setProperty("controlId", control.id);
     if (control.kind != ControlKind::StaticText) {
       widget->setFocusPolicy(control.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    }
-    if (control.tabStop) {
-      if (previousTabStop != nullptr) setTabOrder(previousTabStop, widget);
-      previousTabStop = widget;
+      if (previousInChain != nullptr) setTabOrder(previousInChain, widget);
+      previousInChain = widget;
     }
     widgets_.push_back(widget);
   }
@@ -163,7 +164,11 @@ void ConverterWindow::Mirror() {
     if (auto* label = qobject_cast<QLabel*>(widget)) {
       if (label->text() != text) label->setText(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-      edit->setMaxLength(QtLength(control.inputLimit));
+      // Setting the limit sets the text again, which puts the cursor at the end
+      // and drops the selection and the undo history: only a new limit is set.
+      if (edit->maxLength() != QtLength(control.inputLimit)) {
+        edit->setMaxLength(QtLength(control.inputLimit));
+      }
       if (edit->text() != text) {
         edit->setText(text);
         // A text the program sets is shown from its start, as the template's edits do.
@@ -174,7 +179,38 @@ void ConverterWindow::Mirror() {
       if (button->isCheckable()) SetChecked(button, control.checked);
     }
   }
-  if (logic_.closed() && isVisible()) done(logic_.exitCode());
+  MoveGroupTabStops();
+  if (logic_.closed() && isVisible()) done(0);
+}
+
+// Tab reaches a radio group at its checked button, as on the desktop; the
+// control table gives each group one tab stop.
+void ConverterWindow::MoveGroupTabStops() {
+  for (const auto& [number, buttons] : groups_) {
+    bool groupHasTabStop = false;
+    for (const DialogControl& control : logic_.controls()) {
+      groupHasTabStop |= control.kind == ControlKind::AutoRadioButton && control.group == number &&
+                         control.tabStop;
+    }
+    if (!groupHasTabStop || buttons->checkedButton() == nullptr) continue;
+    for (QAbstractButton* button : buttons->buttons()) {
+      button->setFocusPolicy(button == buttons->checkedButton() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+  }
+}
+
+void ConverterWindow::keyPressEvent(QKeyEvent* event) {
+  // Enter in an edit goes to the logic; the default button (Exit) takes it only
+  // from elsewhere.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) {
+      logic_.EnterPressed(edit->property("controlId").toInt());
+      Mirror();
+      event->accept();
+      return;
+    }
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void ConverterWindow::reject() {

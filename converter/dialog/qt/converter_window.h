@@ -8,12 +8,13 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QKeyEvent;
 class QWidget;
 
 // The converter dialog on the desktop: one widget per control of the logic, laid
 // out from the template's dialog units for an 8-point font. It shows what the
 // logic's controls hold and hands every user event to the logic; it keeps no
-// state of its own. When the logic closes, the window closes with its exit code.
+// state of its own. When the logic closes, the window closes.
 class ConverterWindow : public QDialog {
   Q_OBJECT
 
@@ -33,7 +34,11 @@ class ConverterWindow : public QDialog {
  public slots:
   void reject() override;  // the Escape key and the close box
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  void MoveGroupTabStops();
   QWidget* MakeWidget(const DialogControl& control);
   void WidenToText();
   QButtonGroup* GroupOf(int group);

@@ -38,13 +38,12 @@ void QtMessageSink::ShowMessage(const std::string& text) {
   QMessageBox::warning(parent_, QStringLiteral("Karvex"), QString::fromStdString(text));
 }
 
-void QtMessageSink::ShowFatal(const ProgramEnd& end) {
-  std::fputs(end.consoleText.c_str(), stdout);
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", end.reason.c_str());
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Karvex"),
-                  QString::fromStdString(end.reason), QMessageBox::Ok, parent_);
-  QString console = QString::fromStdString(end.consoleText).trimmed();
-  if (!console.isEmpty()) box.setDetailedText(console);
-  box.exec();
+void QtMessageSink::ShowNote(const std::string& text) {
+  QMessageBox::information(parent_, QStringLiteral("Karvex"), QString::fromStdString(text));
+}
+
+bool QtMessageSink::AskYesNo(const std::string& question) {
+  return QMessageBox::question(parent_, QStringLiteral("Karvex"), QString::fromStdString(question),
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
 }

@@ -22,14 +22,14 @@ class QtFileChooser : public FileChooser {
   QPointer<QWidget> parent_;
 };
 
-// Messages in message boxes, each also written to standard error. A fatal case
-// also writes the system's own console lines to standard output, as the console
-// program does.
+// Messages, notes and questions in message boxes; messages are also written to
+// standard error.
 class QtMessageSink : public MessageSink {
  public:
   void SetParent(QWidget* parent) { parent_ = parent; }
   void ShowMessage(const std::string& text) override;
-  void ShowFatal(const ProgramEnd& end) override;
+  void ShowNote(const std::string& text) override;
+  bool AskYesNo(const std::string& question) override;
 
  private:
   QPointer<QWidget> parent_;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "tests/converter/dialog/dialog_fixture.h"
+#include "tests/converter/dialog/sample_chunks.h"
 
 namespace {
 
@@ -70,8 +73,8 @@ TEST_F(DialogTest, StartsAsTheTemplateAndTheInitialisationSay) {
   }
 
   // Every control of the template is there, in its order, with its tab stop:
-  // edits, push buttons and check boxes are tab stops, radio buttons and static
-  // texts are not.
+  // edits, push buttons, check boxes and the kind group (at its first button) are
+  // tab stops; the other radio buttons and the static texts are not.
   ASSERT_EQ(dialog.controls().size(), kConverterTemplate.controls.size());
   int withId = 0;
   for (std::size_t i = 0; i < dialog.controls().size(); ++i) {
@@ -80,7 +83,7 @@ TEST_F(DialogTest, StartsAsTheTemplateAndTheInitialisationSay) {
     EXPECT_EQ(control.id, kConverterTemplate.controls[i].id);
     bool tabStop = control.kind == ControlKind::Edit || control.kind == ControlKind::PushButton ||
                    control.kind == ControlKind::DefaultPushButton ||
-                   control.kind == ControlKind::AutoCheckBox;
+                   control.kind == ControlKind::AutoCheckBox || control.id == kIdObjectsOnMapKind;
     EXPECT_EQ(control.tabStop, tabStop);
     EXPECT_EQ(control.inputLimit, kDefaultInputLimit);
     if (control.id != kNoControlId) ++withId;
@@ -98,6 +101,20 @@ TEST_F(DialogTest, StartsAsTheTemplateAndTheInitialisationSay) {
   EXPECT_EQ(dialog.framesInFile(), 0u);
   EXPECT_EQ(dialog.modelKind(), 0);
   EXPECT_FALSE(dialog.closed());
+}
+
+// The controls that show a scene, as they are before any load.
+void ExpectNoSceneShown(const ConverterDialog& dialog) {
+  for (int id : {kIdSourceEdit, kIdDestinationEdit}) EXPECT_EQ(dialog.FindControl(id)->text, "");
+  for (int id : {1012, 1013, 1014, 1015, 1016, 1017, kIdFramesInFileEdit}) {
+    EXPECT_EQ(dialog.FindControl(id)->text, "0") << id;
+  }
+  EXPECT_EQ(dialog.FindControl(kIdFramesButton)->text, "Undefined");
+  EXPECT_FALSE(dialog.FindControl(kIdFramesButton)->enabled);
+  EXPECT_EQ(dialog.sceneLoaded(), 0);
+  EXPECT_EQ(dialog.sourcePath(), "");
+  EXPECT_EQ(dialog.destinationName(), "");
+  EXPECT_TRUE(KindButtonsEnabled(dialog));
 }
 
 TEST_F(DialogTest, SaveBeforeAnyLoadWritesNothing) {
@@ -150,6 +167,10 @@ TEST_F(DialogTest, WallLoadOfAChairUsesOneFrameAndSavesBesideIt) {
   dialog.Clicked(kIdSaveButton);
   EXPECT_TRUE(messages.messages.empty());
   EXPECT_EQ(dialog.lastWrittenPath(), tree.KindFolder(kWall) + "\\chair.mod");
+  // The user sees where the model went.
+  const std::string written =
+      (tree.root() / "(Developer Files)" / "Models" / "WallModels.mod" / "chair.mod").string();
+  EXPECT_EQ(messages.notes, std::vector<std::string>{"Saved the model as " + written + "."});
   std::vector<char> file = FileBytes(dialog.lastWrittenPath());
   EXPECT_EQ(file.size(), BoxFileSize(1));
   ModelFileHeader header = HeaderOf(file);
@@ -199,38 +220,76 @@ TEST_F(DialogTest, OneFrameFileShowsEveryFrame) {
   EXPECT_EQ(Text(kIdFramesButton), "one/EVERY");
 }
 
-TEST_F(DialogTest, LinkedSizesFollowTheFirstFourCharactersTyped) {
+TEST_F(DialogTest, LinkedSizesFollowTheWholeTextTyped) {
   LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
   ASSERT_EQ(dialog.linkSizes(), 1);
   const TypedSize cases[] = {
       {1015, "60", "60", "20.000000", "30.000000"},
-      {1015, "250.75", "250.75", "83.333333", "125.000000"},  // read as 250.
+      {1015, "250.75", "250.75", "83.583333", "125.375000"},
       {1016, "20", "60.000000", "20", "30.000000"},
       {1017, "7.5", "15.000000", "5.000000", "7.5"},
   };
   TypeLinkedSizes(cases);
   // Not a number, 0 or less, or 100 000 or more leaves the other two alone.
-  for (const char* typed : {"abc", "", "0", "-5", "1e9", " x1"}) {
+  for (const char* typed : {"abc", "", "0", "-5", "1e9", " x1", "12x"}) {
     SCOPED_TRACE(typed);
     dialog.TextEdited(1015, typed);
     EXPECT_EQ(Text(1015), typed);
     EXPECT_EQ(Text(1016), "5.000000");
     EXPECT_EQ(Text(1017), "7.5");
   }
-  // The save keeps the measured size: the typed texts are not read.
-  dialog.Clicked(kIdSaveButton);
-  EXPECT_FLOAT_EQ(HeaderOf(FileBytes(dialog.lastWrittenPath())).size[0], 120.0f);
 }
 
-TEST_F(DialogTest, ShownSizesAreLinkedOnTheNextLoadAndTheLastEditDecides) {
+TEST_F(DialogTest, TypedSizesReachTheModel) {
+  LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
+  const std::string model = tree.KindFolder(1) + "\\chair.mod";
+  // An edit without a size: the save names it and writes nothing.
+  dialog.TextEdited(1016, "12x");
+  dialog.Clicked(kIdSaveButton);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_NE(messages.messages[0].find("size Y, \"12x\""), std::string::npos)
+      << messages.messages[0];
+  EXPECT_TRUE(FileBytes(model).empty());
+
+  // 45 x 15 x 22.5: the header's size, cells and bounds and the vertices follow.
+  dialog.TextEdited(1015, "45");
+  dialog.Clicked(kIdSaveButton);
+  EXPECT_EQ(messages.messages.size(), 1u);
+  const std::vector<char> file = FileBytes(model);
+  ASSERT_EQ(file.size(), BoxFileSize(1));
+  const ModelFileHeader header = HeaderOf(file);
+  const float expected[3] = {45.0f, 15.0f, 22.5f};
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_EQ(header.size[axis], expected[axis]);
+    EXPECT_FLOAT_EQ(header.boundsMax[axis], expected[axis] / 2);
+  }
+  EXPECT_EQ(header.cellsX, 6);  // ceil(4.5) = 5, then even
+  EXPECT_EQ(header.cellsY, 2);
+  EXPECT_EQ(header.cellsZ, 4);  // ceil(2.25) = 3, then even
+  ModelVertex farCorner;
+  std::memcpy(&farCorner, file.data() + file.size() - sizeof farCorner, sizeof farCorner);
+  EXPECT_FLOAT_EQ(farCorner.position[0], 22.5f);
+  EXPECT_FLOAT_EQ(farCorner.position[2], 11.25f);
+
+  // Unlinked, each edit keeps what is typed into it.
+  dialog.Clicked(kIdLinkSizesCheck);
+  for (int axis = 0; axis < 3; ++axis) dialog.TextEdited(1015 + axis, "100");
+  dialog.Clicked(kIdSaveButton);
+  EXPECT_EQ(HeaderOf(FileBytes(model)).size[1], 100.0f);
+}
+
+TEST_F(DialogTest, UntypedSizesSaveTheMeasureBitForBit) {
+  // 1000 x 500 x 250 proposes 125 x 62.5 x 31.25. Sizes typed for the scene before
+  // are gone with it; the edits show the new proposal as it is.
   LoadFile(tree.Put(1, "first.3ds", BoxScene("First", 30, 10, 15, 100)));
-  // 1000 x 500 x 250 proposes 125 x 62.5 x 31.25. With the sizes linked, each
-  // shown text moves the other two, and 1017's "31.2" comes last.
+  dialog.TextEdited(1015, "60");
   LoadFile(tree.Put(1, "tower.3ds", BoxScene("Tower", 1000, 500, 250, 100)));
-  EXPECT_FLOAT_EQ(dialog.measure().newSize[0], 125.0f);
-  EXPECT_EQ(Text(1015), "124.800003");
-  EXPECT_EQ(Text(1016), "62.400002");
+  EXPECT_EQ(Text(1015), "125.000000");
+  EXPECT_EQ(Text(1016), "62.500000");
   EXPECT_EQ(Text(1017), "31.250000");
+  dialog.Clicked(kIdSaveButton);
+  const ModelFileHeader header = HeaderOf(FileBytes(dialog.lastWrittenPath()));
+  EXPECT_EQ(std::memcmp(header.size, dialog.measure().newSize, sizeof header.size), 0);
 }
 
 TEST_F(DialogTest, LinkedSizesWithAFlatAxis) {
@@ -247,42 +306,53 @@ TEST_F(DialogTest, LinkedSizesWithAFlatAxis) {
       {1017, "45", "90.000000", "0.000000", "45"},
   };
   TypeLinkedSizes(cases);
+  // The flat axis keeps the 0 it was given.
+  dialog.Clicked(kIdSaveButton);
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(HeaderOf(FileBytes(dialog.lastWrittenPath())).size[2], 45.0f);
 }
 
-TEST_F(DialogTest, ToggleWithLinkedSizesLetsTheLastShownSizeDecide) {
+TEST_F(DialogTest, ToggleShowsTheProposalOfTheFramesUsed) {
   // A 1000 x 500 x 250 box that walks 600 along X: every frame measures
   // 1600 x 500 x 250 and proposes 200 x 62.5 x 31.25; one frame proposes
-  // 125 x 62.5 x 31.25. The first load shows the proposal as it is.
+  // 125 x 62.5 x 31.25. What the edits show is what a save writes.
   dialog.Clicked(kIdEnemyKind);
   LoadFile(tree.Put(kEnemy, "tower.3ds", BoxScene("Tower", 1000, 500, 250, 100, 600)));
   ASSERT_EQ(dialog.linkSizes(), 1);
   EXPECT_EQ(Text(1015), "200.000000");
-  EXPECT_EQ(Text(1016), "62.500000");
-  EXPECT_EQ(Text(1017), "31.250000");
-
-  // From now on each shown size moves the other two, and 1017's "31.2" comes last.
   struct Step {
     const char* caption;
     const char* originalX;
-    float newX;
     const char* x;
-    const char* y;
   };
-  const Step steps[] = {
-      {"ONE/every", "1000.000000", 125, "124.800003", "62.400002"},  // 31.2 x 1000 / 250
-      {"one/EVERY", "1600.000000", 200, "199.680005", "62.400002"},  // 31.2 x 1600 / 250
-  };
+  const Step steps[] = {{"ONE/every", "1000.000000", "125.000000"},
+                        {"one/EVERY", "1600.000000", "200.000000"}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.caption);
     dialog.Clicked(kIdFramesButton);
     EXPECT_EQ(Text(kIdFramesButton), s.caption);
     EXPECT_EQ(Text(kIdOriginalSizeX), s.originalX);
-    EXPECT_FLOAT_EQ(dialog.measure().newSize[0], s.newX);
     EXPECT_EQ(Text(1015), s.x);
-    EXPECT_EQ(Text(1016), s.y);
+    EXPECT_EQ(Text(1016), "62.500000");
     EXPECT_EQ(Text(1017), "31.250000");
     EXPECT_EQ(dialog.linkSizes(), 1);
   }
+}
+
+TEST_F(DialogTest, EnterInASizeEditAppliesTheSizeAndClosesNothing) {
+  LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
+  dialog.Clicked(kIdLinkSizesCheck);
+  dialog.TextEdited(1015, "60");
+  EXPECT_EQ(Text(1016), "40.000000");
+  dialog.Clicked(kIdLinkSizesCheck);
+  dialog.EnterPressed(1015);
+  EXPECT_EQ(Text(1016), "20.000000");
+  EXPECT_EQ(Text(1017), "30.000000");
+  for (int id : {kIdDestinationEdit, 1016, kIdSourceEdit, kIdLoadButton}) dialog.EnterPressed(id);
+  EXPECT_EQ(Text(1015), "60.000000");
+  EXPECT_FALSE(dialog.closed());
+  dialog.Clicked(kIdSaveButton);
+  EXPECT_EQ(HeaderOf(FileBytes(dialog.lastWrittenPath())).size[0], 60.0f);
 }
 
 TEST_F(DialogTest, UnlinkedSizesLeaveTheOtherEditsAlone) {
@@ -346,34 +416,28 @@ TEST_F(DialogTest, SaveAfterChoosingAnotherKindKeepsTheLoadedKind) {
       std::filesystem::is_empty(tree.root() / "(Developer Files)" / "Models" / "DoorModels.mod"));
 }
 
-TEST_F(DialogTest, CancelledLoadLeavesNoSceneLoaded) {
-  const std::string path = tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100));
-  LoadFile(path);
+TEST_F(DialogTest, CancelledLoadClearsWhatBelongedToTheScene) {
+  LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
   ASSERT_EQ(dialog.sceneLoaded(), 1);
+  ASSERT_TRUE(KindButtonsDisabled(dialog));
 
   LoadFile(std::nullopt);
-  EXPECT_EQ(dialog.sceneLoaded(), 0);
+  ExpectNoSceneShown(dialog);
   EXPECT_EQ(sceneStore.objectCount, 0);
-  EXPECT_FALSE(C(kIdFramesButton).enabled);
-  EXPECT_TRUE(KindButtonsDisabled(dialog));  // only a saved load enables them
-  EXPECT_EQ(dialog.sourcePath(), path);
+  EXPECT_EQ(C(kIdNewSizeX).inputLimit, kDefaultInputLimit);
   dialog.Clicked(kIdSaveButton);
   dialog.Clicked(kIdFramesButton);
   EXPECT_TRUE(FileBytes(tree.KindFolder(1) + "\\chair.mod").empty());
   EXPECT_TRUE(messages.messages.empty());
 }
 
-TEST_F(DialogTest, FileWithoutFramesLoadsNothingUsable) {
+TEST_F(DialogTest, FileWithoutFramesAnsweredNoLoadsNothingUsable) {
   LoadFile(tree.Put(1, "flat.3ds", BoxScene("Flat", 30, 10, 15, 0)));
-  EXPECT_EQ(dialog.sceneLoaded(), 0);
-  EXPECT_EQ(dialog.framesInFile(), 0u);
-  EXPECT_EQ(Text(kIdFramesInFileEdit), "0");
-  EXPECT_EQ(Text(kIdOriginalSizeX), "0");
-  EXPECT_EQ(Text(kIdDestinationEdit), "flat");
-  EXPECT_FALSE(C(kIdFramesButton).enabled);
-  EXPECT_TRUE(KindButtonsDisabled(dialog));
+  ASSERT_EQ(messages.questions.size(), 1u);
+  EXPECT_NE(messages.questions[0].find("static model of one frame"), std::string::npos);
+  ExpectNoSceneShown(dialog);
   ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_NE(messages.messages[0].find("no animation frames"), std::string::npos);
+  EXPECT_NE(messages.messages[0].find("flat.3ds has no animation frames"), std::string::npos);
 
   dialog.Clicked(kIdSaveButton);
   EXPECT_TRUE(FileBytes(tree.KindFolder(1) + "\\flat.mod").empty());
@@ -382,6 +446,61 @@ TEST_F(DialogTest, FileWithoutFramesLoadsNothingUsable) {
   LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
   EXPECT_EQ(dialog.sceneLoaded(), 1);
   EXPECT_EQ(sceneStore.objectCount, 1);
+  EXPECT_EQ(messages.questions.size(), 1u);
+}
+
+// Two meshes of the file's axes without keyframer data; the second has local axes
+// (turned a quarter about Z, origin at (100, 0, 0)) that the reader corrects its
+// vertices by. A static model keeps the file's coordinates.
+chunkbuild::Chunk StaticScene(bool withFramesZeroToZero) {
+  using namespace chunkbuild;
+  const std::vector<Tri> faces = {{0, 1, 2}, {0, 2, 3}};
+  Chunk mesh = Container(
+      id::kObjectMesh, MeshObject("Step", {{0, 0, 0}, {40, 0, 0}, {40, 20, 0}, {0, 20, 10}}, faces),
+      ObjectBlock("Table").child(
+          Chunk(id::kTriMesh)
+              .child(VertexList({{100, 0, 0}, {100, 10, 0}, {90, 10, 30}, {90, 0, 30}}))
+              .child(FaceList(faces))
+              .child(LocalAxes({0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {100, 0, 0}))));
+  Chunk main = Chunk(id::kMain).child(mesh);
+  if (withFramesZeroToZero) {
+    main.child(Container(id::kKeyframer, Frames(0, 0), Node(id::kObjectNode, "Table")));
+  }
+  return main;
+}
+
+TEST_F(DialogTest, SceneWithoutAnimationConvertsAsAStaticModel) {
+  messages.answer = true;
+  for (bool framesZeroToZero : {false, true}) {
+    SCOPED_TRACE(framesZeroToZero);
+    dialog.Clicked(kIdEnemyKind);  // a kind that would use every frame
+    LoadFile(tree.Put(kEnemy, "stair.3ds", StaticScene(framesZeroToZero)));
+    EXPECT_TRUE(dialog.staticScene());
+    EXPECT_EQ(dialog.sceneLoaded(), 1);
+    EXPECT_EQ(Text(kIdFramesInFileEdit), "1");
+    EXPECT_EQ(Text(kIdFramesButton), "one/EVERY");
+    // From x 0 to 100, file y 0 to 20 (the model's Z), file z 0 to 30 (its Y).
+    EXPECT_EQ(Text(kIdOriginalSizeX), "100.000000");
+    EXPECT_EQ(Text(kIdOriginalSizeX + 1), "30.000000");
+    EXPECT_EQ(Text(kIdOriginalSizeX + 2), "20.000000");
+    dialog.Clicked(kIdSaveButton);
+    const std::vector<char> file = FileBytes(tree.KindFolder(kEnemy) + "\\stair.mod");
+    ASSERT_EQ(file.size(), sizeof(ModelFileHeader) + sizeof(ModelFrame) + 4 * 52 + 8 * 40);
+    const ModelFileHeader header = HeaderOf(file);
+    EXPECT_EQ(header.frameCount, 1u);
+    EXPECT_EQ(header.objectCount, 2u);
+    // The proposal keeps 100 x 30 x 20, about the centre (50, 15, 10): the table's
+    // third vertex, (90, 10, 30) in the file, lands at (40, 15, 0).
+    std::vector<ModelVertex> vertices(8);
+    std::memcpy(vertices.data(), file.data() + file.size() - 8 * sizeof(ModelVertex),
+                8 * sizeof(ModelVertex));
+    EXPECT_FLOAT_EQ(vertices[6].position[0], 40.0f);
+    EXPECT_FLOAT_EQ(vertices[6].position[1], 15.0f);
+    EXPECT_FLOAT_EQ(vertices[6].position[2], 0.0f);
+    EXPECT_FLOAT_EQ(vertices[0].position[0], -50.0f);
+  }
+  EXPECT_EQ(messages.questions.size(), 2u);
+  EXPECT_TRUE(messages.messages.empty());
 }
 
 TEST_F(DialogTest, SourceEditShowsTheEndOfThePath) {
@@ -401,28 +520,103 @@ TEST_F(DialogTest, SourceEditShowsTheEndOfThePath) {
   EXPECT_EQ(Text(kIdSourceEdit), std::string("a_rather_long_model_name.3ds").substr(1));
 }
 
-TEST_F(DialogTest, FatalReadShowsItsReasonAndEndsTheProgram) {
-  const std::string path = tree.KindFolder(1) + "\\notes.3ds";
-  ASSERT_TRUE(chunkbuild::WriteBytes(path, {'X', 'Y', 'Z', 0, 0, 0}).ok());
-  LoadFile(path);
-  ASSERT_EQ(messages.fatal.size(), 1u);
-  EXPECT_FALSE(messages.fatal[0].empty());
-  EXPECT_TRUE(dialog.closed());
-  EXPECT_NE(dialog.exitCode(), 0);
-  ASSERT_TRUE(dialog.programEnd().has_value());
-
-  // A closed dialog takes no more events.
-  dialog.Clicked(kIdLoadButton);
-  dialog.TextEdited(kIdDestinationEdit, "x");
-  EXPECT_EQ(chooser.requests().size(), 1u);
-  EXPECT_EQ(Text(kIdDestinationEdit), "notes");
+TEST_F(DialogTest, BadFilesAreMessagesAndTheDialogGoesOn) {
+  const std::string notes = tree.KindFolder(1) + "\\notes.3ds";
+  ASSERT_TRUE(chunkbuild::WriteBytes(notes, {'X', 'Y', 'Z', 0, 0, 0}).ok());
+  const chunkbuild::Bytes whole = BoxScene("Cut", 30, 10, 15, 100).bytes();
+  const std::string cut = tree.KindFolder(1) + "\\cut.3ds";
+  ASSERT_TRUE(chunkbuild::WriteBytes(cut, chunkbuild::Bytes(whole.begin(), whole.end() - 7)).ok());
+  const std::string folder = tree.KindFolder(1) + "\\folder.3ds";
+  std::filesystem::create_directories(tree.root() / "(Developer Files)" / "Models" /
+                                      "ObjectonMapModels.mod" / "folder.3ds");
+  const char* cannotOpen = "\nCouldn't open any fucking file\n\nOrvandel filename.3ds\n";
+  struct Case {
+    std::string path;
+    std::string console;  // what standard output gets after the reader's "\n\n\n"
+    std::string message;
+  };
+  const Case cases[] = {
+      {notes, "\nYou should enter a 3ds-file\n", "notes.3ds: not a .3ds file"},
+      {tree.KindFolder(1) + "\\gone.3ds", cannotOpen, "gone.3ds: cannot open the file"},
+      {folder, cannotOpen, "folder.3ds: is a folder"},
+      {cut, "", "cut.3ds: cut short at offset " + std::to_string(whole.size() - 7)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
+    ASSERT_EQ(dialog.sceneLoaded(), 1);
+    messages.messages.clear();
+    EXPECT_EQ(LoadFile(c.path), "\n\n\n" + c.console);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    const std::string& shown = messages.messages[0];
+    EXPECT_EQ(shown.rfind("Cannot load ", 0), 0u) << shown;
+    EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;  // no console wording
+    EXPECT_FALSE(dialog.closed());
+    EXPECT_EQ(sceneStore.objectCount, 0);
+    ExpectNoSceneShown(dialog);
+    dialog.Clicked(kIdSaveButton);
+    EXPECT_EQ(messages.messages.size(), 1u);
+  }
+  EXPECT_TRUE(FileBytes(tree.KindFolder(1) + "\\cut.mod").empty());
 }
 
-TEST_F(DialogTest, MissingFileEndsTheProgramToo) {
-  LoadFile(tree.KindFolder(1) + "\\gone.3ds");
-  EXPECT_EQ(messages.fatal.size(), 1u);
-  EXPECT_TRUE(dialog.closed());
-  EXPECT_NE(dialog.exitCode(), 0);
+// Cuts spread over every real sample: none of them gives a model, even with the
+// question about a file without animation answered Yes.
+TEST_F(DialogTest, NoCutOfARealSampleGivesAModel) {
+  const std::vector<std::filesystem::path> samples = SampleFiles();
+  if (samples.empty()) GTEST_SKIP() << "KS_SAMPLES_DIR holds no samples";
+  messages.answer = true;
+  constexpr std::size_t kCutsPerSample = 98;
+  const std::string path = tree.KindFolder(1) + "\\cut.3ds";
+  int refused = 0;
+  for (const std::filesystem::path& sample : samples) {
+    const chunkbuild::Bytes whole = SampleBytes(sample);
+    for (std::size_t k = 0; k < kCutsPerSample; ++k) {
+      const std::size_t length = 2 + k * (whole.size() - 2) / kCutsPerSample;
+      SCOPED_TRACE(sample.filename().string() + " cut to " + std::to_string(length));
+      ASSERT_TRUE(chunkbuild::WriteBytes(
+                      path, chunkbuild::Bytes(whole.begin(),
+                                              whole.begin() + static_cast<std::ptrdiff_t>(length)))
+                      .ok());
+      messages.messages.clear();
+      LoadFile(path);
+      dialog.Clicked(kIdSaveButton);
+      ASSERT_EQ(messages.messages.size(), 1u);
+      refused += messages.messages[0].find("cut.3ds: cut short at offset " +
+                                           std::to_string(length) + ": ") != std::string::npos;
+    }
+  }
+  EXPECT_EQ(refused, static_cast<int>(samples.size() * kCutsPerSample));
+  EXPECT_TRUE(FileBytes(tree.KindFolder(1) + "\\cut.mod").empty());
+  EXPECT_TRUE(messages.questions.empty());
+  EXPECT_TRUE(messages.notes.empty());
+}
+
+TEST_F(DialogTest, TypedNameIsTheModelsName) {
+  LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
+  for (const char* name :
+       {"", "a/b", "a\\b", "c:", "x*", "why?", "say\"", "<a", "b>", "a|b", "tab\t", "\x7F"}) {
+    SCOPED_TRACE(name);
+    messages.messages.clear();
+    dialog.TextEdited(kIdDestinationEdit, name);
+    dialog.Clicked(kIdSaveButton);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].find("Destination name"), std::string::npos);
+  }
+  dialog.TextEdited(kIdDestinationEdit, "table 2");
+  EXPECT_EQ(dialog.destinationName(), "table 2");
+  dialog.Clicked(kIdSaveButton);
+  EXPECT_EQ(dialog.lastWrittenPath(), tree.KindFolder(1) + "\\table 2.mod");
+  EXPECT_STREQ(HeaderOf(FileBytes(dialog.lastWrittenPath())).name, "table 2");
+  // Only the source and the model named as typed are in the folder.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(
+           tree.root() / "(Developer Files)" / "Models" / "ObjectonMapModels.mod")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"chair.3ds", "table 2.mod"}));
 }
 
 TEST_F(DialogTest, PathsThatDoNotFitAreRefused) {
@@ -443,7 +637,7 @@ TEST_F(DialogTest, PathsThatDoNotFitAreRefused) {
   EXPECT_NE(messages.messages[1].find("model folder"), std::string::npos);
 }
 
-TEST_F(DialogTest, FileNameWithoutModelNameIsLoadedButNotSaved) {
+TEST_F(DialogTest, FileNameWithoutModelNameIsSavedOnceNamed) {
   LoadFile(tree.Put(1, ".3ds", BoxScene("Dot", 30, 10, 15, 100)));
   EXPECT_EQ(dialog.sceneLoaded(), 1);
   EXPECT_EQ(dialog.destinationName(), "");
@@ -451,10 +645,13 @@ TEST_F(DialogTest, FileNameWithoutModelNameIsLoadedButNotSaved) {
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_NE(messages.messages[0].find("no name"), std::string::npos);
   EXPECT_TRUE(FileBytes(tree.KindFolder(1) + "\\.mod").empty());
-  EXPECT_TRUE(KindButtonsDisabled(dialog));
+  EXPECT_TRUE(KindButtonsEnabled(dialog));
+  dialog.TextEdited(kIdDestinationEdit, "dot");
+  dialog.Clicked(kIdSaveButton);
+  EXPECT_EQ(FileBytes(tree.KindFolder(1) + "\\dot.mod").size(), BoxFileSize(1));
 }
 
-TEST_F(DialogTest, FailedSaveIsShownAndKeepsTheKindButtonsDisabled) {
+TEST_F(DialogTest, FailedSaveIsShownAndGivesTheKindButtonsBack) {
   LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
   std::filesystem::remove_all(tree.root() / "(Developer Files)" / "Models" /
                               "ObjectonMapModels.mod");
@@ -462,19 +659,19 @@ TEST_F(DialogTest, FailedSaveIsShownAndKeepsTheKindButtonsDisabled) {
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_NE(messages.messages[0].find("does not exist"), std::string::npos);
   EXPECT_EQ(dialog.lastWrittenPath(), "");
-  EXPECT_TRUE(KindButtonsDisabled(dialog));
+  EXPECT_TRUE(messages.notes.empty());
+  EXPECT_TRUE(KindButtonsEnabled(dialog));
+  EXPECT_EQ(dialog.sceneLoaded(), 1);
 }
 
 TEST_F(DialogTest, ExitAndEscapeCloseTheDialog) {
   dialog.Clicked(kIdExit);
   EXPECT_TRUE(dialog.closed());
-  EXPECT_EQ(dialog.exitCode(), 0);
 
   PresetChooser otherChooser;
   ConverterDialog other(otherChooser, messages);
   other.CloseRequested();
   EXPECT_TRUE(other.closed());
-  EXPECT_EQ(other.exitCode(), 0);
 }
 
 TEST_F(DialogTest, DisabledControlsTakeNoEvents) {

@@ -116,7 +116,9 @@ void ExpectMirrors(const ConverterDialog& dialog, const ConverterWindow& window)
         break;
     }
     if (control.kind != ControlKind::StaticText) {
-      EXPECT_EQ(widget->focusPolicy() == Qt::StrongFocus, control.tabStop);
+      // Tab reaches the kind group at its checked button.
+      const bool tabStop = control.group == kKindGroup ? control.checked : control.tabStop;
+      EXPECT_EQ(widget->focusPolicy() == Qt::StrongFocus, tabStop);
     }
   }
 }
@@ -155,6 +157,91 @@ TEST_F(WindowTest, ShowsTheTemplateInItsInitialState) {
   EXPECT_EQ(QApplication::focusWidget(), window.ControlWidget(kIdLoadButton));
 }
 
+TEST_F(WindowTest, KindButtonsAreOneGroupForTabAndTheArrowKeys) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  window.ControlWidget(kIdLoadButton)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window.ControlWidget(kIdObjectsOnMapKind));
+
+  // An arrow key moves to the next kind and chooses it, as a click does.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), window.ControlWidget(kIdWallKind));
+  EXPECT_TRUE(C(kIdWallKind).checked);
+  EXPECT_FALSE(C(kIdObjectsOnMapKind).checked);
+  EXPECT_FALSE(C(kIdBoundingBoxCheck).checked);  // as the wall kind sets it
+
+  // Tab leaves the group, and Shift+Tab comes back to the chosen kind.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window.ControlWidget(kIdBoundingBoxCheck));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), window.ControlWidget(kIdWallKind));
+  ExpectMirrors(dialog, window);
+}
+
+TEST_F(WindowTest, EditsKeepTheCursorWhileTyping) {
+  LoadFile(tree.Put(1, "claw.3ds", BoxScene("Claw", 30, 10, 15, 100)));
+  window.Mirror();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // Texts the program sets are shown from their start.
+  for (int id : {kIdSourceEdit, kIdOriginalSizeX, kIdNewSizeX, kIdNewSizeX + 2}) {
+    EXPECT_EQ(Widget<QLineEdit>(id)->cursorPosition(), 0) << id;
+  }
+
+  QLineEdit* name = Widget<QLineEdit>(kIdDestinationEdit);
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_Home);
+  QTest::keyClick(name, Qt::Key_A);
+  QTest::keyClick(name, Qt::Key_B);
+  EXPECT_EQ(name->text(), QStringLiteral("abclaw"));
+  EXPECT_EQ(name->cursorPosition(), 2);
+  EXPECT_EQ(dialog.destinationName(), "abclaw");
+  // A selection survives the mirroring that follows every event, and the undo
+  // history is kept: undoing goes to the logic as an edit.
+  QTest::keyClick(name, Qt::Key_End, Qt::ShiftModifier);
+  window.Mirror();
+  EXPECT_EQ(name->selectedText(), QStringLiteral("claw"));
+  QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_NE(name->text(), QStringLiteral("abclaw"));
+  EXPECT_EQ(Text(kIdDestinationEdit), name->text().toStdString());
+
+  // The same in a size edit: typing in the middle keeps the cursor there.
+  QLineEdit* newY = Widget<QLineEdit>(kIdNewSizeX + 1);
+  newY->setFocus();
+  QTest::keyClick(newY, Qt::Key_Home);
+  QTest::keyClick(newY, Qt::Key_Right);
+  QTest::keyClick(newY, Qt::Key_5);
+  QTest::keyClick(newY, Qt::Key_5);
+  EXPECT_EQ(newY->text(), QStringLiteral("4550.000000"));
+  EXPECT_EQ(newY->cursorPosition(), 3);
+}
+
+TEST_F(WindowTest, EnterInAnEditAppliesTheSizeAndClosesNothing) {
+  LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
+  window.Mirror();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Click(kIdLinkSizesCheck);
+  QLineEdit* newX = Widget<QLineEdit>(kIdNewSizeX);
+  newX->setFocus();
+  newX->selectAll();
+  QTest::keyClicks(newX, QStringLiteral("60"));
+  EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX + 1)->text(), QStringLiteral("40.000000"));
+  Click(kIdLinkSizesCheck);
+  newX->setFocus();
+  QTest::keyClick(newX, Qt::Key_Return);
+  EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX + 1)->text(), QStringLiteral("20.000000"));
+  EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX + 2)->text(), QStringLiteral("30.000000"));
+  QLineEdit* name = Widget<QLineEdit>(kIdDestinationEdit);
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_Enter);
+  EXPECT_FALSE(dialog.closed());
+  EXPECT_TRUE(window.isVisible());
+  // Exit stays the default button for a click.
+  EXPECT_TRUE(Widget<QPushButton>(kIdExit)->isDefault());
+}
+
 TEST_F(WindowTest, LoadsAndSavesWithClicks) {
   const std::string path = tree.Put(2, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100));
   chooser.set_path(path);
@@ -179,11 +266,6 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
   EXPECT_TRUE(Widget<QPushButton>(kIdFramesButton)->isEnabled());
   EXPECT_FALSE(Widget<QRadioButton>(kIdDoorKind)->isEnabled());
 
-  // The dialog as it looks after a load, beside the build's programs.
-  const QString screenshot =
-      QString::fromLocal8Bit(std::getenv("KS_BIN_DIR")) + "/karvex-dialog.png";
-  EXPECT_TRUE(window.grab().save(screenshot));
-
   // Typing goes to the logic key by key; the linked sizes follow.
   QLineEdit* newX = Widget<QLineEdit>(kIdNewSizeX);
   newX->setFocus();
@@ -192,6 +274,11 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
   EXPECT_EQ(Text(kIdNewSizeX), "60");
   EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX + 1)->text(), QStringLiteral("20.000000"));
   EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX + 2)->text(), QStringLiteral("30.000000"));
+  // The dialog as it looks after a load and a typed width, beside the build's
+  // programs.
+  const QString screenshot =
+      QString::fromLocal8Bit(std::getenv("KS_BIN_DIR")) + "/karvex-dialog.png";
+  EXPECT_TRUE(window.grab().save(screenshot));
 
   Click(kIdFramesButton);
   EXPECT_EQ(Widget<QPushButton>(kIdFramesButton)->text(), QStringLiteral("one/EVERY"));
@@ -200,6 +287,7 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
 
   Click(kIdSaveButton);
   EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(messages.notes.size(), 1u);
   std::vector<char> file = FileBytes(tree.KindFolder(2) + "\\chair.mod");
   ModelFileHeader header = HeaderOf(file);
   EXPECT_EQ(file.size(), sizeof(ModelFileHeader) + sizeof(ModelFrame) + 12 * 52 + 8 * 40);
@@ -214,9 +302,9 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
 }
 
 TEST_F(WindowTest, TypedSizeMovesTheLinkedSizesAndStaysAsTyped) {
-  // Original 30 x 10 x 15. Typing 250.75 reads 250. from it: 1016 and 1017 show a
-  // third and a half of that. The texts the program sets are not typing: were they
-  // handed back to the logic, 1016's "83.3" would rewrite 1015.
+  // Original 30 x 10 x 15. Typing 250.75 makes 1016 and 1017 show a third and a
+  // half of it. The texts the program sets are not typing: were they handed back
+  // to the logic, 1016's text would rewrite 1015.
   chooser.set_path(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -229,7 +317,7 @@ TEST_F(WindowTest, TypedSizeMovesTheLinkedSizesAndStaysAsTyped) {
   newX->setFocus();
   newX->selectAll();
   QTest::keyClicks(newX, QStringLiteral("250.75"));
-  const char* shown[] = {"250.75", "83.333333", "125.000000"};
+  const char* shown[] = {"250.75", "83.583333", "125.375000"};
   for (int axis = 0; axis < 3; ++axis) {
     SCOPED_TRACE(axis);
     EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX + axis)->text().toStdString(), shown[axis]);
@@ -256,14 +344,16 @@ TEST_F(WindowTest, ExitEscapeAndTheCloseBoxCloseTheDialog) {
   }
 }
 
-TEST_F(WindowTest, FatalReadIsShownInAMessageBoxAndEndsNonZero) {
+TEST_F(WindowTest, BadFileIsShownInAMessageBoxAndTheWindowStays) {
   const std::string path = tree.KindFolder(1) + "\\broken.3ds";
   ASSERT_TRUE(chunkbuild::WriteBytes(path, {'N', 'O', 'T', '3', 'D', 'S'}).ok());
   PresetChooser preset(path);
   QtMessageSink boxes;
   ConverterDialog logic(preset, boxes);
-  ConverterWindow fatalWindow(logic);
-  boxes.SetParent(&fatalWindow);
+  ConverterWindow badWindow(logic);
+  boxes.SetParent(&badWindow);
+  badWindow.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&badWindow));
 
   QString shown;
   QTimer poll;
@@ -274,17 +364,15 @@ TEST_F(WindowTest, FatalReadIsShownInAMessageBoxAndEndsNonZero) {
     }
   });
   poll.start(20);
-  QTimer::singleShot(0, &fatalWindow, [&fatalWindow] {
-    QTest::mouseClick(fatalWindow.ControlWidget(kIdLoadButton), Qt::LeftButton);
-  });
   ::testing::internal::CaptureStdout();
-  int result = fatalWindow.exec();
+  QTest::mouseClick(badWindow.ControlWidget(kIdLoadButton), Qt::LeftButton);
   std::string console = ::testing::internal::GetCapturedStdout();
-  EXPECT_NE(result, 0);
-  EXPECT_EQ(result, logic.exitCode());
-  ASSERT_TRUE(logic.programEnd().has_value());
-  EXPECT_EQ(shown.toStdString(), logic.programEnd()->reason);
-  EXPECT_NE(console.find(logic.programEnd()->consoleText), std::string::npos);
+  EXPECT_EQ(shown.toStdString(),
+            "Cannot load " + path + ": not a .3ds file (it does not begin with \"MM\").");
+  EXPECT_EQ(console, "\n\n\n\nYou should enter a 3ds-file\n");
+  EXPECT_FALSE(logic.closed());
+  EXPECT_TRUE(badWindow.isVisible());
+  EXPECT_TRUE(badWindow.ControlWidget(kIdWallKind)->isEnabled());
 }
 
 TEST(FileDialogTest, OffersOnlyExistingStudioFilesWhateverTheirCase) {

@@ -84,13 +84,20 @@ inline chunkbuild::Chunk BoxScene(const char* name, float sizeX, float sizeY, fl
                             .child(Track(id::kScaleKeys, {{.frame = 0, .data = {1, 1, 1}}}))));
 }
 
-// Keeps what the dialog showed instead of showing it.
+// Keeps what the dialog showed and asked instead of showing it; answers every
+// question with answer.
 class RecordedMessages : public MessageSink {
  public:
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  void ShowFatal(const ProgramEnd& end) override { fatal.push_back(end.reason); }
+  void ShowNote(const std::string& text) override { notes.push_back(text); }
+  bool AskYesNo(const std::string& question) override {
+    questions.push_back(question);
+    return answer;
+  }
   std::vector<std::string> messages;
-  std::vector<std::string> fatal;
+  std::vector<std::string> notes;
+  std::vector<std::string> questions;
+  bool answer = false;
 };
 
 // The bytes of a file, empty when it cannot be read.
@@ -146,12 +153,13 @@ class DialogTest : public ::testing::Test {
     }
   }
 
-  // Clicks Load with the chooser answering path (nothing: cancel).
-  void LoadFile(std::optional<std::string> path) {
+  // Clicks Load with the chooser answering path (nothing: cancel), and gives what
+  // the load wrote to standard output (the reader's lines).
+  std::string LoadFile(std::optional<std::string> path) {
     chooser.set_path(std::move(path));
-    ::testing::internal::CaptureStdout();  // the reader's progress lines
+    ::testing::internal::CaptureStdout();
     dialog.Clicked(kIdLoadButton);
-    ::testing::internal::GetCapturedStdout();
+    return ::testing::internal::GetCapturedStdout();
   }
 
   DataTree tree;

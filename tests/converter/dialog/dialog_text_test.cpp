@@ -23,19 +23,22 @@ TEST(DialogTextTest, NumbersAreWrittenWithSixDecimals) {
   EXPECT_EQ(FormatFixed(double{std::numeric_limits<float>::max()}).size(), 46u);
 }
 
-TEST(DialogTextTest, FloatsAreScannedFromTheStartOfTheText) {
+TEST(DialogTextTest, NewSizesAreReadWhole) {
   struct Case {
     const char* text;
     float value;
   };
-  for (const Case& c : {Case{"60", 60}, Case{"250.", 250}, Case{" 12x", 12}, Case{"+7", 7},
-                        Case{"-3", -3}, Case{".5", 0.5f}, Case{"1e3", 1000}, Case{"2,5", 2}}) {
-    std::optional<float> value = ScanFloat(c.text);
+  for (const Case& c :
+       {Case{"60", 60}, Case{"250.75", 250.75f}, Case{" 12 ", 12}, Case{"+7", 7}, Case{".5", 0.5f},
+        Case{"1e3", 1000}, Case{"99999.99", 99999.99f}, Case{"147.659775", 147.659775f}}) {
+    std::optional<float> value = ParseNewSize(c.text);
     ASSERT_TRUE(value.has_value()) << c.text;
-    EXPECT_FLOAT_EQ(*value, c.value) << c.text;
+    EXPECT_EQ(*value, c.value) << c.text;
   }
-  for (const char* text : {"", " ", "abc", "x1", ".", "-"}) {
-    EXPECT_FALSE(ScanFloat(text).has_value()) << text;
+  // Not one number, or not above 0 and below 100 000.
+  for (const char* text : {"", " ", "abc", "x1", ".", "-", "12x", "2,5", "1 2", "0", "-3", "0x10",
+                           "inf", "nan", "100000", "1e9"}) {
+    EXPECT_FALSE(ParseNewSize(text).has_value()) << text;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "common/host_file.h"
+#include "tests/converter/dialog/sample_chunks.h"
 #include "tests/converter/model/model_bytes.h"
 #include "tools/chunkbuild/scene_chunks.h"
 #include "tools/scenegen/walker_scene.h"
@@ -330,8 +331,8 @@ TEST_F(KarvexConvertTest, EveryRealSampleConverts) {
   int converted = 0;
   for (const auto& entry : std::filesystem::directory_iterator(samples)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() < 4 || (name.substr(name.size() - 4) != ".3ds" &&
-                            name.substr(name.size() - 4) != ".3DS")) {
+    if (name.size() < 4 ||
+        (name.substr(name.size() - 4) != ".3ds" && name.substr(name.size() - 4) != ".3DS")) {
       continue;
     }
     SCOPED_TRACE(name);
@@ -354,6 +355,11 @@ TEST_F(KarvexConvertTest, FailuresPrintOneLineAndWriteNothing) {
       cb::Container(id::kMain, cb::Container(id::kObjectMesh, Box("Box", {0, 0, 0}, {1, 1, 1}))),
       "still.3ds");
   const std::string pair = Write(TwoObjects(), "pair.3ds");
+  const cb::Bytes whole = TwoObjects().bytes();
+  const std::string cut = tree / "cut.3ds";
+  ASSERT_TRUE(cb::WriteBytes(cut, cb::Bytes(whole.begin(), whole.end() - 5)).ok());
+  const std::string folderSource = tree / "folder.3ds";
+  std::filesystem::create_directories(folderSource);
   std::filesystem::remove_all(root + "/(Developer Files)/Models/DoorModels.mod");
   struct Case {
     std::string arguments;
@@ -361,7 +367,14 @@ TEST_F(KarvexConvertTest, FailuresPrintOneLineAndWriteNothing) {
   };
   const Case cases[] = {
       {"1 '" + noScale + "'", "object node 0 (Box) has no scale keys"},
-      {"1 '" + still + "'", "has no animation frames"},
+      {"1 '" + still + "'", "has no animation frames (it holds no frame range). --static"},
+      {"1 '" + cut + "'", "cut.3ds: cut short at offset " + std::to_string(whole.size() - 5)},
+      {"1 '" + folderSource + "'", "folder.3ds: is a folder"},
+      {"--size 10 x 10 1 '" + pair + "'", "--size takes sizes"},
+      {"--size 10 100000 10 1 '" + pair + "'", "--size takes sizes"},
+      {"--size 10 10 1 '" + pair + "'", "give the model kind"},
+      {"--name 'a/b' 1 '" + pair + "'", "--name: the model name a/b holds /"},
+      {"--name '' 1 '" + pair + "'", "--name: the model has no name"},
       {"4 '" + pair + "'", "DoorModels.mod does not exist"},
       {"1 '" + (tree / "absent.3ds") + "'", "absent.3ds"},
       {"7 '" + pair + "'", "1 to 6"},
@@ -382,6 +395,79 @@ TEST_F(KarvexConvertTest, FailuresPrintOneLineAndWriteNothing) {
     if (std::filesystem::exists(path)) {
       EXPECT_TRUE(DirectoryNames(path).empty()) << folder;
     }
+  }
+}
+
+TEST_F(KarvexConvertTest, ConfigurationThatIsAFolderIsSaidToBeOne) {
+  const ProgramRun run = Convert("1 '" + Write(TwoObjects(), "pair.3ds") + "'", tree.path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("is a folder, not a configuration file"), std::string::npos) << run.err;
+}
+
+TEST_F(KarvexConvertTest, SizeAndNameAsTheDialogTakesThem) {
+  // A file named ".3ds" names no model; --name does.
+  const std::string source = Write(TwoObjects(), ".3ds");
+  const ProgramRun run = Convert("--size 60 20 30.5 --name 'pair two' 2 '" + source + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("New size: 60.000000 x 20.000000 x 30.500000"), std::string::npos);
+  EXPECT_EQ(run.lastLine(), ModelPath(2, "pair two"));
+  const ParsedModel model = ParseModel(ReadBytes(run.lastLine()));
+  ASSERT_TRUE(model.complete);
+  EXPECT_STREQ(model.header.name, "pair two");
+  EXPECT_EQ(model.header.size[2], 30.5f);
+  EXPECT_EQ(model.header.cellsX, 6);
+  EXPECT_EQ(model.header.cellsY, 2);
+  EXPECT_EQ(model.header.cellsZ, 4);  // ceil(3.05) = 4
+  // The box's far corner of 30 x 10 x 15, centred and brought to 60 x 20 x 30.5.
+  const ModelVertex& far = model.blocks[0].vertices[7];
+  EXPECT_EQ(far.position[0], 30.0f);
+  EXPECT_EQ(far.position[1], 10.0f);
+  EXPECT_EQ(far.position[2], 15.25f);
+}
+
+// No real sample lacks keyframer data; with it left out, each converts as a static
+// model only when asked to, with every vertex where the file stores it.
+TEST_F(KarvexConvertTest, RealSamplesWithoutKeyframerConvertAsStaticModels) {
+  const std::vector<std::filesystem::path> samples = SampleFiles();
+  if (samples.empty()) GTEST_SKIP() << "KS_SAMPLES_DIR holds no samples";
+  for (const std::filesystem::path& sample : samples) {
+    SCOPED_TRACE(sample.filename().string());
+    const cb::Bytes still = WithoutKeyframer(SampleBytes(sample));
+    const std::string source = tree / sample.filename();
+    ASSERT_TRUE(cb::WriteBytes(source, still).ok());
+    const ProgramRun refused = Convert("3 '" + source + "'");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("--static"), std::string::npos) << refused.err;
+
+    const ProgramRun run = Convert("--static 3 '" + source + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Frames used: 1 of 1"), std::string::npos);
+    const ParsedModel model = ParseModel(ReadBytes(run.lastLine()));
+    ASSERT_TRUE(model.complete);
+    ASSERT_EQ(model.blocks.size(), 1u);
+    // The file's (x, y, z) is the model's (x, z, y), centred and scaled.
+    std::vector<std::array<float, 3>> stored;
+    float lowest[3] = {1e30f, 1e30f, 1e30f}, highest[3] = {-1e30f, -1e30f, -1e30f};
+    for (const cb::Vec3& v : StoredVertices(still)) {
+      stored.push_back({v.x, v.z, v.y});
+      for (int axis = 0; axis < 3; ++axis) {
+        lowest[axis] = std::min(lowest[axis], stored.back()[axis]);
+        highest[axis] = std::max(highest[axis], stored.back()[axis]);
+      }
+    }
+    const std::vector<ModelVertex>& written = model.blocks[0].vertices;
+    ASSERT_EQ(written.size(), stored.size());
+    std::size_t misplaced = 0;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      for (int axis = 0; axis < 3; ++axis) {
+        const double extent = double{highest[axis]} - lowest[axis];
+        const double scale = extent > 0 ? model.header.size[axis] / extent : 1.0;
+        const double expected =
+            (stored[i][axis] - (double{lowest[axis]} + highest[axis]) / 2) * scale;
+        misplaced += std::abs(written[i].position[axis] - expected) > 1e-3;
+      }
+    }
+    EXPECT_EQ(misplaced, 0u);
   }
 }
 

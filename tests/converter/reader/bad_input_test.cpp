@@ -71,8 +71,10 @@ TEST_F(ReaderTest, OverlappingChunksAreRefusedInsteadOfWalkedWithoutEnd) {
   }
   const std::uint32_t size = static_cast<std::uint32_t>(file.size());
   for (int i = 0; i < 4; ++i) file[2 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+  // The first unit's child claims more than its parent holds.
   const ProgramEnd end = ReadRefused(file);
-  EXPECT_NE(end.reason.find("overlap"), std::string::npos);
+  EXPECT_NE(end.reason.find("damaged at offset 12: the chunk 0x3D3D"), std::string::npos)
+      << end.reason;
 }
 
 TEST_F(ReaderTest, TablesGrowPastTheOriginalCapacities) {
@@ -174,15 +176,29 @@ Bytes RichScene() {
       .bytes();
 }
 
-TEST_F(ReaderTest, EveryCutOfAFileReadsSafely) {
+TEST_F(ReaderTest, EveryCutOfAFileIsRefusedAsCutShort) {
   const Bytes full = RichScene();
   Read(full);
   EXPECT_EQ(sceneStore.objectCount, 3);
   EXPECT_EQ(sceneStore.trackNodeCount, 3);
   for (std::size_t length = 2; length < full.size(); ++length) {
-    Read(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length)));
-    sceneStore.Release();
+    SCOPED_TRACE(length);
+    const ProgramEnd end =
+        ReadRefused(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length)));
+    EXPECT_NE(end.reason.find(": cut short at offset " + std::to_string(length) + ": "),
+              std::string::npos)
+        << end.reason;
+    EXPECT_EQ(sceneStore.objectCount, 0);
   }
+}
+
+TEST_F(ReaderTest, FolderIsNotTakenForAFile) {
+  const std::string folder = TempPath(".folder.3ds");
+  std::filesystem::create_directories(folder);
+  const ProgramEnd end = ReadPathRefused(folder);
+  EXPECT_EQ(end.reason, folder + ": is a folder, not a .3ds file");
+  EXPECT_EQ(end.consoleText, "\nCouldn't open any fucking file\n\nOrvandel filename.3ds\n");
+  std::filesystem::remove(folder);
 }
 
 TEST_F(ReaderTest, DamagedBytesReadSafely) {

@@ -12,14 +12,23 @@ namespace {
 const std::vector<Vec3> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 const std::vector<Tri> kOneFace = {{0, 1, 2}};
 
-TEST_F(ReaderTest, TwoBytesMmGiveAnEmptyScene) {
+TEST_F(ReaderTest, EmptyMainChunkGivesAnEmptyScene) {
+  EXPECT_EQ(Read(Chunk(id::kMain)), "\n\n\n");
+  EXPECT_EQ(sceneStore.objectCount, 0);
+  EXPECT_EQ(sceneStore.materialCount, 0);
+  EXPECT_EQ(sceneStore.trackNodeCount, 0);
+  ASSERT_GE(sceneStore.materials.size(), 200u);
+  for (const SceneMaterial& material : sceneStore.materials) EXPECT_EQ(material.transparency, 0);
+}
+
+TEST_F(ReaderTest, HeaderCutByTheEndOfTheFileIsRefused) {
   for (const Bytes& file : {Bytes{'M', 'M'}, Bytes{'M', 'M', 0, 0, 0}}) {
-    EXPECT_EQ(Read(file), "\n\n\n");
-    EXPECT_EQ(sceneStore.objectCount, 0);
-    EXPECT_EQ(sceneStore.materialCount, 0);
-    EXPECT_EQ(sceneStore.trackNodeCount, 0);
-    ASSERT_GE(sceneStore.materials.size(), 200u);
-    for (const SceneMaterial& material : sceneStore.materials) EXPECT_EQ(material.transparency, 0);
+    const ProgramEnd end = ReadRefused(file);
+    EXPECT_NE(end.reason.find(": cut short at offset " + std::to_string(file.size()) +
+                              ": a chunk header starts at offset 0"),
+              std::string::npos)
+        << end.reason;
+    EXPECT_EQ(end.consoleText, "");
   }
 }
 
@@ -67,25 +76,37 @@ TEST_F(ReaderTest, ZeroLengthChunkEndsItsLevelAndChunksAfterMainAreWalked) {
   EXPECT_STREQ(Object(1).name, "C");
 }
 
-TEST_F(ReaderTest, ChildRunningPastItsParentIsWalkedToItsOwnEnd) {
-  // Block A claims to hold B, which follows the Object Mesh chunk. A's walk reads
-  // B; the Object Mesh's loop then ends, and Main goes on from the Object Mesh's
-  // own end, so it reads B once more before C.
+TEST_F(ReaderTest, ChildRunningPastItsParentIsRefusedAsDamaged) {
+  // Block A, at offset 12, claims to hold B, which follows the Object Mesh chunk.
   const Bytes b = ObjectBlock("B").bytes();
   Chunk a = ObjectBlock("A");
-  a.length(static_cast<std::uint32_t>(a.bytes().size() + b.size()));
-  Read(Chunk(id::kMain).child(Chunk(id::kObjectMesh).child(a)).raw(b).child(ObjectBlock("C")));
-  ASSERT_EQ(sceneStore.objectCount, 4);
-  const char* names[] = {"A", "B", "B", "C"};
-  for (int i = 0; i < 4; ++i) EXPECT_STREQ(Object(i).name, names[i]);
+  const std::uint32_t claimed = static_cast<std::uint32_t>(a.bytes().size() + b.size());
+  a.length(claimed);
+  const Chunk mesh = Chunk(id::kObjectMesh).child(a);
+  const ProgramEnd end =
+      ReadRefused(Chunk(id::kMain).child(mesh).raw(b).child(ObjectBlock("C")).bytes());
+  EXPECT_NE(end.reason.find(": damaged at offset 12: the chunk 0x4000 runs to offset " +
+                            std::to_string(12 + claimed) +
+                            ", past the end of the chunk that holds it at offset " +
+                            std::to_string(6 + mesh.bytes().size())),
+            std::string::npos)
+      << end.reason;
+  EXPECT_EQ(sceneStore.objectCount, 0);  // nothing half-read is left behind
 }
 
-TEST_F(ReaderTest, ChunkEndBeyondWhatTheFormatAddressesEndsEveryLevel) {
-  const Chunk main = Scene(MeshObject("A", kTriangle, kOneFace), Chunk(0x1234).length(0xFFFFFFF0),
-                           MeshObject("B", kTriangle, kOneFace));
-  Read(Concat({main.bytes(), ObjectBlock("C").bytes()}));
-  ASSERT_EQ(sceneStore.objectCount, 1);
-  EXPECT_STREQ(Object(0).name, "A");
+TEST_F(ReaderTest, ChunkRunningPastTheEndOfTheFileIsRefusedAsCutShort) {
+  // Lengths up to what the format addresses, past the file's end.
+  for (std::uint32_t length : {0xFFFFFFF0u, 100u}) {
+    const Chunk main = Scene(MeshObject("A", kTriangle, kOneFace), Chunk(0x1234).length(length));
+    const Bytes file = main.bytes();
+    const ProgramEnd end = ReadRefused(file);
+    const std::size_t at = file.size() - 6;
+    EXPECT_NE(end.reason.find(": cut short at offset " + std::to_string(file.size()) +
+                              ": the chunk 0x1234 at offset " + std::to_string(at) +
+                              " runs to offset " + std::to_string(at + length)),
+              std::string::npos)
+        << end.reason;
+  }
 }
 
 TEST_F(ReaderTest, ReadNameStopsAfterItsZeroByteOrAtTheEndOfTheFile) {
