@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/host_file.h"
 #include "tools/inspect/info_commands.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  if (!arguments.empty()) arguments.erase(arguments.begin());
   if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
     return AnswerStandardOption(
         option, "mod-info", inspect::kModInfoUsage,

@@ -5,6 +5,7 @@
 
 #include "baker/lighting/bake_driver.h"
 #include "common/command_line.h"
+#include "common/host_file.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ constexpr int kExitUsage = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  if (!arguments.empty()) arguments.erase(arguments.begin());
   for (const std::string& argument : arguments) {
     // Anything else would be taken for nothing and bake the map: refused instead.
     if (argument != "--help" && argument != "--version") {
@@ -29,5 +31,12 @@ int main(int argc, char** argv) {
   if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
     return AnswerStandardOption(option, "solvane", kUsage, kDescription, stdout);
   }
-  return RunSolvane(argc > 0 ? argv[0] : "", gamePaths, mapData);
+#if defined(_WIN32)
+  // argv holds the program's path in the local code page, which cannot spell every
+  // folder name; the host's own record of it can.
+  const std::string programPath = OwnProgramPath();
+#else
+  const std::string programPath = argc > 0 ? argv[0] : "";
+#endif
+  return RunSolvane(programPath.c_str(), gamePaths, mapData);
 }

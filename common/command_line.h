@@ -7,8 +7,8 @@
 // --help and --version, which every program of the system answers at once,
 // without reading or writing any other file.
 
-// The version every program prints for --version.
-constexpr const char kSystemVersion[] = "1.0";
+// The version every program prints for --version, from the CMake project.
+constexpr const char kSystemVersion[] = KS_VERSION;
 
 enum class StandardOption { None, Help, Version };
 

@@ -1,43 +1,30 @@
+// The platform-neutral part of the host file layer: std::filesystem paths, and the
+// temporary file of AtomicFile and its bytes. Naming the temporary file and
+// replacing the destination are done per platform.
 #include "common/host_file.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-std::string HostPath(const std::string& systemPath) {
-  std::string host = systemPath;
-  for (char& c : host) {
-    if (c == '\\') c = '/';
-  }
-  return host;
+std::filesystem::path FileSystemPath(const std::string& systemPath) {
+  const std::string host = HostPath(systemPath);
+  return std::filesystem::path(std::u8string(host.begin(), host.end()));
 }
 
-std::FILE* OpenFile(const std::string& systemPath, const char* mode) {
-  return std::fopen(HostPath(systemPath).c_str(), mode);
-}
-
-std::string OwnProgramPath() {
-  char buffer[4096];
-  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length <= 0) return std::string();
-  return std::string(buffer, static_cast<std::size_t>(length));
-}
-
-AtomicFile::AtomicFile(std::string systemPath)
-    : destination_(HostPath(systemPath)), temporary_(destination_ + ".tmp") {
-  temporary_ += std::to_string(static_cast<long>(getpid()));
+std::string PathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
 }
 
 AtomicFile::~AtomicFile() {
   if (stream_ != nullptr) {
     std::fclose(stream_);
-    std::remove(temporary_.c_str());
+    RemoveTemporary();
   }
 }
 
 Status AtomicFile::Open() {
-  stream_ = std::fopen(temporary_.c_str(), "wb");
+  stream_ = OpenFile(temporary_, "wb");
   if (stream_ == nullptr) {
     return Status::Error("cannot write " + destination_ + ": " + std::strerror(errno));
   }
@@ -57,14 +44,14 @@ Status AtomicFile::Commit() {
   bool closed = std::fclose(stream_) == 0;
   stream_ = nullptr;
   if (!flushed || !closed) {
-    std::remove(temporary_.c_str());
+    RemoveTemporary();
     return Status::Error("cannot write " + destination_ + ": " +
                          std::strerror(savedErrno != 0 ? savedErrno : EIO));
   }
-  if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
-    int renameErrno = errno;
-    std::remove(temporary_.c_str());
-    return Status::Error("cannot replace " + destination_ + ": " + std::strerror(renameErrno));
+  std::string why;
+  if (!ReplaceDestination(&why)) {
+    RemoveTemporary();
+    return Status::Error("cannot replace " + destination_ + ": " + why);
   }
   return Status::Ok();
 }

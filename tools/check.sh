@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test, then each fuzz target for a bounded time.
+# every test, then each fuzz target for a bounded time; then cross-builds the
+# Windows programs and runs their tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -12,4 +13,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-check && ctest --output-on-failure -j2)
 if [ -x tools/fuzz.sh ]; then
   bash tools/fuzz.sh build-check "${KS_FUZZ_SECONDS:-60}"
+fi
+# The Windows programs, cross-built and tested under Wine. KS_SKIP_WINDOWS=1 leaves
+# them out of a quick local run; CI always runs them.
+if [ "${KS_SKIP_WINDOWS:-0}" != 1 ]; then
+  bash tools/build-windows.sh
+  bash tools/check-windows.sh build-win build-check
 fi

@@ -4,7 +4,9 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev qt6-base-dev libgl-dev fonts-dejavu-core
-          libpng-dev)
+          libpng-dev libstb-dev
+          # The Windows build: mingw-w64, GoogleTest's sources, Wine to run it.
+          mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

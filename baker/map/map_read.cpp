@@ -1,8 +1,6 @@
 // Reading a map file: the map itself (MapData::Load) and the lightmap block that a
 // bake leaves after it (ReadLightmapBlock).
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -181,12 +179,12 @@ Status MapData::Load() {
   if (!file) {
     return Status::Error(std::string("cannot open map ") + fileName + ": " + std::strerror(errno));
   }
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+  const std::optional<std::int64_t> size = RegularFileSize(file.get());
+  if (!size) {
     return Status::Error(std::string("cannot read map ") + fileName + ": not a regular file");
   }
 
-  MapReader reader(file.get(), static_cast<std::int64_t>(info.st_size));
+  MapReader reader(file.get(), *size);
   long long litFaces = 0;
   try {
     std::int32_t areaCount = reader.ReadCount("area count", kMaxAreas);
@@ -243,13 +241,13 @@ Status ReadLightmapBlock(MapData& map, bool& baked) {
 
   FileHandle file(OpenFile(name, "rb"), &std::fclose);
   if (!file) return fail(std::strerror(errno));
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0) return fail(std::strerror(errno));
+  const std::optional<std::int64_t> fileSize = RegularFileSize(file.get());
+  if (!fileSize) return fail("not a regular file");
   const std::int64_t body = map.bodyBytes;
-  const auto size = static_cast<std::int64_t>(info.st_size);
+  const std::int64_t size = *fileSize;
   if (size < body) return fail("the file is shorter than its map");
   if (size == body) return Status::Ok();
-  if (fseeko(file.get(), static_cast<off_t>(body), SEEK_SET) != 0) {
+  if (!SeekFile(file.get(), body)) {
     return fail(std::strerror(errno));
   }
   BoundedReader reader(file.get(), body, size);

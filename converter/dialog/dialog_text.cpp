@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <charconv>
+#include <cstdlib>
 
 namespace {
 
@@ -11,10 +12,15 @@ bool IsContinuationByte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The "C" locale, made once for the life of the program.
-locale_t CLocale() {
+// A float as the "C" locale spells it, whatever locale the desktop toolkit set.
+float ScanCFloat(const char* text, char** end) {
+#if defined(_WIN32)
+  // The Windows programs never leave the "C" locale that every program starts in.
+  return std::strtof(text, end);
+#else
   static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return locale;
+  return strtof_l(text, end, locale);
+#endif
 }
 
 }  // namespace
@@ -35,7 +41,7 @@ std::optional<float> ParseDecimal(std::string_view text) {
   if (number.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
   const std::string terminated(number);
   char* end = nullptr;
-  const float value = strtof_l(terminated.c_str(), &end, CLocale());
+  const float value = ScanCFloat(terminated.c_str(), &end);
   if (end != terminated.c_str() + terminated.size()) return std::nullopt;
   return value;
 }

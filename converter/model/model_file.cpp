@@ -1,10 +1,9 @@
 #include "converter/model/model_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "common/host_file.h"
 #include "converter/reader/scene_store.h"
@@ -30,8 +29,8 @@ std::int32_t CellCount(float size, bool even) {
 }
 
 bool IsFolder(const std::string& systemPath) {
-  struct stat info {};
-  return stat(HostPath(systemPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  std::error_code error;
+  return std::filesystem::is_directory(FileSystemPath(systemPath), error);
 }
 
 Status CheckRequest(const char* folder, const char* name, std::uint32_t modelKind,

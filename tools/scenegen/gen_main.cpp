@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/host_file.h"
 #include "tools/scenegen/walker_scene.h"
 
 int main(int argc, char** argv) {
@@ -19,9 +20,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: 3ds-gen DIR\n");
     return 2;
   }
-  const std::string dir = argv[1];
+  const std::string dir = ProgramArguments(argc, argv)[1];
   std::error_code error;
-  std::filesystem::create_directories(dir, error);
+  std::filesystem::create_directories(FileSystemPath(dir), error);
   if (error) {
     std::fprintf(stderr, "3ds-gen: cannot make %s: %s\n", dir.c_str(), error.message().c_str());
     return 1;

@@ -565,7 +565,7 @@ TEST_F(DialogTest, BadFilesAreMessagesAndTheDialogGoesOn) {
 // question about a file without animation answered Yes.
 TEST_F(DialogTest, NoCutOfARealSampleGivesAModel) {
   const std::vector<std::filesystem::path> samples = SampleFiles();
-  if (samples.empty()) GTEST_SKIP() << "KS_SAMPLES_DIR holds no samples";
+  ASSERT_FALSE(samples.empty()) << "KS_SAMPLES_DIR holds no samples";
   messages.answer = true;
   constexpr std::size_t kCutsPerSample = 98;
   const std::string path = tree.KindFolder(1) + "\\cut.3ds";

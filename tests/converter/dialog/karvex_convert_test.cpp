@@ -2,7 +2,6 @@
 // back the model files it writes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include "common/host_file.h"
+#include "tests/common/program_run.h"
 #include "tests/converter/dialog/sample_chunks.h"
 #include "tests/converter/model/model_bytes.h"
 #include "tools/chunkbuild/scene_chunks.h"
@@ -23,23 +23,11 @@ namespace id = chunkbuild::id;
 const char* const kKindFolders[] = {"ObjectonMapModels.mod", "WallModels.mod", "EnemyModels.mod",
                                     "DoorModels.mod",        "HoleModels.mod", "WindowModels.mod"};
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-  std::string lastLine() const {
-    std::string text = out;
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    const std::size_t start = text.rfind('\n');
-    return start == std::string::npos ? text : text.substr(start + 1);
-  }
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string LastLine(const ProgramRun& run) {
+  std::string text = run.out;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::size_t start = text.rfind('\n');
+  return start == std::string::npos ? text : text.substr(start + 1);
 }
 
 // A box of the file's axes (Z up) with 8 vertices and 12 faces, the first face
@@ -101,11 +89,7 @@ std::string SamplesDir() {
 class KarvexConvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The build puts every program in one folder, this test's too.
-    const char* bin = std::getenv("KS_BIN_DIR");
-    program = (bin != nullptr ? std::filesystem::path(bin)
-                              : std::filesystem::path(OwnProgramPath()).parent_path()) /
-              "karvex-convert";
+    program = BuiltProgram("karvex-convert");
     ASSERT_TRUE(std::filesystem::exists(program)) << program;
     root = tree / "root";
     for (const char* folder : kKindFolders) {
@@ -114,8 +98,10 @@ class KarvexConvertTest : public ::testing::Test {
     std::ofstream(tree / "config.cfg") << root << "\n" << root << "\n";
   }
 
+  // The model file's path as the program prints it.
   std::string ModelPath(int kind, const std::string& name) const {
-    return root + "/(Developer Files)/Models/" + kKindFolders[kind - 1] + "/" + name + ".mod";
+    return HostPath(root + "/(Developer Files)/Models/" + kKindFolders[kind - 1] + "/" + name +
+                    ".mod");
   }
 
   std::string Write(const cb::Chunk& scene, const std::string& name) {
@@ -125,35 +111,29 @@ class KarvexConvertTest : public ::testing::Test {
   }
 
   // Runs the program with the data tree's configuration, or with the file config.
-  ProgramRun Convert(const std::string& arguments, std::string config = std::string()) {
+  ProgramRun Convert(const std::vector<std::string>& arguments,
+                     std::string config = std::string()) {
     if (config.empty()) config = tree / "config.cfg";
-    const std::string outPath = tree / "out.txt";
-    const std::string errPath = tree / "err.txt";
-    const std::string command = "'" + program + "' --config '" + config + "' " + arguments + " >'" +
-                                outPath + "' 2>'" + errPath + "'";
-    const int status = std::system(command.c_str());
-    ProgramRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
-    return run;
+    std::vector<std::string> all{"--config", config};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return RunProgram(program, all);
   }
 
   TempDir tree;
-  std::string program;
+  std::filesystem::path program;
   std::string root;
 };
 
 TEST_F(KarvexConvertTest, TwoObjectsAsAWallModel) {
   const std::string source = Write(TwoObjects(), "pair.3ds");
-  const ProgramRun run = Convert("2 '" + source + "'");
+  const ProgramRun run = Convert({"2", source});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("Reading Object Block(1) Tetra"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Original size: 30.000000 x 10.000000 x 15.000000"), std::string::npos);
   EXPECT_NE(run.out.find("New size: 120.000000 x 40.000000 x 60.000000"), std::string::npos);
   EXPECT_NE(run.out.find("Frames used: 1 of 10"), std::string::npos);
-  EXPECT_EQ(run.lastLine(), ModelPath(2, "pair"));
+  EXPECT_EQ(LastLine(run), ModelPath(2, "pair"));
 
   const Bytes bytes = ReadBytes(ModelPath(2, "pair"));
   ASSERT_EQ(bytes.size(), 1776u);
@@ -208,18 +188,18 @@ TEST_F(KarvexConvertTest, TwoObjectsAsAWallModel) {
 TEST_F(KarvexConvertTest, ConfigurationFileOfAnyName) {
   const std::string config = tree / "roots.txt";
   std::ofstream(config) << root << "\n";
-  const ProgramRun run = Convert("5 '" + Write(TwoObjects(), "pair.3ds") + "'", config);
+  const ProgramRun run = Convert({"5", Write(TwoObjects(), "pair.3ds")}, config);
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.lastLine(), ModelPath(5, "pair"));
+  EXPECT_EQ(LastLine(run), ModelPath(5, "pair"));
   EXPECT_EQ(ParseModel(ReadBytes(ModelPath(5, "pair"))).header.modelKind, 5u);
 }
 
 TEST_F(KarvexConvertTest, WalkerAsAnEnemyUsesEveryFrame) {
   const std::string source = Write(scenegen::WalkerScene(), "walker.3ds");
-  const ProgramRun run = Convert("3 '" + source + "'");
+  const ProgramRun run = Convert({"3", source});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Frames used: 30 of 30"), std::string::npos);
-  const Bytes bytes = ReadBytes(run.lastLine());
+  const Bytes bytes = ReadBytes(LastLine(run));
   const ParsedModel model = ParseModel(bytes);
   ASSERT_TRUE(model.complete);
   EXPECT_EQ(model.header.objectCount, 5u);
@@ -255,11 +235,11 @@ TEST_F(KarvexConvertTest, WalkerAsAnEnemyUsesEveryFrame) {
   }
 
   // Converting again gives the same file; one frame and no bounding box on request.
-  ASSERT_EQ(Convert("3 '" + source + "'").exitCode, 0);
-  EXPECT_EQ(ReadBytes(run.lastLine()), bytes);
-  const ProgramRun one = Convert("--frames one --no-bounding-box 3 '" + source + "'");
+  ASSERT_EQ(Convert({"3", source}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(LastLine(run)), bytes);
+  const ProgramRun one = Convert({"--frames", "one", "--no-bounding-box", "3", source});
   ASSERT_EQ(one.exitCode, 0) << one.err;
-  const ParsedModel single = ParseModel(ReadBytes(one.lastLine()));
+  const ParsedModel single = ParseModel(ReadBytes(LastLine(one)));
   ASSERT_TRUE(single.complete);
   EXPECT_EQ(single.header.frameCount, 1u);
   EXPECT_EQ(single.header.coverWithBoundingBox, 0u);
@@ -276,9 +256,9 @@ TEST_F(KarvexConvertTest, MorphKeysBlendTheBaseThroughTheReader) {
                     StillNode("Base", {0, 0, 0})
                         .child(cb::Track(id::kMorphKeys,
                                          {cb::Key{0, {}, "Base"}, cb::Key{10, {}, "Target"}}))));
-  const ProgramRun run = Convert("--frames every 1 '" + Write(scene, "blob.3ds") + "'");
+  const ProgramRun run = Convert({"--frames", "every", "1", Write(scene, "blob.3ds")});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const ParsedModel model = ParseModel(ReadBytes(run.lastLine()));
+  const ParsedModel model = ParseModel(ReadBytes(LastLine(run)));
   ASSERT_TRUE(model.complete);
   EXPECT_EQ(model.header.objectCount, 2u);
   ASSERT_EQ(model.blocks.size(), 11u);
@@ -295,10 +275,10 @@ TEST_F(KarvexConvertTest, RealSampleWithKeyframerFrames) {
   ASSERT_TRUE(std::filesystem::exists(sample)) << "no sample " << sample;
   const std::string source = tree / "claw.3DS";
   std::filesystem::copy_file(sample, source);
-  const ProgramRun run = Convert("4 '" + source + "'");
+  const ProgramRun run = Convert({"4", source});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.lastLine(), ModelPath(4, "claw"));
-  const Bytes bytes = ReadBytes(run.lastLine());
+  EXPECT_EQ(LastLine(run), ModelPath(4, "claw"));
+  const Bytes bytes = ReadBytes(LastLine(run));
   const ParsedModel model = ParseModel(bytes);
   ASSERT_TRUE(model.complete);
   EXPECT_TRUE(HeaderReservedBytesZero(bytes));
@@ -319,8 +299,8 @@ TEST_F(KarvexConvertTest, RealSampleWithKeyframerFrames) {
     }
   }
   EXPECT_EQ(strayCorners, 0u);
-  ASSERT_EQ(Convert("4 '" + source + "'").exitCode, 0);
-  EXPECT_EQ(ReadBytes(run.lastLine()), bytes);
+  ASSERT_EQ(Convert({"4", source}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(LastLine(run)), bytes);
 }
 
 // Every real sample has keyframer frames: each converts with every frame, and
@@ -338,9 +318,9 @@ TEST_F(KarvexConvertTest, EveryRealSampleConverts) {
     SCOPED_TRACE(name);
     const std::string source = tree / name;
     std::filesystem::copy_file(entry.path(), source);
-    const ProgramRun run = Convert("3 '" + source + "'");
+    const ProgramRun run = Convert({"3", source});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const ParsedModel model = ParseModel(ReadBytes(run.lastLine()));
+    const ParsedModel model = ParseModel(ReadBytes(LastLine(run)));
     EXPECT_TRUE(model.complete);
     EXPECT_GT(model.header.frameCount, 1u);
     EXPECT_EQ(model.blocks.size(), model.header.frameCount);
@@ -362,28 +342,28 @@ TEST_F(KarvexConvertTest, FailuresPrintOneLineAndWriteNothing) {
   std::filesystem::create_directories(folderSource);
   std::filesystem::remove_all(root + "/(Developer Files)/Models/DoorModels.mod");
   struct Case {
-    std::string arguments;
+    std::vector<std::string> arguments;
     std::string message;
   };
   const Case cases[] = {
-      {"1 '" + noScale + "'", "object node 0 (Box) has no scale keys"},
-      {"1 '" + still + "'", "has no animation frames (it holds no frame range). --static"},
-      {"1 '" + cut + "'", "cut.3ds: cut short at offset " + std::to_string(whole.size() - 5)},
-      {"1 '" + folderSource + "'", "folder.3ds: is a folder"},
-      {"--size 10 x 10 1 '" + pair + "'", "--size takes sizes"},
-      {"--size 10 100000 10 1 '" + pair + "'", "--size takes sizes"},
-      {"--size 10 10 1 '" + pair + "'", "give the model kind"},
-      {"--name 'a/b' 1 '" + pair + "'", "--name: the model name a/b holds /"},
-      {"--name '' 1 '" + pair + "'", "--name: the model has no name"},
-      {"4 '" + pair + "'", "DoorModels.mod does not exist"},
-      {"1 '" + (tree / "absent.3ds") + "'", "absent.3ds"},
-      {"7 '" + pair + "'", "1 to 6"},
-      {"1", "usage"},
-      {"--frames all 1 '" + pair + "'", "--frames"},
-      {"1 '" + (tree / ".3ds") + "'", "cannot name the model"},
+      {{"1", noScale}, "object node 0 (Box) has no scale keys"},
+      {{"1", still}, "has no animation frames (it holds no frame range). --static"},
+      {{"1", cut}, "cut.3ds: cut short at offset " + std::to_string(whole.size() - 5)},
+      {{"1", folderSource}, "folder.3ds: is a folder"},
+      {{"--size", "10", "x", "10", "1", pair}, "--size takes sizes"},
+      {{"--size", "10", "100000", "10", "1", pair}, "--size takes sizes"},
+      {{"--size", "10", "10", "1", pair}, "give the model kind"},
+      {{"--name", "a/b", "1", pair}, "--name: the model name a/b holds /"},
+      {{"--name", "", "1", pair}, "--name: the model has no name"},
+      {{"4", pair}, "DoorModels.mod does not exist"},
+      {{"1", (tree / "absent.3ds")}, "absent.3ds"},
+      {{"7", pair}, "1 to 6"},
+      {{"1"}, "usage"},
+      {{"--frames", "all", "1", pair}, "--frames"},
+      {{"1", (tree / ".3ds")}, "cannot name the model"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(c.message);
     const ProgramRun run = Convert(c.arguments);
     EXPECT_NE(run.exitCode, 0);
     ASSERT_EQ(run.err.rfind("karvex-convert: ", 0), 0u) << run.err;
@@ -399,7 +379,7 @@ TEST_F(KarvexConvertTest, FailuresPrintOneLineAndWriteNothing) {
 }
 
 TEST_F(KarvexConvertTest, ConfigurationThatIsAFolderIsSaidToBeOne) {
-  const ProgramRun run = Convert("1 '" + Write(TwoObjects(), "pair.3ds") + "'", tree.path());
+  const ProgramRun run = Convert({"1", Write(TwoObjects(), "pair.3ds")}, tree.path());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("is a folder, not a configuration file"), std::string::npos) << run.err;
 }
@@ -407,11 +387,11 @@ TEST_F(KarvexConvertTest, ConfigurationThatIsAFolderIsSaidToBeOne) {
 TEST_F(KarvexConvertTest, SizeAndNameAsTheDialogTakesThem) {
   // A file named ".3ds" names no model; --name does.
   const std::string source = Write(TwoObjects(), ".3ds");
-  const ProgramRun run = Convert("--size 60 20 30.5 --name 'pair two' 2 '" + source + "'");
+  const ProgramRun run = Convert({"--size", "60", "20", "30.5", "--name", "pair two", "2", source});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("New size: 60.000000 x 20.000000 x 30.500000"), std::string::npos);
-  EXPECT_EQ(run.lastLine(), ModelPath(2, "pair two"));
-  const ParsedModel model = ParseModel(ReadBytes(run.lastLine()));
+  EXPECT_EQ(LastLine(run), ModelPath(2, "pair two"));
+  const ParsedModel model = ParseModel(ReadBytes(LastLine(run)));
   ASSERT_TRUE(model.complete);
   EXPECT_STREQ(model.header.name, "pair two");
   EXPECT_EQ(model.header.size[2], 30.5f);
@@ -429,20 +409,20 @@ TEST_F(KarvexConvertTest, SizeAndNameAsTheDialogTakesThem) {
 // model only when asked to, with every vertex where the file stores it.
 TEST_F(KarvexConvertTest, RealSamplesWithoutKeyframerConvertAsStaticModels) {
   const std::vector<std::filesystem::path> samples = SampleFiles();
-  if (samples.empty()) GTEST_SKIP() << "KS_SAMPLES_DIR holds no samples";
+  ASSERT_FALSE(samples.empty()) << "KS_SAMPLES_DIR holds no samples";
   for (const std::filesystem::path& sample : samples) {
     SCOPED_TRACE(sample.filename().string());
     const cb::Bytes still = WithoutKeyframer(SampleBytes(sample));
     const std::string source = tree / sample.filename();
     ASSERT_TRUE(cb::WriteBytes(source, still).ok());
-    const ProgramRun refused = Convert("3 '" + source + "'");
+    const ProgramRun refused = Convert({"3", source});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("--static"), std::string::npos) << refused.err;
 
-    const ProgramRun run = Convert("--static 3 '" + source + "'");
+    const ProgramRun run = Convert({"--static", "3", source});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("Frames used: 1 of 1"), std::string::npos);
-    const ParsedModel model = ParseModel(ReadBytes(run.lastLine()));
+    const ParsedModel model = ParseModel(ReadBytes(LastLine(run)));
     ASSERT_TRUE(model.complete);
     ASSERT_EQ(model.blocks.size(), 1u);
     // The file's (x, y, z) is the model's (x, z, y), centred and scaled.
