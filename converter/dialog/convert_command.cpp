@@ -45,13 +45,6 @@ bool ParseKind(const std::string& text, std::uint32_t& kind) {
   return true;
 }
 
-// The file's full path on this host.
-std::string FullHostPath(const std::string& systemPath) {
-  std::error_code error;
-  const std::filesystem::path full = std::filesystem::absolute(FileSystemPath(systemPath), error);
-  return error ? HostPath(systemPath) : PathText(full);
-}
-
 // Keeps the dialog's first message for the command to report, and answers its
 // question about a file without animation as the request says.
 class KeptMessages : public MessageSink {

@@ -64,8 +64,8 @@ Status CheckModelName(const std::string& name) {
 
 std::string FullHostPath(const std::string& systemPath) {
   std::error_code error;
-  const std::filesystem::path full = std::filesystem::absolute(HostPath(systemPath), error);
-  return error ? HostPath(systemPath) : full.string();
+  const std::filesystem::path full = std::filesystem::absolute(FileSystemPath(systemPath), error);
+  return error ? HostPath(systemPath) : PathText(full);
 }
 
 Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile) {
