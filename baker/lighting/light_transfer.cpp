@@ -4,13 +4,17 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
+// The edge planes are worked out four lanes at a time with SSE2, which every x86-64
+// processor has.
+#if !defined(__SSE2__)
+#error "the light transfer needs SSE2"
 #endif
+#include <immintrin.h>
 
+#include "baker/lighting/blocking_box.h"
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/parallel_for.h"
-#include "baker/lighting/shadow_hierarchy.h"
+#include "baker/lighting/shadow_search.h"
 
 namespace {
 
@@ -189,8 +193,6 @@ void PrepareShadowPlane(Patch& patch, Vec3 lightPosition) {
   patch.lightDistance = distance;
 }
 
-#if defined(__SSE2__)
-
 // The edges side by side, one per lane of four: each lane takes the same steps, each
 // rounded as the scalar steps would be (no lane's result depends on another's).
 void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
@@ -234,22 +236,6 @@ void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
   _mm_store_ps(edge[2], ez);
   for (int k = 0; k < count; ++k) patch.edgeNormals[k] = {edge[0][k], edge[1][k], edge[2][k]};
 }
-
-#else
-
-void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
-  Vec3 r[4];
-  for (int k = 0; k < patch.cornerCount; ++k) r[k] = Sub(patch.corners[k], lightPosition);
-  Vec3 toCentre = Sub(patch.centre, lightPosition);
-  for (int k = 0; k < patch.cornerCount; ++k) {
-    int next = k + 1 == patch.cornerCount ? 0 : k + 1;
-    Vec3 edge = DivideByLength(Cross(r[next], r[k]));
-    if (Dot(toCentre, edge) < 0.0f) edge = Negate(edge);
-    patch.edgeNormals[k] = edge;
-  }
-}
-
-#endif
 
 bool SegmentBlocked(Vec3 d, const Patch& occluder) {
   // Where the ray from the light along d meets the occluder's plane, as a fraction of

@@ -56,12 +56,16 @@ constexpr std::uint32_t kNoShadowsFlag = 0x20;
 
 // A bounding-volume hierarchy over the patches, by the places of their centres. It
 // only orders the search for occluders: the boxes that decide which occluders a
-// segment may meet are computed anew for each light (see shadow_hierarchy.h), so a
+// segment may meet are computed anew for each light (see shadow_search.h), so a
 // tree that fits the geometry badly costs speed, never a different result.
 //
 // Built once from the patches' corners and lumel positions, which stay fixed for the
 // rest of a bake; a tree built before they change must be built again.
 struct PatchTree {
+  // Splits by the surface area heuristic stop at this depth; below it every split
+  // halves the patches, so no path from the root is longer than kMaxDepth.
+  static constexpr int kSurfaceDepth = 40;
+  static constexpr int kMaxDepth = kSurfaceDepth + 64;
   struct Node {
     // Inner node: index of the left child, the right child follows it. Leaf: first
     // entry of `order` that belongs to it.

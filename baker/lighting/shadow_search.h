@@ -1,32 +1,13 @@
 #pragma once
 
+// The shadow test of one light over the patch tree.
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "baker/lighting/lighting.h"
-
-// Light-relative box, in double precision. Empty when lo > hi on an axis.
-struct SegmentBox {
-  double lo[3];
-  double hi[3];
-};
-
-// The box, relative to the light, that holds a point of every segment from the light
-// that SegmentBlocked reports blocked by occluder, for the light its planes were
-// prepared for and any segment a lumel within range can give. Empty when the
-// occluder can block no such segment; everything within reach of the light when
-// nothing better can be said.
-SegmentBox BlockingBox(const Patch& occluder);
-
-// True when the occluder's light-relative plane alone (lightNormal and
-// lightDistance) makes its BlockingBox empty: the plane is out of reach of every
-// segment, or the plane test never passes. Such an occluder needs no edge planes.
-bool PlaneOutOfReach(const Patch& occluder);
-
-// True when the segment from the light to the light + d meets box (its closed
-// interior or boundary).
-bool SegmentMeetsBox(Vec3 d, const SegmentBox& box);
+#include "baker/lighting/segment_box.h"
 
 // The box of d = lumel position - light over the lumels that bounds (finite) holds.
 SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light);
