@@ -23,16 +23,6 @@ constexpr float kRangeSquared = 360000.0f;  // 600 world units
 // receivers of very different cost, large enough that handing out chunks costs
 // nothing.
 constexpr std::size_t kLeafChunk = 4;
-constexpr std::size_t kPrepareChunk = 512;  // patches
-
-bool PatchInRange(const Patch& patch, Vec3 light) {
-  for (int c = 0; c < patch.cornerCount; ++c) {
-    Vec3 d = Sub(patch.corners[c], light);
-    if (Dot(d, d) <= kRangeSquared) return true;
-  }
-  Vec3 d = Sub(patch.centre, light);
-  return Dot(d, d) <= kRangeSquared;
-}
 
 // The light of one light on the lumels of one receiving patch, which the light
 // reaches (PatchInRange). blocked(d) tells whether another patch blocks the segment
@@ -117,37 +107,20 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   std::vector<Patch>& patches = scene.patches;
   if (scene.tree.order.size() != patches.size()) scene.tree = BuildPatchTree(patches);
   const PatchTree& tree = scene.tree;
-
-  // One pass over the patches: which ones the light reaches, and each one's box. An
-  // occluder whose plane is out of reach has an empty box and is never asked, so its
-  // edge planes are not needed. Then the boxes of the nodes, piece by piece of the
-  // tree.
-  ShadowSearch search(tree, patches);
-  std::vector<std::uint8_t> inRange(patches.size());
-  ParallelFor(patches.size(), kPrepareChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) {
-      Patch& patch = patches[p];
-      inRange[p] = PatchInRange(patch, light.position) ? 1 : 0;
-      PrepareShadowPlane(patch, light.position);
-      if (!PlaneOutOfReach(patch)) PrepareShadowEdges(patch, light.position);
-    }
-    search.BoxPatches(begin, end);
-  });
-  ParallelFor(tree.pieces.size(), 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) search.BoxPiece(i);
-  });
-  search.BoxTop();
+  BoxLight(light.position, tree, patches, scene.boxes);
+  const LightBoxes& boxes = scene.boxes;
+  const ShadowSearch search(tree, patches, boxes);
 
   // The receivers of one leaf of the tree are neighbours: they share one gathering
   // of the occluders that the segments to their lumels can meet.
-  ParallelFor(tree.leaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
+  ParallelFor(boxes.receivingLeaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
     std::vector<std::int32_t> candidates;
     for (std::size_t i = begin; i < end; ++i) {
-      const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(tree.leaves[i])];
+      const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(boxes.receivingLeaves[i])];
       bool gathered = false;
       for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
         const auto r = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
-        if (inRange[r] == 0) continue;
+        if (boxes.inRange[r] == 0) continue;
         // Lumels that are not finite are searched one by one.
         const bool perLumel = !tree.lumelBounds[r].finite;
         // Neighbouring lumels are often blocked by the same patch: it is asked first.
@@ -160,7 +133,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
           }
           if (perLumel) return search.Blocked(d, r);
           if (!gathered) {
-            search.Gather(LeafEnds(tree, leaf, inRange, patches, light.position), candidates);
+            search.Gather(LeafEnds(tree, leaf, boxes.inRange, patches, light.position), candidates);
             gathered = true;
           }
           std::int32_t blocker = search.BlockerAmong(d, candidates, r);
@@ -170,9 +143,26 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
       }
     }
   });
+  // Patches with a corner that is not finite, which the walk of the tree does not
+  // reach.
+  ParallelFor(boxes.lonelyReceivers.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const auto r = static_cast<std::size_t>(boxes.lonelyReceivers[i]);
+      LightReceiver(light, patches[r], [&](Vec3 d) { return search.Blocked(d, r); });
+    }
+  });
 }
 
 }  // namespace
+
+bool PatchInRange(const Patch& patch, Vec3 light) {
+  for (int c = 0; c < patch.cornerCount; ++c) {
+    Vec3 d = Sub(patch.corners[c], light);
+    if (Dot(d, d) <= kRangeSquared) return true;
+  }
+  Vec3 d = Sub(patch.centre, light);
+  return Dot(d, d) <= kRangeSquared;
+}
 
 void PrepareShadowPlanes(Patch& patch, Vec3 lightPosition) {
   PrepareShadowPlane(patch, lightPosition);

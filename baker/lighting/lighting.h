@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baker/lighting/lumel_grid.h"
+#include "baker/lighting/segment_box.h"
 #include "baker/lighting/vec3.h"
 #include "baker/map/map_data.h"
 #include "common/status.h"
@@ -86,12 +87,44 @@ struct PatchTree {
     Vec3 hi;
     bool finite = true;
   };
+  // Where a patch can cast a shadow from a light, as far as the patch alone can tell
+  // (see occluder_reach.h): patches in a plane across an axis, whose edge planes a
+  // light within farLimit of their corners orients as the exact ones, can block only
+  // near themselves.
+  struct Reach {
+    float plane = 0.0f;     // the coordinate all its corners share along axis
+    float farLimit = 0.0f;  // up to this distance from the light, the edge planes are sure
+    std::int8_t axis = -1;  // 0, 1 or 2; -1 for any other patch
+  };
+  // The same for the patches under a node, for the walk of a light over the tree.
+  struct NodeReach {
+    double lo[3];  // box of the corners of its patches whose corners are finite
+    double hi[3];
+    float planeLo[3];  // by axis: the planes of its patches across that axis
+    float planeHi[3];
+    float farLimit[3];  // by axis: the least farLimit of those patches
+  };
   std::vector<Node> nodes;               // nodes[0] is the root; children follow their parent
   std::vector<std::int32_t> order;       // every patch number once, each leaf's in one run
   std::vector<std::int32_t> leaves;      // every leaf node, in the order of their runs
   std::vector<Piece> pieces;             // in the order of their runs
   std::vector<std::int32_t> topNodes;    // the nodes above the pieces, parents first
+  std::vector<std::int32_t> pieceAt;     // by node: the piece it is the root of, or -1
   std::vector<LumelBounds> lumelBounds;  // by patch number
+  std::vector<Reach> reach;              // by patch number
+  std::vector<NodeReach> nodeReach;      // by node
+  std::vector<std::int32_t> others;      // the patches across no axis (reach axis -1)
+};
+
+// What the shadow search knows of the light being transferred (see shadow_search.h).
+// Kept from light to light so that a light touches only the entries it needs.
+struct LightBoxes {
+  std::vector<SegmentBox> patchBoxes;         // by patch number
+  std::vector<SegmentBox> nodeBoxes;          // by node
+  std::vector<std::uint8_t> inRange;          // by patch number: the light reaches the patch
+  std::vector<std::int32_t> extras;           // occluders found outside the walk of the tree
+  std::vector<std::int32_t> receivingLeaves;  // leaves with a patch the light reaches
+  std::vector<std::int32_t> lonelyReceivers;  // patches it reaches outside those leaves
 };
 
 // Everything the baker owns during a run. Patches point into the MapData they were
@@ -100,6 +133,7 @@ struct BakeScene {
   std::vector<Patch> patches;  // one per lit face, in baking order
   std::vector<BakeLight> lights;
   PatchTree tree;  // built by CreatePatches
+  LightBoxes boxes;
 };
 
 // Faces that CreatePatches could not take as they are.
@@ -130,6 +164,10 @@ void PrepareShadowPlanes(Patch& patch, Vec3 lightPosition);
 // Its two halves: the plane (lightNormal, lightDistance), then the edge planes.
 void PrepareShadowPlane(Patch& patch, Vec3 lightPosition);
 void PrepareShadowEdges(Patch& patch, Vec3 lightPosition);
+
+// True when some corner of the patch, or its centre, lies within range of the light:
+// only such a patch receives its light.
+bool PatchInRange(const Patch& patch, Vec3 light);
 
 // True when occluder, prepared for the light, blocks the segment from the light to
 // the point light + d.

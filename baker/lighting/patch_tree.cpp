@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "baker/lighting/lighting.h"
+#include "baker/lighting/occluder_reach.h"
 #include "baker/lighting/parallel_for.h"
 
 namespace {
@@ -159,6 +160,7 @@ constexpr std::int32_t kPieceSize = 256;
 
 // Fills tree.leaves, tree.pieces and tree.topNodes from the nodes.
 void CutPieces(PatchTree& tree) {
+  tree.pieceAt.assign(tree.nodes.size(), -1);
   // The run of `order` under each node; children follow their parents, so a backward
   // walk has both of a node's children ready.
   std::vector<std::int32_t> begin(tree.nodes.size());
@@ -182,6 +184,7 @@ void CutPieces(PatchTree& tree) {
     const auto i = static_cast<std::size_t>(at);
     const PatchTree::Node& node = tree.nodes[i];
     if (node.count > 0 || end[i] - begin[i] <= kPieceSize) {
+      tree.pieceAt[i] = static_cast<std::int32_t>(tree.pieces.size());
       tree.pieces.push_back({at, begin[i], end[i]});
     } else {
       tree.topNodes.push_back(at);
@@ -244,5 +247,6 @@ PatchTree BuildPatchTree(const std::vector<Patch>& patches,
   tree.nodes.resize(1);
   BuildNode(tree, items, 0, 0, patches.size(), 0);
   CutPieces(tree);
+  MeasureNodeReach(patches, tree);
   return tree;
 }

@@ -1,15 +1,18 @@
 // The shadow search over the patch tree.
 //
 // How the boxes are searched. The tree's shape is fixed for the run, from the boxes
-// of the patches' corners (surface area heuristic); for each light every patch gets
-// its blocking box and every node the box around its children's. The receiving
+// of the patches' corners (surface area heuristic). For each light, BoxLight
+// (light_boxes.cpp) gives a blocking box to the patches that may block a segment
+// within reach and the box around its children's to every node it walks; the nodes
+// it leaves out get an empty box, so the search never goes below them, and the few
+// occluders found outside the walk (extras) are tested one by one. The receiving
 // patches of one leaf gather once, together, the patches whose boxes some segment
 // from the light to the box of their lumels' d can meet (every segment of one of
 // their lumels is such a segment; rounding each lumel's d is monotonic, so the
 // rounded d of the lumel box's corners bound it); each lumel then tests its own
 // segment against those boxes, skipping its own patch, and asks SegmentBlocked about
-// the ones it meets. Blocking is an OR over the occluders, so the order of the visits
-// cannot change a lit flag.
+// the ones it meets. Blocking is an OR over the occluders, so the order of the visits,
+// or a patch visited twice, cannot change a lit flag.
 
 #include "baker/lighting/shadow_search.h"
 
@@ -81,74 +84,41 @@ SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light) {
   return {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
 }
 
-ShadowSearch::ShadowSearch(const PatchTree& tree, const std::vector<Patch>& patches)
-    : tree_(tree),
-      patches_(patches),
-      patchBoxes_(patches.size(), EmptyBox()),
-      nodeBoxes_(tree.nodes.size(), EmptyBox()) {}
-
-SegmentBox ShadowSearch::BoxSubtree(std::int32_t at) {
-  const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(at)];
-  SegmentBox box = EmptyBox();
-  if (node.count > 0) {
-    for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
-      Grow(box, patchBoxes_[static_cast<std::size_t>(tree_.order[static_cast<std::size_t>(e)])]);
-    }
-  } else {
-    Grow(box, BoxSubtree(node.first));
-    Grow(box, BoxSubtree(node.first + 1));
-  }
-  nodeBoxes_[static_cast<std::size_t>(at)] = box;
-  return box;
-}
-
-void ShadowSearch::BoxPatches(std::size_t begin, std::size_t end) {
-  for (std::size_t p = begin; p < end; ++p) patchBoxes_[p] = BlockingBox(patches_[p]);
-}
-
-void ShadowSearch::BoxPiece(std::size_t piece) {
-  BoxSubtree(tree_.pieces[piece].node);
-}
-
-void ShadowSearch::BoxTop() {
-  for (std::size_t i = tree_.topNodes.size(); i-- > 0;) {
-    const auto at = static_cast<std::size_t>(tree_.topNodes[i]);
-    const auto left = static_cast<std::size_t>(tree_.nodes[at].first);
-    SegmentBox box = nodeBoxes_[left];
-    Grow(box, nodeBoxes_[left + 1]);
-    nodeBoxes_[at] = box;
-  }
-}
+ShadowSearch::ShadowSearch(const PatchTree& tree, const std::vector<Patch>& patches,
+                           const LightBoxes& boxes)
+    : tree_(tree), patches_(patches), boxes_(boxes) {}
 
 template <class Visit>
 bool ShadowSearch::Search(Vec3 d, std::size_t receiver, const Visit& visit) const {
-  if (tree_.nodes.empty()) return false;
   const Ray ray = MakeRay(d);
   // Below kSurfaceDepth every split halves the patches: the stack holds at most one
   // node per level.
   std::int32_t stack[PatchTree::kMaxDepth];
   int depth = 0;
-  if (Meets(ray, nodeBoxes_[0])) stack[depth++] = 0;
+  if (!tree_.nodes.empty() && Meets(ray, boxes_.nodeBoxes[0])) stack[depth++] = 0;
   while (depth > 0) {
     const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(stack[--depth])];
     if (node.count > 0) {
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
         auto p = static_cast<std::size_t>(tree_.order[static_cast<std::size_t>(e)]);
-        if (p == receiver || !Meets(ray, patchBoxes_[p])) continue;
+        if (p == receiver || !Meets(ray, boxes_.patchBoxes[p])) continue;
         if (visit(p)) return true;
       }
       continue;
     }
     for (std::int32_t child = node.first; child < node.first + 2; ++child) {
-      if (Meets(ray, nodeBoxes_[static_cast<std::size_t>(child)])) stack[depth++] = child;
+      if (Meets(ray, boxes_.nodeBoxes[static_cast<std::size_t>(child)])) stack[depth++] = child;
     }
+  }
+  for (std::int32_t extra : boxes_.extras) {
+    const auto p = static_cast<std::size_t>(extra);
+    if (p != receiver && Meets(ray, boxes_.patchBoxes[p]) && visit(p)) return true;
   }
   return false;
 }
 
 void ShadowSearch::Gather(const SegmentBox& ends, std::vector<std::int32_t>& found) const {
   found.clear();
-  if (tree_.nodes.empty()) return;
   // The ends that matter lie within reach on every axis.
   SegmentBox within = ends;
   const SegmentBox reach = ReachBox();
@@ -159,19 +129,24 @@ void ShadowSearch::Gather(const SegmentBox& ends, std::vector<std::int32_t>& fou
   const Sweep sweep = MakeSweep(within);
   std::int32_t stack[PatchTree::kMaxDepth];
   int depth = 0;
-  if (SweepMeets(sweep, nodeBoxes_[0])) stack[depth++] = 0;
+  if (!tree_.nodes.empty() && SweepMeets(sweep, boxes_.nodeBoxes[0])) stack[depth++] = 0;
   while (depth > 0) {
     const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(stack[--depth])];
     if (node.count > 0) {
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
         std::int32_t p = tree_.order[static_cast<std::size_t>(e)];
-        if (SweepMeets(sweep, patchBoxes_[static_cast<std::size_t>(p)])) found.push_back(p);
+        if (SweepMeets(sweep, boxes_.patchBoxes[static_cast<std::size_t>(p)])) found.push_back(p);
       }
       continue;
     }
     for (std::int32_t child = node.first; child < node.first + 2; ++child) {
-      if (SweepMeets(sweep, nodeBoxes_[static_cast<std::size_t>(child)])) stack[depth++] = child;
+      if (SweepMeets(sweep, boxes_.nodeBoxes[static_cast<std::size_t>(child)]))
+        stack[depth++] = child;
     }
+  }
+  for (std::int32_t extra : boxes_.extras) {
+    if (SweepMeets(sweep, boxes_.patchBoxes[static_cast<std::size_t>(extra)]))
+      found.push_back(extra);
   }
 }
 
@@ -180,7 +155,8 @@ std::int32_t ShadowSearch::BlockerAmong(Vec3 d, const std::vector<std::int32_t>&
   const Ray ray = MakeRay(d);
   for (std::int32_t p : candidates) {
     const auto o = static_cast<std::size_t>(p);
-    if (o != receiver && Meets(ray, patchBoxes_[o]) && SegmentBlocked(d, patches_[o])) return p;
+    if (o != receiver && Meets(ray, boxes_.patchBoxes[o]) && SegmentBlocked(d, patches_[o]))
+      return p;
   }
   return -1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The shadow test of one light over the patch tree.
+// The shadow test of one light over the patch tree: the boxes of what the light
+// needs (BoxLight, light_boxes.cpp), and the search through them (ShadowSearch).
 
 #include <cstddef>
 #include <cstdint>
@@ -12,25 +13,23 @@
 // The box of d = lumel position - light over the lumels that bounds (finite) holds.
 SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light);
 
-// The shadow test of one light over the patch tree: visits only the patches whose
-// blocking boxes the segment meets, and asks SegmentBlocked about them. Since every
-// segment that SegmentBlocked reports blocked meets its occluder's box, the answer
-// is that of testing every other patch.
-//
-// Fill the boxes, for patches prepared for the light, with BoxPatches over all
-// patches (in any split, from any threads), then BoxPiece for every piece of the
-// tree (in any order, from any threads), then BoxTop; the searches may then run on
-// any number of threads until the patches are prepared again.
+// Prepares for the light (PrepareShadowPlanes) the patches that may block a segment
+// within its reach, found through the tree and occluder_reach.h without visiting the
+// others, and fills boxes for the light: the blocking boxes of those patches, the box
+// of every node the walk of the tree visits (empty for the nodes it leaves out), the
+// extras, the leaves with a patch the light reaches (PatchInRange, with inRange set
+// for their patches) and the lonely receivers. The work is shared out over every core.
+void BoxLight(Vec3 light, const PatchTree& tree, std::vector<Patch>& patches, LightBoxes& boxes);
+
+// The shadow test of one light over the boxes BoxLight filled: visits only the
+// patches whose blocking boxes the segment meets, and asks SegmentBlocked about them.
+// Since every segment that SegmentBlocked reports blocked meets its occluder's box,
+// and a patch without a box blocks no segment within reach, the answer is that of
+// testing every other patch. The searches may run on any number of threads until
+// BoxLight runs again.
 class ShadowSearch {
  public:
-  ShadowSearch(const PatchTree& tree, const std::vector<Patch>& patches);
-
-  // The blocking boxes of patches[begin, end).
-  void BoxPatches(std::size_t begin, std::size_t end);
-  // The boxes of the nodes of tree.pieces[piece].
-  void BoxPiece(std::size_t piece);
-  // The boxes of tree.topNodes, once every piece has its boxes.
-  void BoxTop();
+  ShadowSearch(const PatchTree& tree, const std::vector<Patch>& patches, const LightBoxes& boxes);
 
   // True when a patch other than patches[receiver] blocks the segment from the light
   // to the light + d.
@@ -53,11 +52,8 @@ class ShadowSearch {
   // segment meets, until visit returns true; returns whether it did.
   template <class Visit>
   bool Search(Vec3 d, std::size_t receiver, const Visit& visit) const;
-  // Boxes the nodes under node at; returns the node's box.
-  SegmentBox BoxSubtree(std::int32_t at);
 
   const PatchTree& tree_;
   const std::vector<Patch>& patches_;
-  std::vector<SegmentBox> patchBoxes_;  // by patch number
-  std::vector<SegmentBox> nodeBoxes_;   // by node
+  const LightBoxes& boxes_;
 };
