@@ -34,20 +34,20 @@ struct Walk {
 
   // Boxes the subtree under node `at`, which the light may need; its leaves with a
   // patch the light reaches go to receiving. Returns the node's box.
-  SegmentBox BoxSubtree(std::int32_t at, std::vector<std::int32_t>& receiving) const {
+  StoredBox BoxSubtree(std::int32_t at, std::vector<std::int32_t>& receiving) const {
     const PatchTree::Node& node = tree.nodes[static_cast<std::size_t>(at)];
-    SegmentBox box = EmptyBox();
+    StoredBox box = Store(EmptyBox());
     if (node.count > 0) {
       bool receives = false;
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
         const auto p = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
         Patch& patch = patches[p];
         const bool near = NearLight(patch, place);
-        const SegmentBox own = LightNeedsPatch(tree.reach[p], patch, place, near)
-                                   ? PrepareAndBox(patch, light)
-                                   : EmptyBox();
+        const StoredBox own =
+            Store(LightNeedsPatch(tree.reach[p], patch, place, near) ? PrepareAndBox(patch, light)
+                                                                     : EmptyBox());
         boxes.patchBoxes[p] = own;
-        Grow(box, own);
+        box = Grown(box, own);
         // A patch the light reaches is near it, unless a corner is not finite (the
         // others' pass looks at those).
         const bool reached = (near || place.everything) && PatchInRange(patch, light);
@@ -58,9 +58,9 @@ struct Walk {
     } else {
       for (std::int32_t child = node.first; child < node.first + 2; ++child) {
         if (LightMayNeedNode(tree.nodeReach[static_cast<std::size_t>(child)], place)) {
-          Grow(box, BoxSubtree(child, receiving));
+          box = Grown(box, BoxSubtree(child, receiving));
         } else {
-          boxes.nodeBoxes[static_cast<std::size_t>(child)] = EmptyBox();
+          boxes.nodeBoxes[static_cast<std::size_t>(child)] = Store(EmptyBox());
         }
       }
     }
@@ -77,9 +77,10 @@ void Concatenate(const std::vector<std::vector<T>>& parts, std::vector<T>& into)
 }  // namespace
 
 void BoxLight(Vec3 light, const PatchTree& tree, std::vector<Patch>& patches, LightBoxes& boxes) {
-  boxes.patchBoxes.resize(patches.size(), EmptyBox());
+  const StoredBox empty = Store(EmptyBox());
+  boxes.patchBoxes.resize(patches.size(), empty);
   boxes.inRange.resize(patches.size(), 0);
-  boxes.nodeBoxes.resize(tree.nodes.size(), EmptyBox());
+  boxes.nodeBoxes.resize(tree.nodes.size(), empty);
   boxes.extras.clear();
   boxes.receivingLeaves.clear();
   boxes.lonelyReceivers.clear();
@@ -94,12 +95,12 @@ void BoxLight(Vec3 light, const PatchTree& tree, std::vector<Patch>& patches, Li
   if (LightMayNeedNode(tree.nodeReach[0], walk.place)) {
     stack.push_back(0);
   } else {
-    boxes.nodeBoxes[0] = EmptyBox();
+    boxes.nodeBoxes[0] = empty;
   }
   while (!stack.empty()) {
     const std::int32_t at = stack.back();
     stack.pop_back();
-    if (tree.pieceAt[static_cast<std::size_t>(at)] >= 0) {
+    if (tree.pieceRoot[static_cast<std::size_t>(at)] != 0) {
       pieceRoots.push_back(at);
       continue;
     }
@@ -109,7 +110,7 @@ void BoxLight(Vec3 light, const PatchTree& tree, std::vector<Patch>& patches, Li
       if (LightMayNeedNode(tree.nodeReach[static_cast<std::size_t>(child)], walk.place)) {
         stack.push_back(child);
       } else {
-        boxes.nodeBoxes[static_cast<std::size_t>(child)] = EmptyBox();
+        boxes.nodeBoxes[static_cast<std::size_t>(child)] = empty;
       }
     }
   }
@@ -120,9 +121,7 @@ void BoxLight(Vec3 light, const PatchTree& tree, std::vector<Patch>& patches, Li
   for (std::size_t i = upper.size(); i-- > 0;) {
     const auto at = static_cast<std::size_t>(upper[i]);
     const auto left = static_cast<std::size_t>(tree.nodes[at].first);
-    SegmentBox box = boxes.nodeBoxes[left];
-    Grow(box, boxes.nodeBoxes[left + 1]);
-    boxes.nodeBoxes[at] = box;
+    boxes.nodeBoxes[at] = Grown(boxes.nodeBoxes[left], boxes.nodeBoxes[left + 1]);
   }
   Concatenate(receiving, boxes.receivingLeaves);
   if (walk.place.everything) return;
@@ -142,7 +141,7 @@ void BoxLight(Vec3 light, const PatchTree& tree, std::vector<Patch>& patches, Li
       if (NearLight(patch, walk.place)) continue;  // the walk prepared it
       const SegmentBox box = PrepareAndBox(patch, light);
       if (box.lo[0] <= box.hi[0] && box.lo[1] <= box.hi[1] && box.lo[2] <= box.hi[2]) {
-        boxes.patchBoxes[static_cast<std::size_t>(o)] = box;
+        boxes.patchBoxes[static_cast<std::size_t>(o)] = Store(box);
         extras[chunk].push_back(o);
       }
       if (PatchInRange(patch, light)) lonely[chunk].push_back(o);

@@ -73,13 +73,6 @@ struct PatchTree {
     std::int32_t first = 0;
     std::int32_t count = 0;  // patches of a leaf; 0 for an inner node
   };
-  // Subtrees that together hold every patch once, each with a few hundred patches at
-  // most: the per-light work is shared out among the cores by pieces.
-  struct Piece {
-    std::int32_t node = 0;
-    std::int32_t begin = 0;  // its patches are order[begin, end)
-    std::int32_t end = 0;
-  };
   // The box of a patch's lumel positions; finite is false when some coordinate is not
   // a finite number (then lo and hi tell nothing).
   struct LumelBounds {
@@ -104,12 +97,12 @@ struct PatchTree {
     float planeHi[3];
     float farLimit[3];  // by axis: the least farLimit of those patches
   };
-  std::vector<Node> nodes;               // nodes[0] is the root; children follow their parent
-  std::vector<std::int32_t> order;       // every patch number once, each leaf's in one run
-  std::vector<std::int32_t> leaves;      // every leaf node, in the order of their runs
-  std::vector<Piece> pieces;             // in the order of their runs
-  std::vector<std::int32_t> topNodes;    // the nodes above the pieces, parents first
-  std::vector<std::int32_t> pieceAt;     // by node: the piece it is the root of, or -1
+  std::vector<Node> nodes;          // nodes[0] is the root; children follow their parent
+  std::vector<std::int32_t> order;  // every patch number once, each leaf's in one run
+  // By node: 1 for the roots of the pieces, subtrees that together hold every patch
+  // once, each with a few hundred patches at most (or a leaf); the per-light work is
+  // shared out among the cores by pieces.
+  std::vector<std::uint8_t> pieceRoot;
   std::vector<LumelBounds> lumelBounds;  // by patch number
   std::vector<Reach> reach;              // by patch number
   std::vector<NodeReach> nodeReach;      // by node
@@ -119,8 +112,8 @@ struct PatchTree {
 // What the shadow search knows of the light being transferred (see shadow_search.h).
 // Kept from light to light so that a light touches only the entries it needs.
 struct LightBoxes {
-  std::vector<SegmentBox> patchBoxes;         // by patch number
-  std::vector<SegmentBox> nodeBoxes;          // by node
+  std::vector<StoredBox> patchBoxes;          // by patch number
+  std::vector<StoredBox> nodeBoxes;           // by node
   std::vector<std::uint8_t> inRange;          // by patch number: the light reaches the patch
   std::vector<std::int32_t> extras;           // occluders found outside the walk of the tree
   std::vector<std::int32_t> receivingLeaves;  // leaves with a patch the light reaches

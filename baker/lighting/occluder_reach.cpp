@@ -139,22 +139,24 @@ double SquaredFarthest(double value, double lo, double hi) {
   return far * far;
 }
 
-bool WithinPlaneReach(double at, float lo, float hi) {
-  return at >= static_cast<double>(lo) - kPlaneReach && at <= static_cast<double>(hi) + kPlaneReach;
+// Whether a plane at a coordinate between lo and hi may lie within kPlaneReach of at.
+bool WithinPlaneReach(double at, double lo, double hi) {
+  return at >= lo - kPlaneReach && at <= hi + kPlaneReach;
 }
 
 // The patch's box of corners; false when a corner is not finite.
-bool CornerBox(const Patch& patch, double (&lo)[3], double (&hi)[3]) {
+template <class Number>
+bool CornerBox(const Patch& patch, Number (&lo)[3], Number (&hi)[3]) {
   for (int a = 0; a < 3; ++a) {
-    lo[a] = kInf;
-    hi[a] = -kInf;
+    lo[a] = std::numeric_limits<Number>::infinity();
+    hi[a] = -std::numeric_limits<Number>::infinity();
   }
   for (int k = 0; k < patch.cornerCount; ++k) {
-    const double p[3] = {patch.corners[k].x, patch.corners[k].y, patch.corners[k].z};
+    const float p[3] = {patch.corners[k].x, patch.corners[k].y, patch.corners[k].z};
     for (int a = 0; a < 3; ++a) {
       if (!std::isfinite(p[a])) return false;
-      lo[a] = std::min(lo[a], p[a]);
-      hi[a] = std::max(hi[a], p[a]);
+      lo[a] = std::min(lo[a], static_cast<Number>(p[a]));
+      hi[a] = std::max(hi[a], static_cast<Number>(p[a]));
     }
   }
   return true;
@@ -200,21 +202,18 @@ void MeasureNodeReach(const std::vector<Patch>& patches, PatchTree& tree) {
     tree.reach[p] = MeasureReach(patches[p]);
     if (tree.reach[p].axis < 0) tree.others.push_back(static_cast<std::int32_t>(p));
   }
+  constexpr float kInfF = std::numeric_limits<float>::infinity();
   PatchTree::NodeReach empty{};
   for (int a = 0; a < 3; ++a) {
-    empty.lo[a] = kInf;
-    empty.hi[a] = -kInf;
-    empty.planeLo[a] = std::numeric_limits<float>::infinity();
-    empty.planeHi[a] = -std::numeric_limits<float>::infinity();
-    empty.farLimit[a] = std::numeric_limits<float>::infinity();
+    empty.lo[a] = kInfF;
+    empty.hi[a] = -kInfF;
+    empty.farLimit[a] = kInfF;
   }
   tree.nodeReach.assign(tree.nodes.size(), empty);
   auto merge = [](PatchTree::NodeReach& into, const PatchTree::NodeReach& from) {
     for (int a = 0; a < 3; ++a) {
       into.lo[a] = std::min(into.lo[a], from.lo[a]);
       into.hi[a] = std::max(into.hi[a], from.hi[a]);
-      into.planeLo[a] = std::min(into.planeLo[a], from.planeLo[a]);
-      into.planeHi[a] = std::max(into.planeHi[a], from.planeHi[a]);
       into.farLimit[a] = std::min(into.farLimit[a], from.farLimit[a]);
     }
   };
@@ -232,11 +231,7 @@ void MeasureNodeReach(const std::vector<Patch>& patches, PatchTree& tree) {
       PatchTree::NodeReach own = empty;
       if (!CornerBox(patches[p], own.lo, own.hi)) continue;  // such a patch is never near
       const PatchTree::Reach& reach = tree.reach[p];
-      if (reach.axis >= 0) {
-        own.planeLo[reach.axis] = reach.plane;
-        own.planeHi[reach.axis] = reach.plane;
-        own.farLimit[reach.axis] = reach.farLimit;
-      }
+      if (reach.axis >= 0) own.farLimit[reach.axis] = reach.farLimit;
       merge(into, own);
     }
   }
@@ -280,8 +275,9 @@ bool LightMayNeedNode(const PatchTree::NodeReach& node, const LightPlace& place)
     farthest += SquaredFarthest(place.at[a], node.lo[a], node.hi[a]);
   }
   if (gap <= kNearReach * kNearReach) return true;
+  // The planes of its patches across an axis lie within its box along that axis.
   for (int a = 0; a < 3; ++a) {
-    if (!WithinPlaneReach(place.at[a], node.planeLo[a], node.planeHi[a])) continue;
+    if (!WithinPlaneReach(place.at[a], node.lo[a], node.hi[a])) continue;
     const double limit = node.farLimit[a];
     if (farthest > limit * limit) return true;
   }

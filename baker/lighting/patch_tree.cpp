@@ -158,47 +158,26 @@ void BuildNode(PatchTree& tree, const std::vector<TreeItem>& items, std::size_t 
 // Pieces of at most this many patches share out the per-light work.
 constexpr std::int32_t kPieceSize = 256;
 
-// Fills tree.leaves, tree.pieces and tree.topNodes from the nodes.
-void CutPieces(PatchTree& tree) {
-  tree.pieceAt.assign(tree.nodes.size(), -1);
-  // The run of `order` under each node; children follow their parents, so a backward
-  // walk has both of a node's children ready.
-  std::vector<std::int32_t> begin(tree.nodes.size());
-  std::vector<std::int32_t> end(tree.nodes.size());
+// Marks in tree.pieceRoot the roots of the pieces: the leaves and the highest nodes
+// with at most kPieceSize patches under them.
+void MarkPieceRoots(PatchTree& tree) {
+  tree.pieceRoot.assign(tree.nodes.size(), 0);
+  // The number of patches under each node; children follow their parents, so a
+  // backward walk has both of a node's children ready.
+  std::vector<std::int32_t> size(tree.nodes.size());
   for (std::size_t i = tree.nodes.size(); i-- > 0;) {
     const PatchTree::Node& node = tree.nodes[i];
-    if (node.count > 0) {
-      begin[i] = node.first;
-      end[i] = node.first + node.count;
-    } else {
-      begin[i] = begin[static_cast<std::size_t>(node.first)];
-      end[i] = end[static_cast<std::size_t>(node.first) + 1];
-    }
+    size[i] = node.count > 0 ? node.count
+                             : size[static_cast<std::size_t>(node.first)] +
+                                   size[static_cast<std::size_t>(node.first) + 1];
   }
-  // Depth first, left before right: parents come before their children, and runs
-  // come in order.
   std::vector<std::int32_t> stack{0};
   while (!stack.empty()) {
-    const std::int32_t at = stack.back();
+    const auto i = static_cast<std::size_t>(stack.back());
     stack.pop_back();
-    const auto i = static_cast<std::size_t>(at);
     const PatchTree::Node& node = tree.nodes[i];
-    if (node.count > 0 || end[i] - begin[i] <= kPieceSize) {
-      tree.pieceAt[i] = static_cast<std::int32_t>(tree.pieces.size());
-      tree.pieces.push_back({at, begin[i], end[i]});
-    } else {
-      tree.topNodes.push_back(at);
-      stack.push_back(node.first + 1);
-      stack.push_back(node.first);
-    }
-  }
-  stack.push_back(0);
-  while (!stack.empty()) {
-    const std::int32_t at = stack.back();
-    stack.pop_back();
-    const PatchTree::Node& node = tree.nodes[static_cast<std::size_t>(at)];
-    if (node.count > 0) {
-      tree.leaves.push_back(at);
+    if (node.count > 0 || size[i] <= kPieceSize) {
+      tree.pieceRoot[i] = 1;
     } else {
       stack.push_back(node.first + 1);
       stack.push_back(node.first);
@@ -238,15 +217,17 @@ PatchTree BuildPatchTree(const std::vector<Patch>& patches,
   PatchTree tree;
   if (patches.empty()) return tree;
   tree.lumelBounds = std::move(lumelBounds);
-  std::vector<TreeItem> items;
-  items.reserve(patches.size());
-  for (const Patch& patch : patches) items.push_back(MakeTreeItem(patch));
-  tree.order.resize(patches.size());
-  for (std::size_t p = 0; p < patches.size(); ++p) tree.order[p] = static_cast<std::int32_t>(p);
-  tree.nodes.reserve(patches.size() / 2 + 2);
-  tree.nodes.resize(1);
-  BuildNode(tree, items, 0, 0, patches.size(), 0);
-  CutPieces(tree);
+  {
+    std::vector<TreeItem> items;
+    items.reserve(patches.size());
+    for (const Patch& patch : patches) items.push_back(MakeTreeItem(patch));
+    tree.order.resize(patches.size());
+    for (std::size_t p = 0; p < patches.size(); ++p) tree.order[p] = static_cast<std::int32_t>(p);
+    tree.nodes.reserve(patches.size() / 2 + 2);
+    tree.nodes.resize(1);
+    BuildNode(tree, items, 0, 0, patches.size(), 0);
+  }
+  MarkPieceRoots(tree);
   MeasureNodeReach(patches, tree);
   return tree;
 }

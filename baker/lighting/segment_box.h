@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "baker/lighting/vec3.h"
 
@@ -37,6 +38,43 @@ inline void Grow(SegmentBox& box, const SegmentBox& other) {
   }
 }
 
+// A SegmentBox kept in single precision, rounded outwards: it holds the box it was
+// made from (every point of that box is in it).
+struct StoredBox {
+  float lo[3];
+  float hi[3];
+};
+
+// The float nearest value, infinite beyond the float range.
+inline float NearestFloat(double value) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (value > kLargest) return std::numeric_limits<float>::infinity();
+  if (value < -kLargest) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);  // also for infinities and not-a-number
+}
+
+inline StoredBox Store(const SegmentBox& box) {
+  constexpr float kInfF = std::numeric_limits<float>::infinity();
+  StoredBox stored;
+  for (int a = 0; a < 3; ++a) {
+    float lo = NearestFloat(box.lo[a]);
+    if (static_cast<double>(lo) > box.lo[a]) lo = std::nextafter(lo, -kInfF);
+    float hi = NearestFloat(box.hi[a]);
+    if (static_cast<double>(hi) < box.hi[a]) hi = std::nextafter(hi, kInfF);
+    stored.lo[a] = lo;
+    stored.hi[a] = hi;
+  }
+  return stored;
+}
+
+inline StoredBox Grown(StoredBox box, const StoredBox& other) {
+  for (int a = 0; a < 3; ++a) {
+    box.lo[a] = other.lo[a] < box.lo[a] ? other.lo[a] : box.lo[a];
+    box.hi[a] = other.hi[a] > box.hi[a] ? other.hi[a] : box.hi[a];
+  }
+  return box;
+}
+
 // The segment from the light to the light + d, prepared for Meets.
 struct Ray {
   double inverse[3];  // 1 / d per axis; +-infinity where d is +-0
@@ -58,13 +96,15 @@ inline Ray MakeRay(Vec3 d) {
 // on, and not a number for a bound of exactly 0, which is skipped: the slab
 // then holds the whole segment, as it does. An empty box (lo = +inf, hi = -inf)
 // never meets. Inlined: the search spends most of its time here.
-[[gnu::always_inline]] inline bool Meets(const Ray& ray, const SegmentBox& box) {
-  const double* bounds[2] = {box.lo, box.hi};
+// Works on a SegmentBox or a StoredBox (whose bounds widen to double exactly).
+template <class Box>
+[[gnu::always_inline]] inline bool Meets(const Ray& ray, const Box& box) {
+  const std::remove_extent_t<decltype(box.lo)>* bounds[2] = {box.lo, box.hi};
   double from = 0.0;
   double to = 1.0;
   for (int a = 0; a < 3; ++a) {
-    double near = bounds[ray.nearSide[a]][a] * ray.inverse[a];
-    double far = bounds[1 - ray.nearSide[a]][a] * ray.inverse[a];
+    double near = static_cast<double>(bounds[ray.nearSide[a]][a]) * ray.inverse[a];
+    double far = static_cast<double>(bounds[1 - ray.nearSide[a]][a]) * ray.inverse[a];
     from = near > from ? near : from;  // a bound that is not a number is skipped
     to = far < to ? far : to;
   }

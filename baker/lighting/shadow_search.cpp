@@ -46,7 +46,7 @@ Sweep MakeSweep(const SegmentBox& ends) {
 // Whether some segment from the light to a point x of ends meets box: some s x with
 // 0 <= s <= 1 lies in box. Per axis, s E.lo <= N.hi and s E.hi >= N.lo bound s from
 // one side each; the axes share s and nothing else, since ends is a box.
-bool SweepMeets(const Sweep& sweep, const SegmentBox& box) {
+bool SweepMeets(const Sweep& sweep, const StoredBox& box) {
   double from = 0.0;
   double to = 1.0;
   for (int a = 0; a < 3; ++a) {

@@ -17,7 +17,7 @@
 //
 // (E: the slope of log time over log faces from the second map to the last). The
 // largest of these maps is the largest rooms map whose lumels fit the lightmap pages
-// of one map (about 115,000 faces).
+// of one map (about 105,000 faces; 600 rooms need more than the 400 pages).
 //
 // Each bake runs in a child process of its own, so that its peak resident memory
 // (from wait4) is that of the bake alone; the fast bake runs three times and its
@@ -59,8 +59,8 @@ constexpr int kFastRuns = 3;
 
 // About 1,000, 10,000 and 50,000 lit faces.
 constexpr MapSize kSizes[] = {{5, 16, true}, {53, 32, true}, {263, 64, false}};
-// About 1,000, 10,000, 50,000 and 115,000 lit faces, one light per room.
-constexpr int kDensityRooms[] = {5, 53, 263, 600};
+// About 1,000, 10,000, 50,000 and 105,000 lit faces, one light per room.
+constexpr int kDensityRooms[] = {5, 53, 263, 550};
 
 // What a child reports back through its pipe.
 struct BakeFigures {
