@@ -11,7 +11,6 @@
 #endif
 #include <immintrin.h>
 
-#include "baker/lighting/blocking_box.h"
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/parallel_for.h"
 #include "baker/lighting/shadow_search.h"
