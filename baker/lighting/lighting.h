@@ -85,17 +85,14 @@ struct PatchTree {
   // light within farLimit of their corners orients as the exact ones, can block only
   // near themselves.
   struct Reach {
-    float plane = 0.0f;     // the coordinate all its corners share along axis
     float farLimit = 0.0f;  // up to this distance from the light, the edge planes are sure
-    std::int8_t axis = -1;  // 0, 1 or 2; -1 for any other patch
+    std::int8_t axis = -1;  // along which all its corners share one coordinate; -1 for none
   };
   // The same for the patches under a node, for the walk of a light over the tree.
   struct NodeReach {
-    double lo[3];  // box of the corners of its patches whose corners are finite
-    double hi[3];
-    float planeLo[3];  // by axis: the planes of its patches across that axis
-    float planeHi[3];
-    float farLimit[3];  // by axis: the least farLimit of those patches
+    float lo[3];  // box of the corners of its patches whose corners are finite
+    float hi[3];
+    float farLimit[3];  // by axis: the least farLimit of its patches across that axis
   };
   std::vector<Node> nodes;          // nodes[0] is the root; children follow their parent
   std::vector<std::int32_t> order;  // every patch number once, each leaf's in one run

@@ -188,7 +188,6 @@ PatchTree::Reach MeasureReach(const Patch& patch) {
     float rounded = static_cast<float>(limit);
     if (static_cast<double>(rounded) > limit) rounded = std::nextafter(rounded, 0.0f);
     reach.axis = static_cast<std::int8_t>(axis);
-    reach.plane = plane;
     reach.farLimit = rounded;
     return reach;
   }
@@ -255,7 +254,8 @@ bool LightNeedsPatch(const PatchTree::Reach& reach, const Patch& patch, const Li
                      bool near) {
   if (near || place.everything) return true;
   if (reach.axis < 0) return false;
-  if (!WithinPlaneReach(place.at[reach.axis], reach.plane, reach.plane)) return false;
+  const double plane = Coordinate(patch.corners[0], reach.axis);
+  if (!WithinPlaneReach(place.at[reach.axis], plane, plane)) return false;
   double lo[3];
   double hi[3];
   CornerBox(patch, lo, hi);  // finite: the patch has an axis

@@ -16,8 +16,8 @@ constexpr double kPlaneReach = 601.0;
 // planes are sure for the light, blocks no segment within range.
 constexpr double kNearReach = 617.0;
 
-// The reach of one patch: the axis and plane it lies across, and its far limit, or
-// axis -1 when the bound does not cover it.
+// The reach of one patch: the axis it lies across and its far limit, or axis -1 when
+// the bound does not cover it.
 PatchTree::Reach MeasureReach(const Patch& patch);
 
 // tree.reach and tree.nodeReach for the tree's nodes and the patches' reach; also

@@ -47,9 +47,6 @@ TEST(OccluderReach, PatchesAcrossAnAxisGetAFarLimitThatGrowsWithTheirSize) {
     const PatchTree::Reach reach = MeasureReach(c.patch);
     EXPECT_EQ(reach.axis, c.axis);
     if (c.axis < 0) continue;
-    EXPECT_EQ(reach.plane, c.axis == 0   ? c.patch.corners[0].x
-                           : c.axis == 1 ? c.patch.corners[0].y
-                                         : c.patch.corners[0].z);
     EXPECT_GE(reach.farLimit, c.leastLimit);
     EXPECT_LE(reach.farLimit, c.mostLimit);
   }
