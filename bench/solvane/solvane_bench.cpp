@@ -143,6 +143,22 @@ BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::pa
   return run;
 }
 
+// The fast bake is short enough to vary with whatever else the machine does: the best
+// time of a few runs is its figure, with the highest peak memory of them. No figures
+// when a run fails.
+BakeRun BestFastBake(const fs::path& input, const fs::path& colours, const fs::path& output) {
+  BakeRun fast;
+  for (int run = 0; run < kFastRuns; ++run) {
+    BakeRun next = BakeInChild(input, colours, output, ShadowCulling::kOn, 0);
+    if (!next.figures) return {};
+    if (!fast.figures || next.figures->bakeSeconds < fast.figures->bakeSeconds) {
+      fast.figures = next.figures;
+    }
+    fast.peakMegabytes = std::max(fast.peakMegabytes, next.peakMegabytes);
+  }
+  return fast;
+}
+
 // Builds and writes the map in a child of its own, so that the bakes, forked from
 // this process, start from a small heap that the map's building did not fill.
 bool WriteMapInChild(const MapSize& size, const fs::path& output) {
@@ -223,19 +239,10 @@ int main(int argc, char** argv) {
     }
     const fs::path plainOut = folder / "reference.mp1";
     const fs::path fastOut = folder / "fast.mp1";
-    // The fast bake is short enough to vary with whatever else the machine does: the
-    // best of a few runs is its figure.
-    BakeRun fast;
-    for (int run = 0; run < kFastRuns; ++run) {
-      BakeRun next = BakeInChild(input, colours, fastOut, ShadowCulling::kOn, 0);
-      if (!next.figures) {
-        std::fprintf(stderr, "solvane-bench: the fast bake of %d rooms failed\n", size.rooms);
-        return 1;
-      }
-      if (!fast.figures || next.figures->bakeSeconds < fast.figures->bakeSeconds) {
-        fast.figures = next.figures;
-      }
-      fast.peakMegabytes = std::max(fast.peakMegabytes, next.peakMegabytes);
+    const BakeRun fast = BestFastBake(input, colours, fastOut);
+    if (!fast.figures) {
+      std::fprintf(stderr, "solvane-bench: the fast bake of %d rooms failed\n", size.rooms);
+      return 1;
     }
     BakeRun plain;
     if (size.reference || allReferences) {
@@ -296,17 +303,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "solvane-bench: the map of %d rooms could not be written\n", rooms);
       return 1;
     }
-    BakeRun fast;
-    for (int run = 0; run < kFastRuns; ++run) {
-      BakeRun next = BakeInChild(input, colours, folder / "fast.mp1", ShadowCulling::kOn, 0);
-      if (!next.figures) {
-        std::fprintf(stderr, "solvane-bench: the fast bake of %d rooms failed\n", rooms);
-        return 1;
-      }
-      if (!fast.figures || next.figures->bakeSeconds < fast.figures->bakeSeconds) {
-        fast.figures = next.figures;
-      }
-      fast.peakMegabytes = std::max(fast.peakMegabytes, next.peakMegabytes);
+    const BakeRun fast = BestFastBake(input, colours, folder / "fast.mp1");
+    if (!fast.figures) {
+      std::fprintf(stderr, "solvane-bench: the fast bake of %d rooms failed\n", rooms);
+      return 1;
     }
     const BakeFigures& f = *fast.figures;
     std::printf("density faces %lld lights %lld lumels %lld fast_s %.3f peak_mb %.1f\n",
