@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
+// The edge planes are worked out four lanes at a time with SSE2, which every x86-64
+// processor has.
+#if !defined(__SSE2__)
+#error "the light transfer needs SSE2"
 #endif
+#include <immintrin.h>
 
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/parallel_for.h"
-#include "baker/lighting/shadow_hierarchy.h"
+#include "baker/lighting/shadow_search.h"
 
 namespace {
 
@@ -19,16 +22,6 @@ constexpr float kRangeSquared = 360000.0f;  // 600 world units
 // receivers of very different cost, large enough that handing out chunks costs
 // nothing.
 constexpr std::size_t kLeafChunk = 4;
-constexpr std::size_t kPrepareChunk = 512;  // patches
-
-bool PatchInRange(const Patch& patch, Vec3 light) {
-  for (int c = 0; c < patch.cornerCount; ++c) {
-    Vec3 d = Sub(patch.corners[c], light);
-    if (Dot(d, d) <= kRangeSquared) return true;
-  }
-  Vec3 d = Sub(patch.centre, light);
-  return Dot(d, d) <= kRangeSquared;
-}
 
 // The light of one light on the lumels of one receiving patch, which the light
 // reaches (PatchInRange). blocked(d) tells whether another patch blocks the segment
@@ -113,37 +106,20 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   std::vector<Patch>& patches = scene.patches;
   if (scene.tree.order.size() != patches.size()) scene.tree = BuildPatchTree(patches);
   const PatchTree& tree = scene.tree;
-
-  // One pass over the patches: which ones the light reaches, and each one's box. An
-  // occluder whose plane is out of reach has an empty box and is never asked, so its
-  // edge planes are not needed. Then the boxes of the nodes, piece by piece of the
-  // tree.
-  ShadowSearch search(tree, patches);
-  std::vector<std::uint8_t> inRange(patches.size());
-  ParallelFor(patches.size(), kPrepareChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) {
-      Patch& patch = patches[p];
-      inRange[p] = PatchInRange(patch, light.position) ? 1 : 0;
-      PrepareShadowPlane(patch, light.position);
-      if (!PlaneOutOfReach(patch)) PrepareShadowEdges(patch, light.position);
-    }
-    search.BoxPatches(begin, end);
-  });
-  ParallelFor(tree.pieces.size(), 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) search.BoxPiece(i);
-  });
-  search.BoxTop();
+  BoxLight(light.position, tree, patches, scene.boxes);
+  const LightBoxes& boxes = scene.boxes;
+  const ShadowSearch search(tree, patches, boxes);
 
   // The receivers of one leaf of the tree are neighbours: they share one gathering
   // of the occluders that the segments to their lumels can meet.
-  ParallelFor(tree.leaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
+  ParallelFor(boxes.receivingLeaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
     std::vector<std::int32_t> candidates;
     for (std::size_t i = begin; i < end; ++i) {
-      const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(tree.leaves[i])];
+      const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(boxes.receivingLeaves[i])];
       bool gathered = false;
       for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
         const auto r = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
-        if (inRange[r] == 0) continue;
+        if (boxes.inRange[r] == 0) continue;
         // Lumels that are not finite are searched one by one.
         const bool perLumel = !tree.lumelBounds[r].finite;
         // Neighbouring lumels are often blocked by the same patch: it is asked first.
@@ -156,7 +132,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
           }
           if (perLumel) return search.Blocked(d, r);
           if (!gathered) {
-            search.Gather(LeafEnds(tree, leaf, inRange, patches, light.position), candidates);
+            search.Gather(LeafEnds(tree, leaf, boxes.inRange, patches, light.position), candidates);
             gathered = true;
           }
           std::int32_t blocker = search.BlockerAmong(d, candidates, r);
@@ -166,9 +142,26 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
       }
     }
   });
+  // Patches with a corner that is not finite, which the walk of the tree does not
+  // reach.
+  ParallelFor(boxes.lonelyReceivers.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const auto r = static_cast<std::size_t>(boxes.lonelyReceivers[i]);
+      LightReceiver(light, patches[r], [&](Vec3 d) { return search.Blocked(d, r); });
+    }
+  });
 }
 
 }  // namespace
+
+bool PatchInRange(const Patch& patch, Vec3 light) {
+  for (int c = 0; c < patch.cornerCount; ++c) {
+    Vec3 d = Sub(patch.corners[c], light);
+    if (Dot(d, d) <= kRangeSquared) return true;
+  }
+  Vec3 d = Sub(patch.centre, light);
+  return Dot(d, d) <= kRangeSquared;
+}
 
 void PrepareShadowPlanes(Patch& patch, Vec3 lightPosition) {
   PrepareShadowPlane(patch, lightPosition);
@@ -188,8 +181,6 @@ void PrepareShadowPlane(Patch& patch, Vec3 lightPosition) {
   patch.lightNormal = normal;
   patch.lightDistance = distance;
 }
-
-#if defined(__SSE2__)
 
 // The edges side by side, one per lane of four: each lane takes the same steps, each
 // rounded as the scalar steps would be (no lane's result depends on another's).
@@ -234,22 +225,6 @@ void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
   _mm_store_ps(edge[2], ez);
   for (int k = 0; k < count; ++k) patch.edgeNormals[k] = {edge[0][k], edge[1][k], edge[2][k]};
 }
-
-#else
-
-void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
-  Vec3 r[4];
-  for (int k = 0; k < patch.cornerCount; ++k) r[k] = Sub(patch.corners[k], lightPosition);
-  Vec3 toCentre = Sub(patch.centre, lightPosition);
-  for (int k = 0; k < patch.cornerCount; ++k) {
-    int next = k + 1 == patch.cornerCount ? 0 : k + 1;
-    Vec3 edge = DivideByLength(Cross(r[next], r[k]));
-    if (Dot(toCentre, edge) < 0.0f) edge = Negate(edge);
-    patch.edgeNormals[k] = edge;
-  }
-}
-
-#endif
 
 bool SegmentBlocked(Vec3 d, const Patch& occluder) {
   // Where the ray from the light along d meets the occluder's plane, as a fraction of

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baker/lighting/lumel_grid.h"
+#include "baker/lighting/segment_box.h"
 #include "baker/lighting/vec3.h"
 #include "baker/map/map_data.h"
 #include "common/status.h"
@@ -56,24 +57,21 @@ constexpr std::uint32_t kNoShadowsFlag = 0x20;
 
 // A bounding-volume hierarchy over the patches, by the places of their centres. It
 // only orders the search for occluders: the boxes that decide which occluders a
-// segment may meet are computed anew for each light (see shadow_hierarchy.h), so a
+// segment may meet are computed anew for each light (see shadow_search.h), so a
 // tree that fits the geometry badly costs speed, never a different result.
 //
 // Built once from the patches' corners and lumel positions, which stay fixed for the
 // rest of a bake; a tree built before they change must be built again.
 struct PatchTree {
+  // Splits by the surface area heuristic stop at this depth; below it every split
+  // halves the patches, so no path from the root is longer than kMaxDepth.
+  static constexpr int kSurfaceDepth = 40;
+  static constexpr int kMaxDepth = kSurfaceDepth + 64;
   struct Node {
     // Inner node: index of the left child, the right child follows it. Leaf: first
     // entry of `order` that belongs to it.
     std::int32_t first = 0;
     std::int32_t count = 0;  // patches of a leaf; 0 for an inner node
-  };
-  // Subtrees that together hold every patch once, each with a few hundred patches at
-  // most: the per-light work is shared out among the cores by pieces.
-  struct Piece {
-    std::int32_t node = 0;
-    std::int32_t begin = 0;  // its patches are order[begin, end)
-    std::int32_t end = 0;
   };
   // The box of a patch's lumel positions; finite is false when some coordinate is not
   // a finite number (then lo and hi tell nothing).
@@ -82,12 +80,41 @@ struct PatchTree {
     Vec3 hi;
     bool finite = true;
   };
-  std::vector<Node> nodes;               // nodes[0] is the root; children follow their parent
-  std::vector<std::int32_t> order;       // every patch number once, each leaf's in one run
-  std::vector<std::int32_t> leaves;      // every leaf node, in the order of their runs
-  std::vector<Piece> pieces;             // in the order of their runs
-  std::vector<std::int32_t> topNodes;    // the nodes above the pieces, parents first
+  // Where a patch can cast a shadow from a light, as far as the patch alone can tell
+  // (see occluder_reach.h): patches in a plane across an axis, whose edge planes a
+  // light within farLimit of their corners orients as the exact ones, can block only
+  // near themselves.
+  struct Reach {
+    float farLimit = 0.0f;  // up to this distance from the light, the edge planes are sure
+    std::int8_t axis = -1;  // along which all its corners share one coordinate; -1 for none
+  };
+  // The same for the patches under a node, for the walk of a light over the tree.
+  struct NodeReach {
+    float lo[3];  // box of the corners of its patches whose corners are finite
+    float hi[3];
+    float farLimit[3];  // by axis: the least farLimit of its patches across that axis
+  };
+  std::vector<Node> nodes;          // nodes[0] is the root; children follow their parent
+  std::vector<std::int32_t> order;  // every patch number once, each leaf's in one run
+  // By node: 1 for the roots of the pieces, subtrees that together hold every patch
+  // once, each with a few hundred patches at most (or a leaf); the per-light work is
+  // shared out among the cores by pieces.
+  std::vector<std::uint8_t> pieceRoot;
   std::vector<LumelBounds> lumelBounds;  // by patch number
+  std::vector<Reach> reach;              // by patch number
+  std::vector<NodeReach> nodeReach;      // by node
+  std::vector<std::int32_t> others;      // the patches across no axis (reach axis -1)
+};
+
+// What the shadow search knows of the light being transferred (see shadow_search.h).
+// Kept from light to light so that a light touches only the entries it needs.
+struct LightBoxes {
+  std::vector<StoredBox> patchBoxes;          // by patch number
+  std::vector<StoredBox> nodeBoxes;           // by node
+  std::vector<std::uint8_t> inRange;          // by patch number: the light reaches the patch
+  std::vector<std::int32_t> extras;           // occluders found outside the walk of the tree
+  std::vector<std::int32_t> receivingLeaves;  // leaves with a patch the light reaches
+  std::vector<std::int32_t> lonelyReceivers;  // patches it reaches outside those leaves
 };
 
 // Everything the baker owns during a run. Patches point into the MapData they were
@@ -96,6 +123,7 @@ struct BakeScene {
   std::vector<Patch> patches;  // one per lit face, in baking order
   std::vector<BakeLight> lights;
   PatchTree tree;  // built by CreatePatches
+  LightBoxes boxes;
 };
 
 // Faces that CreatePatches could not take as they are.
@@ -127,6 +155,10 @@ void PrepareShadowPlanes(Patch& patch, Vec3 lightPosition);
 void PrepareShadowPlane(Patch& patch, Vec3 lightPosition);
 void PrepareShadowEdges(Patch& patch, Vec3 lightPosition);
 
+// True when some corner of the patch, or its centre, lies within range of the light:
+// only such a patch receives its light.
+bool PatchInRange(const Patch& patch, Vec3 light);
+
 // True when occluder, prepared for the light, blocks the segment from the light to
 // the point light + d.
 bool SegmentBlocked(Vec3 d, const Patch& occluder);
@@ -157,5 +189,5 @@ PatchTree::LumelBounds LumelBoundsOf(const Patch& patch);
 // Turns the lumel colours into texels (clamping them to 0-1 in place), packs the
 // grids into 128 x 128 pages of map, and writes each lit face's page and lightmap
 // coordinates. Fails, before any face is changed, when the grids need more than
-// kMaxLightmapPages pages.
+// kMaxLightmapPages pages. Releases scene.boxes first: the lights are transferred.
 Status BuildLightmaps(BakeScene& scene, MapData& map);

@@ -240,6 +240,8 @@ void CopyGrid(Patch& patch, const Placement& at, MapData& map) {
 }  // namespace
 
 Status BuildLightmaps(BakeScene& scene, MapData& map) {
+  // The lights are transferred: their boxes are not needed while the pages are.
+  scene.boxes = LightBoxes{};
   std::vector<Placement> placements;
   int pageCount = 0;
   Status placed = PlaceGrids(scene.patches, placements, pageCount);

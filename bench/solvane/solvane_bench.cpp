@@ -9,6 +9,16 @@
 //
 //   solvane-bench [--quick] [--all-references] [--reference-limit SECONDS]
 //
+// Then the rooms map at a fixed density of lights, one per room, as levels grow, on
+// the fast path only:
+//
+//   density faces F lights N lumels L fast_s S peak_mb M
+//   density growth exponent E
+//
+// (E: the slope of log time over log faces from the second map to the last). The
+// largest of these maps is the largest rooms map whose lumels fit the lightmap pages
+// of one map (about 105,000 faces; 600 rooms need more than the 400 pages).
+//
 // Each bake runs in a child process of its own, so that its peak resident memory
 // (from wait4) is that of the bake alone; the fast bake runs three times and its
 // best time counts. --quick bakes only the smallest map;
@@ -49,6 +59,8 @@ constexpr int kFastRuns = 3;
 
 // About 1,000, 10,000 and 50,000 lit faces.
 constexpr MapSize kSizes[] = {{5, 16, true}, {53, 32, true}, {263, 64, false}};
+// About 1,000, 10,000, 50,000 and 105,000 lit faces, one light per room.
+constexpr int kDensityRooms[] = {5, 53, 263, 550};
 
 // What a child reports back through its pipe.
 struct BakeFigures {
@@ -131,6 +143,22 @@ BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::pa
   return run;
 }
 
+// The fast bake is short enough to vary with whatever else the machine does: the best
+// time of a few runs is its figure, with the highest peak memory of them. No figures
+// when a run fails.
+BakeRun BestFastBake(const fs::path& input, const fs::path& colours, const fs::path& output) {
+  BakeRun fast;
+  for (int run = 0; run < kFastRuns; ++run) {
+    BakeRun next = BakeInChild(input, colours, output, ShadowCulling::kOn, 0);
+    if (!next.figures) return {};
+    if (!fast.figures || next.figures->bakeSeconds < fast.figures->bakeSeconds) {
+      fast.figures = next.figures;
+    }
+    fast.peakMegabytes = std::max(fast.peakMegabytes, next.peakMegabytes);
+  }
+  return fast;
+}
+
 // Builds and writes the map in a child of its own, so that the bakes, forked from
 // this process, start from a small heap that the map's building did not fill.
 bool WriteMapInChild(const MapSize& size, const fs::path& output) {
@@ -211,19 +239,10 @@ int main(int argc, char** argv) {
     }
     const fs::path plainOut = folder / "reference.mp1";
     const fs::path fastOut = folder / "fast.mp1";
-    // The fast bake is short enough to vary with whatever else the machine does: the
-    // best of a few runs is its figure.
-    BakeRun fast;
-    for (int run = 0; run < kFastRuns; ++run) {
-      BakeRun next = BakeInChild(input, colours, fastOut, ShadowCulling::kOn, 0);
-      if (!next.figures) {
-        std::fprintf(stderr, "solvane-bench: the fast bake of %d rooms failed\n", size.rooms);
-        return 1;
-      }
-      if (!fast.figures || next.figures->bakeSeconds < fast.figures->bakeSeconds) {
-        fast.figures = next.figures;
-      }
-      fast.peakMegabytes = std::max(fast.peakMegabytes, next.peakMegabytes);
+    const BakeRun fast = BestFastBake(input, colours, fastOut);
+    if (!fast.figures) {
+      std::fprintf(stderr, "solvane-bench: the fast bake of %d rooms failed\n", size.rooms);
+      return 1;
     }
     BakeRun plain;
     if (size.reference || allReferences) {
@@ -271,6 +290,40 @@ int main(int argc, char** argv) {
     if (quick) break;
   }
   for (const std::string& note : notes) std::printf("%s\n", note.c_str());
+
+  // One light per room, the fast path only.
+  double firstFaces = 0;
+  double firstSeconds = 0;
+  double lastFaces = 0;
+  double lastSeconds = 0;
+  for (int rooms : kDensityRooms) {
+    if (quick) break;
+    const fs::path input = folder / "map01.mp1";
+    if (!WriteMapInChild({rooms, rooms, false}, input)) {
+      std::fprintf(stderr, "solvane-bench: the map of %d rooms could not be written\n", rooms);
+      return 1;
+    }
+    const BakeRun fast = BestFastBake(input, colours, folder / "fast.mp1");
+    if (!fast.figures) {
+      std::fprintf(stderr, "solvane-bench: the fast bake of %d rooms failed\n", rooms);
+      return 1;
+    }
+    const BakeFigures& f = *fast.figures;
+    std::printf("density faces %lld lights %lld lumels %lld fast_s %.3f peak_mb %.1f\n",
+                static_cast<long long>(f.faces), static_cast<long long>(f.lights),
+                static_cast<long long>(f.lumels), f.bakeSeconds, fast.peakMegabytes);
+    std::fflush(stdout);
+    if (rooms == kDensityRooms[1]) {
+      firstFaces = static_cast<double>(f.faces);
+      firstSeconds = f.bakeSeconds;
+    }
+    lastFaces = static_cast<double>(f.faces);
+    lastSeconds = f.bakeSeconds;
+  }
+  if (!quick) {
+    std::printf("density growth exponent %.2f\n",
+                std::log(lastSeconds / firstSeconds) / std::log(lastFaces / firstFaces));
+  }
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   return allSame ? 0 : 1;

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "baker/lighting/shadow_hierarchy.h"
+#include "baker/lighting/shadow_search.h"
 #include "tests/baker/lighting/bake_fixture.h"
 
 namespace {
@@ -328,12 +328,7 @@ TEST(ShadowHierarchy, GivesExactlyTheResultOfTestingEveryPatch) {
       TransferLight(index, plain, ShadowCulling::kOff);
       TransferLight(index, unshadowed, ShadowCulling::kOn);
       // Occluders the tree leaves to SegmentBlocked, over the lumels in range.
-      ShadowSearch search(culled.tree, culled.patches);
-      search.BoxPatches(0, culled.patches.size());
-      for (std::size_t piece = 0; piece < culled.tree.pieces.size(); ++piece) {
-        search.BoxPiece(piece);
-      }
-      search.BoxTop();
+      const ShadowSearch search(culled.tree, culled.patches, culled.boxes);
       for (std::size_t r = 0; r < culled.patches.size(); ++r) {
         for (const Lumel& lumel : culled.patches[r].lumels) {
           Vec3 d = Sub(lumel.position, culled.lights[light].position);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -58,6 +60,92 @@ void AddFloor(PolygonSet& set) {
 
 void AddPointLights(mapbuild::Map& map, std::initializer_list<Point> places) {
   for (Point at : places) map.lights.push_back(mapbuild::PointLight(at, {1, 0.9f, 0.8f}, 20));
+}
+
+// A small deterministic generator, the same on every platform.
+class Dice {
+ public:
+  explicit Dice(std::uint32_t seed) : state_(seed) {}
+  // A value in [0, 1).
+  float Unit() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return static_cast<float>(state_ >> 8) / 16777216.0f;
+  }
+  int Below(int count) { return static_cast<int>(Unit() * static_cast<float>(count)); }
+
+ private:
+  std::uint32_t state_;
+};
+
+Point Plus(Point a, Point b, float s = 1.0f) {
+  return {a.x + b.x * s, a.y + b.y * s, a.z + b.z * s};
+}
+
+// Lights at and near the planes of patches that lie from a few hundred to 60,000
+// units away in those planes: long thin strips aimed at the light (along the line
+// from the light) or across that line, and huge squares, in planes across an axis and
+// in tilted planes. Such a light sees the patches nearly edge on, where rounding
+// decides how their edge planes face. A floor and a ceiling around the lights receive
+// the segments that cross those planes near the light.
+void AddPlaneSweep(mapbuild::Map& map) {
+  PolygonSet& set = map.areas.emplace_back().ownSet;
+  mapbuild::AddTiledQuad(set, {-200, -200, 0}, {400, 0, 0}, {0, 400, 0}, 40, kTexture);
+  mapbuild::AddTiledQuad(set, {-200, -200, 250}, {0, 400, 0}, {400, 0, 0}, 40, kTexture);
+  Dice dice(17);
+  const float offsets[] = {0.0f, 1e-3f, -1e-3f, 0.05f, -0.5f, 3.0f, 0.0f, 1e-4f};
+  const float distances[] = {650, 2500, 9000, 24000, 60000};
+  const float widths[] = {0.05f, 0.6f, 9.0f};
+  for (int i = 0; i < 24; ++i) {
+    const Point light{-150 + 300 * dice.Unit(), -150 + 300 * dice.Unit(), 40 + 170 * dice.Unit()};
+    map.lights.push_back(mapbuild::PointLight(light, {1, 0.9f, 0.8f}, 30));
+    // The plane: across z, across x, or tilted; through the light, or just off it.
+    Point normal{0, 0, 1};
+    if (i % 3 == 1) normal = {1, 0, 0};
+    if (i % 3 == 2) {
+      const float a = 6.2831853f * dice.Unit();
+      normal = {0.6f * std::cos(a), 0.6f * std::sin(a), 0.8f};
+    }
+    const Point foot = Plus(light, normal, offsets[i % 8]);
+    // Two directions in the plane.
+    Point along = i % 3 == 1 ? Point{0, 1, 0} : Point{1, 0, 0};
+    if (i % 3 == 2) along = {normal.y, -normal.x, 0};  // horizontal
+    const float length = std::sqrt(along.x * along.x + along.y * along.y + along.z * along.z);
+    along = {along.x / length, along.y / length, along.z / length};
+    const Point across{normal.y * along.z - normal.z * along.y,
+                       normal.z * along.x - normal.x * along.z,
+                       normal.x * along.y - normal.y * along.x};
+    for (int strip = 0; strip < 6; ++strip) {
+      const float turn = 6.2831853f * dice.Unit();
+      const Point out =
+          Plus({along.x * std::cos(turn), along.y * std::cos(turn), along.z * std::cos(turn)},
+               across, std::sin(turn));
+      const Point side =
+          Plus({across.x * std::cos(turn), across.y * std::cos(turn), across.z * std::cos(turn)},
+               along, -std::sin(turn));
+      const float distance = distances[dice.Below(5)];
+      const Point near = Plus(foot, out, distance);
+      if (strip == 5) {
+        // A huge square, one corner towards the light.
+        const Point far = Plus(near, out, 2400);
+        mapbuild::AddQuad(set, near, Plus(Plus(near, out, 1200), side, 1200), far,
+                          Plus(Plus(near, out, 1200), side, -1200), kTexture);
+        continue;
+      }
+      const float width = widths[dice.Below(3)];
+      if (strip % 2 == 0) {
+        // Along the line from the light: its long edges pass the light.
+        const Point end = Plus(near, out, 40 + 1200 * dice.Unit());
+        mapbuild::AddQuad(set, Plus(near, side, -width / 2), Plus(end, side, -width / 2),
+                          Plus(end, side, width / 2), Plus(near, side, width / 2), kTexture);
+      } else {
+        // Across it.
+        const float half = 20 + 600 * dice.Unit();
+        mapbuild::AddQuad(set, Plus(near, side, -half), Plus(near, side, half),
+                          Plus(Plus(near, side, half), out, width),
+                          Plus(Plus(near, side, -half), out, width), kTexture);
+      }
+    }
+  }
 }
 
 struct HardMap {
@@ -142,6 +230,7 @@ std::vector<HardMap> HardMaps() {
                            kTexture);
          AddPointLights(map, {{0, 0, 50}, {20, 20, 25}, {-40, -50, 20}, {0, 0, 61}});
        }},
+      {"lights at and near the planes of far, long thin and huge patches", AddPlaneSweep},
   };
 }
 

@@ -1,0 +1,152 @@
+// The walk of one light over the patch tree: the patches it needs are prepared and
+// boxed, the nodes it visits get the box around their children's, and every other
+// patch and node is left as it was (occluder_reach.cpp says why they cannot block).
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "baker/lighting/blocking_box.h"
+#include "baker/lighting/occluder_reach.h"
+#include "baker/lighting/parallel_for.h"
+#include "baker/lighting/shadow_search.h"
+
+namespace {
+
+constexpr std::size_t kOthersChunk = 256;  // patches across no axis per chunk handed to a core
+
+// Prepares the patch for the light and returns its blocking box. An occluder whose
+// plane is out of reach has an empty box and is never asked, so it needs no edge
+// planes.
+SegmentBox PrepareAndBox(Patch& patch, Vec3 light) {
+  PrepareShadowPlane(patch, light);
+  if (PlaneOutOfReach(patch)) return EmptyBox();
+  PrepareShadowEdges(patch, light);
+  return BlockingBox(patch);
+}
+
+struct Walk {
+  const PatchTree& tree;
+  std::vector<Patch>& patches;
+  LightBoxes& boxes;
+  Vec3 light;
+  LightPlace place;
+
+  // Boxes the subtree under node `at`, which the light may need; its leaves with a
+  // patch the light reaches go to receiving. Returns the node's box.
+  StoredBox BoxSubtree(std::int32_t at, std::vector<std::int32_t>& receiving) const {
+    const PatchTree::Node& node = tree.nodes[static_cast<std::size_t>(at)];
+    StoredBox box = Store(EmptyBox());
+    if (node.count > 0) {
+      bool receives = false;
+      for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
+        const auto p = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
+        Patch& patch = patches[p];
+        const bool near = NearLight(patch, place);
+        const StoredBox own =
+            Store(LightNeedsPatch(tree.reach[p], patch, place, near) ? PrepareAndBox(patch, light)
+                                                                     : EmptyBox());
+        boxes.patchBoxes[p] = own;
+        box = Grown(box, own);
+        // A patch the light reaches is near it, unless a corner is not finite (the
+        // others' pass looks at those).
+        const bool reached = (near || place.everything) && PatchInRange(patch, light);
+        boxes.inRange[p] = reached ? 1 : 0;
+        receives = receives || reached;
+      }
+      if (receives) receiving.push_back(at);
+    } else {
+      for (std::int32_t child = node.first; child < node.first + 2; ++child) {
+        if (LightMayNeedNode(tree.nodeReach[static_cast<std::size_t>(child)], place)) {
+          box = Grown(box, BoxSubtree(child, receiving));
+        } else {
+          boxes.nodeBoxes[static_cast<std::size_t>(child)] = Store(EmptyBox());
+        }
+      }
+    }
+    boxes.nodeBoxes[static_cast<std::size_t>(at)] = box;
+    return box;
+  }
+};
+
+template <class T>
+void Concatenate(const std::vector<std::vector<T>>& parts, std::vector<T>& into) {
+  for (const std::vector<T>& part : parts) into.insert(into.end(), part.begin(), part.end());
+}
+
+}  // namespace
+
+void BoxLight(Vec3 light, const PatchTree& tree, std::vector<Patch>& patches, LightBoxes& boxes) {
+  const StoredBox empty = Store(EmptyBox());
+  boxes.patchBoxes.resize(patches.size(), empty);
+  boxes.inRange.resize(patches.size(), 0);
+  boxes.nodeBoxes.resize(tree.nodes.size(), empty);
+  boxes.extras.clear();
+  boxes.receivingLeaves.clear();
+  boxes.lonelyReceivers.clear();
+  if (tree.nodes.empty()) return;
+  const Walk walk{tree, patches, boxes, light, MakeLightPlace(light)};
+
+  // The nodes above the pieces, parents first, then the pieces on every core, then
+  // the boxes of those nodes from the bottom up.
+  std::vector<std::int32_t> upper;
+  std::vector<std::int32_t> pieceRoots;
+  std::vector<std::int32_t> stack;
+  if (LightMayNeedNode(tree.nodeReach[0], walk.place)) {
+    stack.push_back(0);
+  } else {
+    boxes.nodeBoxes[0] = empty;
+  }
+  while (!stack.empty()) {
+    const std::int32_t at = stack.back();
+    stack.pop_back();
+    if (tree.pieceRoot[static_cast<std::size_t>(at)] != 0) {
+      pieceRoots.push_back(at);
+      continue;
+    }
+    upper.push_back(at);
+    const PatchTree::Node& node = tree.nodes[static_cast<std::size_t>(at)];
+    for (std::int32_t child = node.first; child < node.first + 2; ++child) {
+      if (LightMayNeedNode(tree.nodeReach[static_cast<std::size_t>(child)], walk.place)) {
+        stack.push_back(child);
+      } else {
+        boxes.nodeBoxes[static_cast<std::size_t>(child)] = empty;
+      }
+    }
+  }
+  std::vector<std::vector<std::int32_t>> receiving(pieceRoots.size());
+  ParallelFor(pieceRoots.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) walk.BoxSubtree(pieceRoots[i], receiving[i]);
+  });
+  for (std::size_t i = upper.size(); i-- > 0;) {
+    const auto at = static_cast<std::size_t>(upper[i]);
+    const auto left = static_cast<std::size_t>(tree.nodes[at].first);
+    boxes.nodeBoxes[at] = Grown(boxes.nodeBoxes[left], boxes.nodeBoxes[left + 1]);
+  }
+  Concatenate(receiving, boxes.receivingLeaves);
+  if (walk.place.everything) return;
+
+  // The patches across no axis, one by one: those that are not near the light but
+  // whose plane may be within reach are the extras. Their boxes are written after the
+  // walk, so a leaf that holds one (with the empty box the walk gave it) now leads to
+  // it as well: a second visit changes nothing.
+  const std::size_t chunks = (tree.others.size() + kOthersChunk - 1) / kOthersChunk;
+  std::vector<std::vector<std::int32_t>> extras(chunks);
+  std::vector<std::vector<std::int32_t>> lonely(chunks);
+  ParallelFor(tree.others.size(), kOthersChunk, [&](std::size_t begin, std::size_t end) {
+    const std::size_t chunk = begin / kOthersChunk;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::int32_t o = tree.others[i];
+      Patch& patch = patches[static_cast<std::size_t>(o)];
+      if (NearLight(patch, walk.place)) continue;  // the walk prepared it
+      const SegmentBox box = PrepareAndBox(patch, light);
+      if (box.lo[0] <= box.hi[0] && box.lo[1] <= box.hi[1] && box.lo[2] <= box.hi[2]) {
+        boxes.patchBoxes[static_cast<std::size_t>(o)] = Store(box);
+        extras[chunk].push_back(o);
+      }
+      if (PatchInRange(patch, light)) lonely[chunk].push_back(o);
+    }
+  });
+  Concatenate(extras, boxes.extras);
+  Concatenate(lonely, boxes.lonelyReceivers);
+}

@@ -1,0 +1,285 @@
+// Which patches a light needs: those near it, and a few whose edge planes rounding
+// may turn the wrong way. Everything else is left alone for the light.
+//
+// Why a patch across an axis blocks only near itself. Take a patch whose corners q_k
+// all share one coordinate Z along an axis (call it z), whose centre c has that same
+// z, and whose corners, centre and the light P lie on the grid of multiples of 2^-31
+// (each coordinate 0 or between 2^-8 and 2^20 in size). u = 2^-24. The light's
+// PrepareShadowPlanes works on r_k = fl(q_k - P) = (p_k, w) and fl(c - P) = (v, w):
+// one w = fl(Z - P.z) for all of them. All products below are multiples of 2^-62 and
+// below 2^90, so nothing underflows or overflows.
+//  - The plane. The first two edges have z exactly 0, so their cross product is
+//    (0, 0, X) and, as sqrt(fl(X X)) = |X| in binary floating point, the normal is
+//    exactly (0, 0, +-1) (or zero, which never blocks) and D = -|w|. SegmentBlocked's
+//    t then lies in [0, 1) only if n.d + |w| < 0, so for w != 0 the segment meets the
+//    plane at the exact point c' = s d, 0 < s < 1, with c'.z = w and |c'| <= 600.01.
+//  - The edge planes. For edge k, x = r_(k+1) x r_k = (w J(p' - p), p' x p) (J a
+//    quarter turn, x the 2D cross product), and for any point (y, w) of the plane
+//    (y, w).x = w A(y), A(y) = (p' - y) x (p - y) = E l(y), where E = |p' - p| and
+//    l(y) is y's signed distance from the edge's line. The float steps (products and
+//    differences of the cross product, the division by its length, the three-term
+//    dot products) put fl(v'.e) within, for any v' = (y, w),
+//      err(y) = |w| u (5.02 |y| E + 1.01 |y| (|p| + |p'|) + 6.03 |p| |p'|)
+//    of (y, w).x times a positive factor (each component's error is u times its
+//    products, and every product that holds no w is multiplied by w in the dot
+//    product: the errors, like the values, scale with w).
+//    (A) Orientation. With L >= every |q_k - P| and Q = min over k of |A_k(c)| for the
+//    exact corners (the float ones move by at most u L, which costs at most
+//    4 u L diam + 4 (u L)^2), the sign of fl(centre.e) is that of A(v) when
+//    Q > u (8.1 L^2 + (4.01 diam + 5.04 E_max) L): each e_k faces the inside of the
+//    polygon.
+//    (B) Where it blocks. fl(d.e_k) >= 0 for every k, times s, gives for c' = (y, w):
+//    l_k(y) >= -u (5.02 |y| + (2.03 |y| L + 6.05 L^2) / E_k) >= -rho with |y| <= 600.01
+//    when L is small enough for rho = kLocalSlack. A convex polygon moved out by rho
+//    on every edge lies within rho / sin(theta / 2) of it (theta its least angle), so
+//    with angles of 30 to 150 degrees (27 to 153 once the float corners move by at
+//    most E_min / 128) c' lies within 4.25 rho + u L of the patch: the light within
+//    600.01 + 8.75 of it, closer than kNearReach.
+//    (C) w = 0: the light lies in the plane, the edge planes are (0, 0, +-1) and a
+//    segment is blocked only if all the signs of the A_k(0) as computed agree; by (A)'s
+//    margin (the A_k sum to twice the area) that happens only with the light within
+//    rho of the polygon, near again.
+// So such a patch, with its corners within its far limit L of the light (the least L
+// that (A), (B) and E_min >= 128.1 u L allow), blocks only segments that pass within
+// kNearReach of its corners. Beyond its far limit, it can block only where its plane
+// lies within kPlaneReach of the light (c'.z = w). A patch across no axis is given to
+// the exact test whenever it is near or PlaneOutOfReach says its plane may be within
+// reach, as before; a light off the grid (or beyond 2^20) prepares every patch.
+
+#include "baker/lighting/occluder_reach.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kUnit = 1.0 / 16777216.0;  // u = 2^-24
+constexpr double kGridLow = 1.0 / 256.0;    // 2^-8: the least size of a coordinate other than 0
+constexpr double kGridHigh = 1048576.0;     // 2^20
+constexpr double kLocalSlack = 2.0;         // rho
+constexpr double kLeastCosine = -0.86;      // angles of at most about 150 degrees
+constexpr double kMostCosine = 0.86;        // and at least about 30 degrees
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+bool OnGrid(float value) {
+  const double size = std::abs(static_cast<double>(value));
+  return value == 0.0f || (size >= kGridLow && size <= kGridHigh);
+}
+
+bool OnGrid(Vec3 p) {
+  return OnGrid(p.x) && OnGrid(p.y) && OnGrid(p.z);
+}
+
+float Coordinate(Vec3 p, int axis) {
+  return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+// The positive root of a x^2 + b x = c (a, b, c > 0), in a form without cancellation.
+double Root(double a, double b, double c) {
+  return 2.0 * c / (b + std::sqrt(b * b + 4.0 * a * c));
+}
+
+// The far limit of a convex polygon in 2D (corners q, float centre at c), or 0 when
+// the bound does not cover it.
+double FarLimit(const double (&qx)[4], const double (&qy)[4], int count, double cx, double cy) {
+  double least = kInf;  // Q
+  double longest = 0.0;
+  double shortest = kInf;
+  double turn = 0.0;
+  double diameter = 0.0;
+  for (int k = 0; k < count; ++k) {
+    const int next = (k + 1) % count;
+    const int after = (k + 2) % count;
+    const double ex = qx[next] - qx[k];
+    const double ey = qy[next] - qy[k];
+    const double length = std::sqrt(ex * ex + ey * ey);
+    longest = std::max(longest, length);
+    shortest = std::min(shortest, length);
+    // A_k(c) = (q' - c) x (q - c): the same sign for every edge, c inside.
+    const double area = (qx[next] - cx) * (qy[k] - cy) - (qy[next] - cy) * (qx[k] - cx);
+    if (area == 0.0 || (turn != 0.0 && (area > 0.0) != (turn > 0.0))) return 0.0;
+    turn = area;
+    least = std::min(least, std::abs(area));
+    // The angle at corner next, between the edge back to q_k and the one on.
+    const double fx = qx[after] - qx[next];
+    const double fy = qy[after] - qy[next];
+    const double cosine = -(ex * fx + ey * fy) / (length * std::sqrt(fx * fx + fy * fy));
+    if (!(cosine >= kLeastCosine && cosine <= kMostCosine)) return 0.0;
+    // Convex: each corner turns the way the polygon runs around c.
+    const double bend = ex * fy - ey * fx;
+    if (bend == 0.0 || (bend > 0.0) == (area > 0.0)) return 0.0;
+    for (int j = 0; j < count; ++j) {
+      diameter = std::max(diameter, std::hypot(qx[j] - qx[k], qy[j] - qy[k]));
+    }
+  }
+  least *= 1.0 - 1e-9;  // the double products above
+  if (!(least >= 1.0 / 65536.0) || !(shortest > 0.0)) return 0.0;
+  diameter *= 1.0 + 1e-9;
+  longest *= 1.0 + 1e-9;
+  shortest *= 1.0 - 1e-9;
+  // (A): 8.1 u L^2 + u (4.01 diam + 5.04 E_max) L < Q.
+  const double sure = Root(8.1 * kUnit, kUnit * (4.01 * diameter + 5.04 * longest), least);
+  // (B): u (5.02 R + (2.03 R L + 6.05 L^2) / (E_min - 2.0002 u L)) <= rho, R = 600.01.
+  const double slack = kLocalSlack - 5.02 * 600.01 * kUnit;
+  const double local =
+      Root(6.05 * kUnit, kUnit * (2.03 * 600.01 + 2.0002 * slack), slack * shortest);
+  // The float corners move by at most E_min / 128.
+  const double steady = shortest / (128.1 * kUnit);
+  return std::min({sure, local, steady}) * (1.0 - 1e-6);
+}
+
+double SquaredGap(double value, double lo, double hi) {
+  const double gap = value < lo ? lo - value : value > hi ? value - hi : 0.0;
+  return gap * gap;
+}
+
+double SquaredFarthest(double value, double lo, double hi) {
+  const double far = std::max(std::abs(value - lo), std::abs(value - hi));
+  return far * far;
+}
+
+// Whether a plane at a coordinate between lo and hi may lie within kPlaneReach of at.
+bool WithinPlaneReach(double at, double lo, double hi) {
+  return at >= lo - kPlaneReach && at <= hi + kPlaneReach;
+}
+
+// The patch's box of corners; false when a corner is not finite.
+template <class Number>
+bool CornerBox(const Patch& patch, Number (&lo)[3], Number (&hi)[3]) {
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = std::numeric_limits<Number>::infinity();
+    hi[a] = -std::numeric_limits<Number>::infinity();
+  }
+  for (int k = 0; k < patch.cornerCount; ++k) {
+    const float p[3] = {patch.corners[k].x, patch.corners[k].y, patch.corners[k].z};
+    for (int a = 0; a < 3; ++a) {
+      if (!std::isfinite(p[a])) return false;
+      lo[a] = std::min(lo[a], static_cast<Number>(p[a]));
+      hi[a] = std::max(hi[a], static_cast<Number>(p[a]));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+PatchTree::Reach MeasureReach(const Patch& patch) {
+  PatchTree::Reach reach;
+  const int count = patch.cornerCount;
+  if ((count != 3 && count != 4) || !OnGrid(patch.centre)) return reach;
+  for (int k = 0; k < count; ++k) {
+    if (!OnGrid(patch.corners[k])) return reach;
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    const float plane = Coordinate(patch.corners[0], axis);
+    bool across = Coordinate(patch.centre, axis) == plane;
+    for (int k = 1; k < count && across; ++k) across = Coordinate(patch.corners[k], axis) == plane;
+    if (!across) continue;
+    double qx[4] = {};
+    double qy[4] = {};
+    for (int k = 0; k < count; ++k) {
+      qx[k] = Coordinate(patch.corners[k], (axis + 1) % 3);
+      qy[k] = Coordinate(patch.corners[k], (axis + 2) % 3);
+    }
+    const double limit = FarLimit(qx, qy, count, Coordinate(patch.centre, (axis + 1) % 3),
+                                  Coordinate(patch.centre, (axis + 2) % 3));
+    if (!(limit > 0.0)) return reach;
+    float rounded = static_cast<float>(limit);
+    if (static_cast<double>(rounded) > limit) rounded = std::nextafter(rounded, 0.0f);
+    reach.axis = static_cast<std::int8_t>(axis);
+    reach.farLimit = rounded;
+    return reach;
+  }
+  return reach;
+}
+
+void MeasureNodeReach(const std::vector<Patch>& patches, PatchTree& tree) {
+  tree.reach.resize(patches.size());
+  tree.others.clear();
+  for (std::size_t p = 0; p < patches.size(); ++p) {
+    tree.reach[p] = MeasureReach(patches[p]);
+    if (tree.reach[p].axis < 0) tree.others.push_back(static_cast<std::int32_t>(p));
+  }
+  constexpr float kInfF = std::numeric_limits<float>::infinity();
+  PatchTree::NodeReach empty{};
+  for (int a = 0; a < 3; ++a) {
+    empty.lo[a] = kInfF;
+    empty.hi[a] = -kInfF;
+    empty.farLimit[a] = kInfF;
+  }
+  tree.nodeReach.assign(tree.nodes.size(), empty);
+  auto merge = [](PatchTree::NodeReach& into, const PatchTree::NodeReach& from) {
+    for (int a = 0; a < 3; ++a) {
+      into.lo[a] = std::min(into.lo[a], from.lo[a]);
+      into.hi[a] = std::max(into.hi[a], from.hi[a]);
+      into.farLimit[a] = std::min(into.farLimit[a], from.farLimit[a]);
+    }
+  };
+  // Children follow their parents: a backward walk has both children ready.
+  for (std::size_t i = tree.nodes.size(); i-- > 0;) {
+    const PatchTree::Node& node = tree.nodes[i];
+    PatchTree::NodeReach& into = tree.nodeReach[i];
+    if (node.count == 0) {
+      merge(into, tree.nodeReach[static_cast<std::size_t>(node.first)]);
+      merge(into, tree.nodeReach[static_cast<std::size_t>(node.first) + 1]);
+      continue;
+    }
+    for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
+      const auto p = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
+      PatchTree::NodeReach own = empty;
+      if (!CornerBox(patches[p], own.lo, own.hi)) continue;  // such a patch is never near
+      const PatchTree::Reach& reach = tree.reach[p];
+      if (reach.axis >= 0) own.farLimit[reach.axis] = reach.farLimit;
+      merge(into, own);
+    }
+  }
+}
+
+LightPlace MakeLightPlace(Vec3 light) {
+  LightPlace place{{light.x, light.y, light.z}, !OnGrid(light)};
+  return place;
+}
+
+bool NearLight(const Patch& patch, const LightPlace& place) {
+  double lo[3];
+  double hi[3];
+  if (!CornerBox(patch, lo, hi)) return false;
+  double squared = 0.0;
+  for (int a = 0; a < 3; ++a) squared += SquaredGap(place.at[a], lo[a], hi[a]);
+  return squared <= kNearReach * kNearReach;
+}
+
+bool LightNeedsPatch(const PatchTree::Reach& reach, const Patch& patch, const LightPlace& place,
+                     bool near) {
+  if (near || place.everything) return true;
+  if (reach.axis < 0) return false;
+  const double plane = Coordinate(patch.corners[0], reach.axis);
+  if (!WithinPlaneReach(place.at[reach.axis], plane, plane)) return false;
+  double lo[3];
+  double hi[3];
+  CornerBox(patch, lo, hi);  // finite: the patch has an axis
+  double squared = 0.0;
+  for (int a = 0; a < 3; ++a) squared += SquaredFarthest(place.at[a], lo[a], hi[a]);
+  const double limit = reach.farLimit;
+  return squared > limit * limit;
+}
+
+bool LightMayNeedNode(const PatchTree::NodeReach& node, const LightPlace& place) {
+  if (place.everything) return true;
+  if (!(node.lo[0] <= node.hi[0])) return false;  // no patch with finite corners
+  double gap = 0.0;
+  double farthest = 0.0;
+  for (int a = 0; a < 3; ++a) {
+    gap += SquaredGap(place.at[a], node.lo[a], node.hi[a]);
+    farthest += SquaredFarthest(place.at[a], node.lo[a], node.hi[a]);
+  }
+  if (gap <= kNearReach * kNearReach) return true;
+  // The planes of its patches across an axis lie within its box along that axis.
+  for (int a = 0; a < 3; ++a) {
+    if (!WithinPlaneReach(place.at[a], node.lo[a], node.hi[a])) continue;
+    const double limit = node.farLimit[a];
+    if (farthest > limit * limit) return true;
+  }
+  return false;
+}

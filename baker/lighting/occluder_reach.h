@@ -1,0 +1,47 @@
+#pragma once
+
+// Which patches can cast a shadow from a light, found from the light's place and what
+// was measured of each patch once per bake, without preparing the patches for the
+// light (see occluder_reach.cpp for why the answer is safe).
+
+#include <vector>
+
+#include "baker/lighting/lighting.h"
+
+// How far, from the light, a patch that is not near it can still cast a shadow: a
+// segment within range can be blocked only where its plane lies within this distance
+// of the light.
+constexpr double kPlaneReach = 601.0;
+// A patch whose box of corners lies farther than this from the light, and whose edge
+// planes are sure for the light, blocks no segment within range.
+constexpr double kNearReach = 617.0;
+
+// The reach of one patch: the axis it lies across and its far limit, or axis -1 when
+// the bound does not cover it.
+PatchTree::Reach MeasureReach(const Patch& patch);
+
+// tree.reach and tree.nodeReach for the tree's nodes and the patches' reach; also
+// tree.others.
+void MeasureNodeReach(const std::vector<Patch>& patches, PatchTree& tree);
+
+// The light's place as the walk of the tree sees it. When the bound does not cover a
+// light (far outside the range of places it covers), every patch is needed.
+struct LightPlace {
+  double at[3];
+  bool everything = false;
+};
+LightPlace MakeLightPlace(Vec3 light);
+
+// The box of the patch's corners lies within kNearReach of the light. False for a
+// patch with a corner that is not finite.
+bool NearLight(const Patch& patch, const LightPlace& place);
+
+// Whether the light needs the patch's blocking box, given NearLight: near, or across
+// an axis with a plane within kPlaneReach and corners beyond the far limit, or any
+// patch for a light the bound does not cover. For a patch across no axis (reach
+// axis -1) only near counts here: such patches are looked at one by one.
+bool LightNeedsPatch(const PatchTree::Reach& reach, const Patch& patch, const LightPlace& place,
+                     bool near);
+
+// False only when no patch under the node passes LightNeedsPatch.
+bool LightMayNeedNode(const PatchTree::NodeReach& node, const LightPlace& place);

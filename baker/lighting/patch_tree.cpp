@@ -1,0 +1,233 @@
+// The patch tree: a bounding-volume hierarchy over the patches, built once per bake
+// from the boxes of their corners (surface area heuristic, median splits for small or
+// deep nodes), and cut into pieces of a few hundred patches that share out the
+// per-light work among the cores.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "baker/lighting/lighting.h"
+#include "baker/lighting/occluder_reach.h"
+#include "baker/lighting/parallel_for.h"
+
+namespace {
+
+constexpr int kLeafSize = 4;
+constexpr std::size_t kBoundsChunk = 256;  // patches per chunk handed to a core
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// A patch as the tree builder sees it: the box of its corners and its centre, with
+// anything not finite taken as 0 (such a patch only lands in a worse place).
+struct TreeItem {
+  double lo[3];
+  double hi[3];
+  double centre[3];
+};
+
+TreeItem MakeTreeItem(const Patch& patch) {
+  TreeItem item{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}, {}};
+  for (int c = 0; c < patch.cornerCount; ++c) {
+    const float p[3] = {patch.corners[c].x, patch.corners[c].y, patch.corners[c].z};
+    for (int a = 0; a < 3; ++a) {
+      double v = std::isfinite(p[a]) ? p[a] : 0.0;
+      item.lo[a] = std::min(item.lo[a], v);
+      item.hi[a] = std::max(item.hi[a], v);
+    }
+  }
+  for (int a = 0; a < 3; ++a) item.centre[a] = 0.5 * (item.lo[a] + item.hi[a]);
+  return item;
+}
+
+struct Bounds {
+  double lo[3] = {kInf, kInf, kInf};
+  double hi[3] = {-kInf, -kInf, -kInf};
+  void Add(const double (&low)[3], const double (&high)[3]) {
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], low[a]);
+      hi[a] = std::max(hi[a], high[a]);
+    }
+  }
+  double HalfArea() const {
+    if (lo[0] > hi[0]) return 0.0;
+    double x = hi[0] - lo[0], y = hi[1] - lo[1], z = hi[2] - lo[2];
+    return x * y + y * z + z * x;
+  }
+};
+
+constexpr int kBins = 12;
+constexpr std::size_t kSurfaceMinimum = 16;  // smaller nodes split at the median
+constexpr int kSurfaceDepth = PatchTree::kSurfaceDepth;
+
+// Where to split order[begin, end): by the surface area heuristic over binned
+// centres, or at the median of the widest axis when that finds nothing or the tree
+// is already deep. Returns the first entry of the right half.
+std::size_t Split(std::vector<std::int32_t>& order, const std::vector<TreeItem>& items,
+                  std::size_t begin, std::size_t end, int depth) {
+  Bounds centres;
+  for (std::size_t i = begin; i < end; ++i) {
+    const TreeItem& item = items[static_cast<std::size_t>(order[i])];
+    centres.Add(item.centre, item.centre);
+  }
+  int bestAxis = -1;
+  int bestBin = 0;
+  if (depth < kSurfaceDepth && end - begin >= kSurfaceMinimum) {
+    double bestCost = kInf;
+    for (int a = 0; a < 3; ++a) {
+      double extent = centres.hi[a] - centres.lo[a];
+      if (!(extent > 0.0)) continue;
+      Bounds bins[kBins];
+      std::size_t counts[kBins] = {};
+      for (std::size_t i = begin; i < end; ++i) {
+        const TreeItem& item = items[static_cast<std::size_t>(order[i])];
+        int b = std::min(kBins - 1,
+                         static_cast<int>((item.centre[a] - centres.lo[a]) / extent * kBins));
+        bins[b].Add(item.lo, item.hi);
+        ++counts[b];
+      }
+      // Cost of every split between bins, from both ends.
+      double rightCost[kBins] = {};
+      Bounds right;
+      std::size_t rightCount = 0;
+      for (int b = kBins - 1; b > 0; --b) {
+        right.Add(bins[b].lo, bins[b].hi);
+        rightCount += counts[b];
+        rightCost[b] = right.HalfArea() * static_cast<double>(rightCount);
+      }
+      Bounds left;
+      std::size_t leftCount = 0;
+      for (int b = 0; b + 1 < kBins; ++b) {
+        left.Add(bins[b].lo, bins[b].hi);
+        leftCount += counts[b];
+        if (leftCount == 0 || leftCount == end - begin) continue;
+        double cost = left.HalfArea() * static_cast<double>(leftCount) + rightCost[b + 1];
+        if (cost < bestCost) {
+          bestCost = cost;
+          bestAxis = a;
+          bestBin = b;
+        }
+      }
+    }
+  }
+  auto first = order.begin();
+  if (bestAxis >= 0) {
+    const double lo = centres.lo[bestAxis];
+    const double extent = centres.hi[bestAxis] - lo;
+    auto middle =
+        std::partition(first + static_cast<std::ptrdiff_t>(begin),
+                       first + static_cast<std::ptrdiff_t>(end), [&](std::int32_t p) {
+                         const TreeItem& item = items[static_cast<std::size_t>(p)];
+                         return std::min(kBins - 1, static_cast<int>((item.centre[bestAxis] - lo) /
+                                                                     extent * kBins)) <= bestBin;
+                       });
+    auto split = static_cast<std::size_t>(middle - first);
+    if (split > begin && split < end) return split;
+  }
+  int axis = 0;
+  for (int a = 1; a < 3; ++a) {
+    if (centres.hi[a] - centres.lo[a] > centres.hi[axis] - centres.lo[axis]) axis = a;
+  }
+  std::size_t middle = begin + (end - begin) / 2;
+  std::nth_element(first + static_cast<std::ptrdiff_t>(begin),
+                   first + static_cast<std::ptrdiff_t>(middle),
+                   first + static_cast<std::ptrdiff_t>(end), [&](std::int32_t p, std::int32_t q) {
+                     return items[static_cast<std::size_t>(p)].centre[axis] <
+                            items[static_cast<std::size_t>(q)].centre[axis];
+                   });
+  return middle;
+}
+
+// Builds the subtree of order[begin, end) into node `at`.
+void BuildNode(PatchTree& tree, const std::vector<TreeItem>& items, std::size_t at,
+               std::size_t begin, std::size_t end, int depth) {
+  if (end - begin <= static_cast<std::size_t>(kLeafSize)) {
+    tree.nodes[at] = {static_cast<std::int32_t>(begin), static_cast<std::int32_t>(end - begin)};
+    return;
+  }
+  std::size_t middle = Split(tree.order, items, begin, end, depth);
+  std::size_t left = tree.nodes.size();
+  tree.nodes.resize(left + 2);
+  tree.nodes[at] = {static_cast<std::int32_t>(left), 0};
+  BuildNode(tree, items, left, begin, middle, depth + 1);
+  BuildNode(tree, items, left + 1, middle, end, depth + 1);
+}
+
+// Pieces of at most this many patches share out the per-light work.
+constexpr std::int32_t kPieceSize = 256;
+
+// Marks in tree.pieceRoot the roots of the pieces: the leaves and the highest nodes
+// with at most kPieceSize patches under them.
+void MarkPieceRoots(PatchTree& tree) {
+  tree.pieceRoot.assign(tree.nodes.size(), 0);
+  // The number of patches under each node; children follow their parents, so a
+  // backward walk has both of a node's children ready.
+  std::vector<std::int32_t> size(tree.nodes.size());
+  for (std::size_t i = tree.nodes.size(); i-- > 0;) {
+    const PatchTree::Node& node = tree.nodes[i];
+    size[i] = node.count > 0 ? node.count
+                             : size[static_cast<std::size_t>(node.first)] +
+                                   size[static_cast<std::size_t>(node.first) + 1];
+  }
+  std::vector<std::int32_t> stack{0};
+  while (!stack.empty()) {
+    const auto i = static_cast<std::size_t>(stack.back());
+    stack.pop_back();
+    const PatchTree::Node& node = tree.nodes[i];
+    if (node.count > 0 || size[i] <= kPieceSize) {
+      tree.pieceRoot[i] = 1;
+    } else {
+      stack.push_back(node.first + 1);
+      stack.push_back(node.first);
+    }
+  }
+}
+
+}  // namespace
+
+PatchTree::LumelBounds LumelBoundsOf(const Patch& patch) {
+  constexpr float kInfF = std::numeric_limits<float>::infinity();
+  PatchTree::LumelBounds bounds{{kInfF, kInfF, kInfF}, {-kInfF, -kInfF, -kInfF}, true};
+  for (const Lumel& lumel : patch.lumels) {
+    const Vec3 p = lumel.position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      bounds.finite = false;
+      return bounds;
+    }
+    bounds.lo = {std::min(bounds.lo.x, p.x), std::min(bounds.lo.y, p.y),
+                 std::min(bounds.lo.z, p.z)};
+    bounds.hi = {std::max(bounds.hi.x, p.x), std::max(bounds.hi.y, p.y),
+                 std::max(bounds.hi.z, p.z)};
+  }
+  return bounds;
+}
+
+PatchTree BuildPatchTree(const std::vector<Patch>& patches) {
+  std::vector<PatchTree::LumelBounds> lumelBounds(patches.size());
+  ParallelFor(patches.size(), kBoundsChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) lumelBounds[p] = LumelBoundsOf(patches[p]);
+  });
+  return BuildPatchTree(patches, std::move(lumelBounds));
+}
+
+PatchTree BuildPatchTree(const std::vector<Patch>& patches,
+                         std::vector<PatchTree::LumelBounds> lumelBounds) {
+  PatchTree tree;
+  if (patches.empty()) return tree;
+  tree.lumelBounds = std::move(lumelBounds);
+  {
+    std::vector<TreeItem> items;
+    items.reserve(patches.size());
+    for (const Patch& patch : patches) items.push_back(MakeTreeItem(patch));
+    tree.order.resize(patches.size());
+    for (std::size_t p = 0; p < patches.size(); ++p) tree.order[p] = static_cast<std::int32_t>(p);
+    tree.nodes.reserve(patches.size() / 2 + 2);
+    tree.nodes.resize(1);
+    BuildNode(tree, items, 0, 0, patches.size(), 0);
+  }
+  MarkPieceRoots(tree);
+  MeasureNodeReach(patches, tree);
+  return tree;
+}

@@ -1,0 +1,175 @@
+// The shadow search over the patch tree.
+//
+// How the boxes are searched. The tree's shape is fixed for the run, from the boxes
+// of the patches' corners (surface area heuristic). For each light, BoxLight
+// (light_boxes.cpp) gives a blocking box to the patches that may block a segment
+// within reach and the box around its children's to every node it walks; the nodes
+// it leaves out get an empty box, so the search never goes below them, and the few
+// occluders found outside the walk (extras) are tested one by one. The receiving
+// patches of one leaf gather once, together, the patches whose boxes some segment
+// from the light to the box of their lumels' d can meet (every segment of one of
+// their lumels is such a segment; rounding each lumel's d is monotonic, so the
+// rounded d of the lumel box's corners bound it); each lumel then tests its own
+// segment against those boxes, skipping its own patch, and asks SegmentBlocked about
+// the ones it meets. Blocking is an OR over the occluders, so the order of the visits,
+// or a patch visited twice, cannot change a lit flag.
+
+#include "baker/lighting/shadow_search.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "baker/lighting/blocking_box.h"
+
+namespace {
+
+// The segments from the light to the points of a box of ends, prepared for
+// SweepMeets: per axis the reciprocals of the bounds, and which side of 0 each lies on.
+struct Sweep {
+  double inverse[2][3];  // [0]: 1 / lo, [1]: 1 / hi; 0 where the bound is 0
+  int sign[2][3];        // -1, 0 or 1
+};
+
+Sweep MakeSweep(const SegmentBox& ends) {
+  Sweep sweep{};
+  for (int a = 0; a < 3; ++a) {
+    const double bounds[2] = {ends.lo[a], ends.hi[a]};
+    for (int side = 0; side < 2; ++side) {
+      double b = bounds[side];
+      sweep.sign[side][a] = b > 0.0 ? 1 : b < 0.0 ? -1 : 0;
+      sweep.inverse[side][a] = b != 0.0 ? 1.0 / b : 0.0;
+    }
+  }
+  return sweep;
+}
+
+// Whether some segment from the light to a point x of ends meets box: some s x with
+// 0 <= s <= 1 lies in box. Per axis, s E.lo <= N.hi and s E.hi >= N.lo bound s from
+// one side each; the axes share s and nothing else, since ends is a box.
+bool SweepMeets(const Sweep& sweep, const StoredBox& box) {
+  double from = 0.0;
+  double to = 1.0;
+  for (int a = 0; a < 3; ++a) {
+    switch (sweep.sign[0][a]) {
+      case 1:
+        to = std::min(to, box.hi[a] * sweep.inverse[0][a]);
+        break;
+      case -1:
+        from = std::max(from, box.hi[a] * sweep.inverse[0][a]);
+        break;
+      default:
+        if (box.hi[a] < 0.0) return false;
+    }
+    switch (sweep.sign[1][a]) {
+      case 1:
+        from = std::max(from, box.lo[a] * sweep.inverse[1][a]);
+        break;
+      case -1:
+        to = std::min(to, box.lo[a] * sweep.inverse[1][a]);
+        break;
+      default:
+        if (box.lo[a] > 0.0) return false;
+    }
+  }
+  return from <= to;
+}
+
+}  // namespace
+
+SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light) {
+  // Rounding is monotonic: lo - light rounds to at most the d of any lumel, hi - light
+  // to at least it.
+  const Vec3 lo = Sub(bounds.lo, light);
+  const Vec3 hi = Sub(bounds.hi, light);
+  return {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
+}
+
+ShadowSearch::ShadowSearch(const PatchTree& tree, const std::vector<Patch>& patches,
+                           const LightBoxes& boxes)
+    : tree_(tree), patches_(patches), boxes_(boxes) {}
+
+template <class Visit>
+bool ShadowSearch::Search(Vec3 d, std::size_t receiver, const Visit& visit) const {
+  const Ray ray = MakeRay(d);
+  // Below kSurfaceDepth every split halves the patches: the stack holds at most one
+  // node per level.
+  std::int32_t stack[PatchTree::kMaxDepth];
+  int depth = 0;
+  if (!tree_.nodes.empty() && Meets(ray, boxes_.nodeBoxes[0])) stack[depth++] = 0;
+  while (depth > 0) {
+    const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(stack[--depth])];
+    if (node.count > 0) {
+      for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
+        auto p = static_cast<std::size_t>(tree_.order[static_cast<std::size_t>(e)]);
+        if (p == receiver || !Meets(ray, boxes_.patchBoxes[p])) continue;
+        if (visit(p)) return true;
+      }
+      continue;
+    }
+    for (std::int32_t child = node.first; child < node.first + 2; ++child) {
+      if (Meets(ray, boxes_.nodeBoxes[static_cast<std::size_t>(child)])) stack[depth++] = child;
+    }
+  }
+  for (std::int32_t extra : boxes_.extras) {
+    const auto p = static_cast<std::size_t>(extra);
+    if (p != receiver && Meets(ray, boxes_.patchBoxes[p]) && visit(p)) return true;
+  }
+  return false;
+}
+
+void ShadowSearch::Gather(const SegmentBox& ends, std::vector<std::int32_t>& found) const {
+  found.clear();
+  // The ends that matter lie within reach on every axis.
+  SegmentBox within = ends;
+  const SegmentBox reach = ReachBox();
+  for (int a = 0; a < 3; ++a) {
+    within.lo[a] = std::max(within.lo[a], reach.lo[a]);
+    within.hi[a] = std::min(within.hi[a], reach.hi[a]);
+  }
+  const Sweep sweep = MakeSweep(within);
+  std::int32_t stack[PatchTree::kMaxDepth];
+  int depth = 0;
+  if (!tree_.nodes.empty() && SweepMeets(sweep, boxes_.nodeBoxes[0])) stack[depth++] = 0;
+  while (depth > 0) {
+    const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(stack[--depth])];
+    if (node.count > 0) {
+      for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
+        std::int32_t p = tree_.order[static_cast<std::size_t>(e)];
+        if (SweepMeets(sweep, boxes_.patchBoxes[static_cast<std::size_t>(p)])) found.push_back(p);
+      }
+      continue;
+    }
+    for (std::int32_t child = node.first; child < node.first + 2; ++child) {
+      if (SweepMeets(sweep, boxes_.nodeBoxes[static_cast<std::size_t>(child)]))
+        stack[depth++] = child;
+    }
+  }
+  for (std::int32_t extra : boxes_.extras) {
+    if (SweepMeets(sweep, boxes_.patchBoxes[static_cast<std::size_t>(extra)]))
+      found.push_back(extra);
+  }
+}
+
+std::int32_t ShadowSearch::BlockerAmong(Vec3 d, const std::vector<std::int32_t>& candidates,
+                                        std::size_t receiver) const {
+  const Ray ray = MakeRay(d);
+  for (std::int32_t p : candidates) {
+    const auto o = static_cast<std::size_t>(p);
+    if (o != receiver && Meets(ray, boxes_.patchBoxes[o]) && SegmentBlocked(d, patches_[o]))
+      return p;
+  }
+  return -1;
+}
+
+bool ShadowSearch::Blocked(Vec3 d, std::size_t receiver) const {
+  return Search(d, receiver, [&](std::size_t p) { return SegmentBlocked(d, patches_[p]); });
+}
+
+std::size_t ShadowSearch::CountCandidates(Vec3 d, std::size_t receiver) const {
+  std::size_t count = 0;
+  Search(d, receiver, [&](std::size_t) {
+    ++count;
+    return false;
+  });
+  return count;
+}

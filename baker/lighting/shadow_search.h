@@ -1,0 +1,59 @@
+#pragma once
+
+// The shadow test of one light over the patch tree: the boxes of what the light
+// needs (BoxLight, light_boxes.cpp), and the search through them (ShadowSearch).
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "baker/lighting/lighting.h"
+#include "baker/lighting/segment_box.h"
+
+// The box of d = lumel position - light over the lumels that bounds (finite) holds.
+SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light);
+
+// Prepares for the light (PrepareShadowPlanes) the patches that may block a segment
+// within its reach, found through the tree and occluder_reach.h without visiting the
+// others, and fills boxes for the light: the blocking boxes of those patches, the box
+// of every node the walk of the tree visits (empty for the nodes it leaves out), the
+// extras, the leaves with a patch the light reaches (PatchInRange, with inRange set
+// for their patches) and the lonely receivers. The work is shared out over every core.
+void BoxLight(Vec3 light, const PatchTree& tree, std::vector<Patch>& patches, LightBoxes& boxes);
+
+// The shadow test of one light over the boxes BoxLight filled: visits only the
+// patches whose blocking boxes the segment meets, and asks SegmentBlocked about them.
+// Since every segment that SegmentBlocked reports blocked meets its occluder's box,
+// and a patch without a box blocks no segment within reach, the answer is that of
+// testing every other patch. The searches may run on any number of threads until
+// BoxLight runs again.
+class ShadowSearch {
+ public:
+  ShadowSearch(const PatchTree& tree, const std::vector<Patch>& patches, const LightBoxes& boxes);
+
+  // True when a patch other than patches[receiver] blocks the segment from the light
+  // to the light + d.
+  bool Blocked(Vec3 d, std::size_t receiver) const;
+
+  // The same in two steps, for the many lumels of a few neighbouring receivers:
+  // Gather finds, once, the patches whose boxes a segment from the light to some
+  // point of ends (a light-relative box; only its part within reach counts) meets;
+  // BlockerAmong then tests one d within reach that lies in ends against them,
+  // skipping patches[receiver], and returns the first that blocks its segment, or -1.
+  void Gather(const SegmentBox& ends, std::vector<std::int32_t>& found) const;
+  std::int32_t BlockerAmong(Vec3 d, const std::vector<std::int32_t>& candidates,
+                            std::size_t receiver) const;
+  // How many patches other than patches[receiver] Blocked would ask SegmentBlocked
+  // about if none of them blocked the segment.
+  std::size_t CountCandidates(Vec3 d, std::size_t receiver) const;
+
+ private:
+  // Calls visit(patch number) for every patch other than receiver whose box the
+  // segment meets, until visit returns true; returns whether it did.
+  template <class Visit>
+  bool Search(Vec3 d, std::size_t receiver, const Visit& visit) const;
+
+  const PatchTree& tree_;
+  const std::vector<Patch>& patches_;
+  const LightBoxes& boxes_;
+};
