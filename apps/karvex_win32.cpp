@@ -1,0 +1,37 @@
+// Karvex on Windows: converts a 3D Studio scene into a model file of the engine.
+// Its whole user interface is the converter dialog; the program ends when the
+// dialog closes.
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include "common/host_file.h"
+#include "converter/dialog/converter_dialog.h"
+#include "converter/dialog/start_up.h"
+#include "converter/dialog/win32/converter_window.h"
+#include "converter/dialog/win32/win32_platform.h"
+
+int main() {
+  // The controls' themed look: the manifest asks for version 6 of the common
+  // controls, and this loads them.
+  INITCOMMONCONTROLSEX commonControls = {sizeof commonControls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&commonControls);
+
+  OwnerWindow owner;
+  Win32FileChooser chooser(owner);
+  Win32MessageSink messages(owner);
+  Status paths = LoadGamePaths(OwnProgramPath());
+  if (!paths.ok()) {
+    messages.ShowMessage(paths.message());
+    return 1;
+  }
+
+  ConverterDialog logic(chooser, messages);
+  Win32ConverterWindow window(logic, owner);
+  Status shown = window.Run(GetModuleHandleW(nullptr));
+  if (!shown.ok()) {
+    messages.ShowMessage(shown.message());
+    return 1;
+  }
+  return logic.exitCode();
+}

@@ -1,0 +1,209 @@
+// Looks into the running converter dialog from outside, for the dialog's test under
+// Wine (tools/test-windows-dialog.sh):
+//
+//   dialog-probe check      the window and every control against the control table;
+//                           prints "window W H client W H" (pixels) when they match
+//   dialog-probe centre ID  the screen point at the centre of a control: "X Y"
+//   dialog-probe text ID    a control's text
+//
+// Exit code 0 when the dialog is there and matches, 1 otherwise.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "converter/dialog/dialog_template.h"
+#include "converter/dialog/win32/dialog_resource.h"
+
+namespace {
+
+constexpr const wchar_t* kDialogClass = L"#32770";
+
+struct BaseUnits {
+  int x, y;
+};
+
+// The dialog's base units, worked out from its font as Windows defines them: the
+// average width of the 52 letters, rounded, and the font's height.
+BaseUnits BaseUnitsOfTemplateFont() {
+  HDC screen = GetDC(nullptr);
+  int height = -MulDiv(kConverterTemplate.fontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  std::wstring face(
+      kConverterTemplate.fontName,
+      kConverterTemplate.fontName + std::char_traits<char>::length(kConverterTemplate.fontName));
+  HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                           DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  HGDIOBJ previous = SelectObject(screen, font);
+  TEXTMETRICW metrics = {};
+  GetTextMetricsW(screen, &metrics);
+  SIZE letters = {};
+  const wchar_t* alphabet = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  GetTextExtentPoint32W(screen, alphabet, 52, &letters);
+  SelectObject(screen, previous);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  return {(letters.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
+int Horizontal(int units, BaseUnits base) {
+  return MulDiv(units, base.x, 4);
+}
+int Vertical(int units, BaseUnits base) {
+  return MulDiv(units, base.y, 8);
+}
+
+std::wstring Wide(const char* text) {
+  std::wstring wide;
+  for (const char* c = text; *c != '\0'; ++c) wide.push_back(static_cast<unsigned char>(*c));
+  return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
+  narrow.resize(narrow.size() - 1);
+  return narrow;
+}
+
+// A window of another process answers WM_GETTEXT; GetWindowText would not ask it.
+std::wstring TextOf(HWND window) {
+  wchar_t text[1024] = {};
+  SendMessageW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+LONG_PTR KindStyleBits(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::DefaultPushButton:
+      return BS_DEFPUSHBUTTON;
+    case ControlKind::PushButton:
+      return BS_PUSHBUTTON;
+    case ControlKind::StaticText:
+      return SS_LEFT;
+    case ControlKind::Edit:
+      return ES_AUTOHSCROLL;
+    case ControlKind::AutoRadioButton:
+      return BS_AUTORADIOBUTTON;
+    case ControlKind::AutoCheckBox:
+      return BS_AUTOCHECKBOX;
+  }
+  return 0;
+}
+
+LONG_PTR KindStyleMask(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::StaticText:
+      return SS_TYPEMASK;
+    case ControlKind::Edit:
+      return ES_AUTOHSCROLL;
+    default:
+      return BS_TYPEMASK;
+  }
+}
+
+int Check(HWND dialog) {
+  int faults = 0;
+  auto fault = [&faults](const std::string& what) {
+    std::printf("%s\n", what.c_str());
+    ++faults;
+  };
+  BaseUnits base = BaseUnitsOfTemplateFont();
+
+  LONG_PTR style = GetWindowLongPtrW(dialog, GWL_STYLE);
+  LONG_PTR wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
+  if ((style & wanted) != wanted) fault("the dialog's window style lacks a part of its template");
+  if ((GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW) == 0) {
+    fault("the dialog is not shown in the task bar");
+  }
+  RECT client = {};
+  GetClientRect(dialog, &client);
+  int width = Horizontal(kConverterTemplate.width, base);
+  int height = Vertical(kConverterTemplate.height, base);
+  if (client.right != width || client.bottom != height) {
+    fault("client area " + std::to_string(client.right) + " x " + std::to_string(client.bottom) +
+          ", the template gives " + std::to_string(width) + " x " + std::to_string(height));
+  }
+
+  HWND child = GetWindow(dialog, GW_CHILD);
+  for (const ControlTemplate& control : kConverterTemplate.controls) {
+    std::string name = "control " + std::to_string(control.id) + " \"" + control.text + "\": ";
+    if (child == nullptr) {
+      fault(name + "missing");
+      break;
+    }
+    if (GetDlgCtrlID(child) != control.id)
+      fault(name + "has id " + std::to_string(GetDlgCtrlID(child)));
+    if (lstrcmpiW(ClassOf(child).c_str(), Wide(ControlClass(control.kind)).c_str()) != 0) {
+      fault(name + "is of class " + Narrow(ClassOf(child)));
+    }
+    LONG_PTR childStyle = GetWindowLongPtrW(child, GWL_STYLE);
+    if ((childStyle & KindStyleMask(control.kind)) != KindStyleBits(control.kind)) {
+      fault(name + "is not of its kind");
+    }
+    // Windows makes the checked button of a radio group its tab stop.
+    if (control.kind != ControlKind::AutoRadioButton &&
+        ((childStyle & WS_TABSTOP) != 0) != control.tabStop) {
+      fault(name + "tab stop differs");
+    }
+    // The logic writes the edits' texts when it starts.
+    if (control.kind != ControlKind::Edit && Narrow(TextOf(child)) != control.text) {
+      fault(name + "shows \"" + Narrow(TextOf(child)) + "\"");
+    }
+    RECT place = {};
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    if (place.left != Horizontal(control.x, base) || place.top != Vertical(control.y, base) ||
+        place.right - place.left != Horizontal(control.width, base) ||
+        place.bottom - place.top != Vertical(control.height, base)) {
+      fault(name + "is not at its place");
+    }
+    child = GetWindow(child, GW_HWNDNEXT);
+  }
+  if (child != nullptr) fault("the dialog has more controls than its template");
+  RECT frame = {};
+  GetWindowRect(dialog, &frame);
+  if (faults == 0) {
+    std::printf("window %ld %ld client %d %d\n", frame.right - frame.left, frame.bottom - frame.top,
+                width, height);
+  }
+  return faults == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  std::string command = argc > 1 ? argv[1] : "";
+  HWND dialog = FindWindowW(kDialogClass, Wide(kConverterTemplate.caption).c_str());
+  if (dialog == nullptr) {
+    std::fprintf(stderr, "dialog-probe: no window \"%s\"\n", kConverterTemplate.caption);
+    return 1;
+  }
+  if (command == "check" && argc == 2) return Check(dialog);
+  if ((command == "centre" || command == "text") && argc == 3) {
+    HWND control = GetDlgItem(dialog, std::atoi(argv[2]));
+    if (control == nullptr) {
+      std::fprintf(stderr, "dialog-probe: no control %s\n", argv[2]);
+      return 1;
+    }
+    if (command == "text") {
+      std::printf("%s\n", Narrow(TextOf(control)).c_str());
+      return 0;
+    }
+    RECT place = {};
+    GetWindowRect(control, &place);
+    std::printf("%ld %ld\n", (place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    return 0;
+  }
+  std::fprintf(stderr, "usage: dialog-probe check | centre ID | text ID\n");
+  return 1;
+}
