@@ -8,8 +8,9 @@
 #include "converter/dialog/convert_command.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
   std::string programPath = OwnProgramPath();
-  if (programPath.empty() && argc > 0) programPath = argv[0];
+  if (programPath.empty() && !arguments.empty()) programPath = arguments.front();
+  if (!arguments.empty()) arguments.erase(arguments.begin());
   return RunConvertCommand(arguments, programPath, stdout, stderr);
 }

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "common/host_file.h"
 #include "tools/inspect/info_commands.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  if (!arguments.empty()) arguments.erase(arguments.begin());
   return inspect::RunModInfo(arguments, stdout, stderr);
 }

@@ -1,7 +1,5 @@
 #include "common/game_paths.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -70,8 +68,7 @@ void DropTrailingBackslash(char (&root)[kPathFieldSize]) {
 bool CanOpenForReading(const std::string& path) {
   std::FILE* file = OpenFile(path, "rb");
   if (file == nullptr) return false;
-  struct stat info {};
-  bool isFile = fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
+  bool isFile = RegularFileSize(file).has_value();
   std::fclose(file);
   return isFile;
 }

@@ -1,22 +1,45 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/status.h"
 
-// The system builds its paths Windows-style, with backslashes. Every file the
-// programs open goes through OpenFile, which maps such a path to the host: on
-// POSIX each backslash becomes a slash.
+// The host file layer: everything the programs ask of the operating system about
+// files, paths and their own start, in one small interface with one implementation
+// per platform (host_file_posix.cpp, host_file_windows.cpp). Inside the system,
+// paths are UTF-8 text built Windows-style with backslashes; both '\' and '/'
+// separate folders on every platform.
+
+// A system path as the host spells it: on POSIX every backslash becomes a slash,
+// on Windows every slash a backslash.
 std::string HostPath(const std::string& systemPath);
+
+// Opens a file like std::fopen, with the path given as a system path. On Windows
+// the path goes through the wide-character API, so any Unicode name opens.
 std::FILE* OpenFile(const std::string& systemPath, const char* mode);
 
-// The full path of the running program, as the host knows it (/proc/self/exe).
+// The size of an opened file when it is a regular file (not a folder or device).
+std::optional<std::int64_t> RegularFileSize(std::FILE* file);
+
+// Moves to a byte offset from the start of an opened file, beyond 2 GB as well.
+bool SeekFile(std::FILE* file, std::int64_t offset);
+
+// The full path of the running program, as the host knows it.
 std::string OwnProgramPath();
+
+// The program's command-line arguments, the program name first, as UTF-8 text. On
+// Windows they are read again from the wide-character command line, since argv
+// holds them in the local code page.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Writes a file under a temporary name beside its destination and renames it into
 // place only when every byte was written: a failed write leaves the old file as it
-// was and no half-written file behind.
+// was and no temporary file behind. A destination marked read-only is never
+// replaced.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string systemPath);
@@ -30,8 +53,12 @@ class AtomicFile {
   Status Commit();  // flushes, closes and renames over the destination
 
  private:
-  std::string destination_;
-  std::string temporary_;
+  // Replaces destination_ by temporary_; on failure says why in *why.
+  bool ReplaceDestination(std::string* why);
+  void RemoveTemporary();
+
+  std::string destination_;  // host path
+  std::string temporary_;    // host path
   std::FILE* stream_ = nullptr;
   bool writeFailed_ = false;
 };

@@ -1,7 +1,5 @@
 #include "baker/map/map_data.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -277,13 +275,13 @@ Status MapData::Load() {
   if (file == nullptr) {
     return Status::Error(std::string("cannot open map ") + fileName + ": " + std::strerror(errno));
   }
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+  const std::optional<std::int64_t> size = RegularFileSize(file);
+  if (!size) {
     std::fclose(file);
     return Status::Error(std::string("cannot read map ") + fileName + ": not a regular file");
   }
 
-  MapReader reader(file, static_cast<long long>(info.st_size));
+  MapReader reader(file, *size);
   long long litFaces = 0;
   try {
     std::int32_t areaCount = reader.ReadCount("area count", kMaxAreas);

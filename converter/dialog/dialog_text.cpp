@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <charconv>
+#include <cstdlib>
 
 namespace {
 
@@ -11,10 +12,15 @@ bool IsContinuationByte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// The "C" locale, made once for the life of the program.
-locale_t CLocale() {
+// A float as the "C" locale spells it, whatever locale the desktop toolkit set.
+float ScanCFloat(const char* text, char** end) {
+#if defined(_WIN32)
+  // The Windows programs never leave the "C" locale that every program starts in.
+  return std::strtof(text, end);
+#else
   static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return locale;
+  return strtof_l(text, end, locale);
+#endif
 }
 
 }  // namespace
@@ -30,7 +36,7 @@ std::string FormatFixed(double value) {
 std::optional<float> ScanFloat(std::string_view text) {
   std::string terminated(text);
   char* end = nullptr;
-  float value = strtof_l(terminated.c_str(), &end, CLocale());
+  float value = ScanCFloat(terminated.c_str(), &end);
   if (end == terminated.c_str()) return std::nullopt;
   return value;
 }

@@ -1,7 +1,5 @@
 #include "converter/model/model_reader.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -110,12 +108,12 @@ Status ReadModelFile(const std::string& systemPath, ModelFileData& model) {
   if (!file) {
     return Status::Error("cannot open model " + HostPath(systemPath) + ": " + std::strerror(errno));
   }
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+  const std::optional<std::int64_t> size = RegularFileSize(file.get());
+  if (!size) {
     return Status::Error("cannot read model " + HostPath(systemPath) + ": not a regular file");
   }
   try {
-    ModelReader reader(file.get(), static_cast<std::int64_t>(info.st_size));
+    ModelReader reader(file.get(), *size);
     ReadHeader(reader, model.header);
     model.frames.resize(model.header.frameCount);
     for (std::uint32_t f = 0; f < model.header.frameCount; ++f) {

@@ -1,7 +1,5 @@
 // The lightmap block at the end of a baked map file, which MapData::Load leaves
 // unread.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -31,13 +29,13 @@ Status ReadLightmapBlock(MapData& map, bool& baked) {
 
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(name, "rb"), &std::fclose);
   if (!file) return fail(std::strerror(errno));
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0) return fail(std::strerror(errno));
+  const std::optional<std::int64_t> size = RegularFileSize(file.get());
+  if (!size) return fail("not a regular file");
   const std::int64_t body = map.bodyBytes;
-  std::int64_t left = static_cast<std::int64_t>(info.st_size) - body;
+  std::int64_t left = *size - body;
   if (left < 0) return fail("the file is shorter than its map");
   if (left == 0) return Status::Ok();
-  if (fseeko(file.get(), static_cast<off_t>(body), SEEK_SET) != 0) {
+  if (!SeekFile(file.get(), body)) {
     return fail(std::strerror(errno));
   }
 

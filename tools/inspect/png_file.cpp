@@ -1,10 +1,22 @@
-// PNG files through libpng's simplified writing interface.
-#include <png.h>
+// PNG files through the single-header writer of stb, on every platform alike; the
+// bytes go through AtomicFile, so the host file layer names and places the file.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
 
 #include "common/host_file.h"
 #include "tools/inspect/image.h"
 
 namespace inspect {
+
+namespace {
+
+void WriteToFile(void* context, void* data, int size) {
+  static_cast<AtomicFile*>(context)->Write(data, static_cast<std::size_t>(size));
+}
+
+}  // namespace
 
 Status WritePng(const Image& image, const std::string& systemPath) {
   if (image.width <= 0 || image.height <= 0) {
@@ -12,17 +24,11 @@ Status WritePng(const Image& image, const std::string& systemPath) {
   }
   AtomicFile file(systemPath);
   if (Status opened = file.Open(); !opened.ok()) return opened;
-
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGB;
-  const bool written =
-      png_image_write_to_stdio(&png, file.stream(), 0, image.pixels.data(), 0, nullptr) != 0;
-  const std::string why = png.message;
-  png_image_free(&png);
-  if (!written) return Status::Error("cannot write " + HostPath(systemPath) + ": " + why);
+  const int rowBytes = image.width * 3;
+  if (stbi_write_png_to_func(WriteToFile, &file, image.width, image.height, 3, image.pixels.data(),
+                             rowBytes) == 0) {
+    return Status::Error("cannot write " + HostPath(systemPath) + ": out of memory");
+  }
   return file.Commit();
 }
 

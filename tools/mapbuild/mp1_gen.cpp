@@ -1,23 +1,28 @@
 // mp1-gen DIR: writes the demo data tree (config.cfg, the demo map, the texture
 // colours and the empty model folders) into DIR.
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "common/host_file.h"
 #include "tools/mapbuild/data_tree.h"
 #include "tools/mapbuild/map_builder.h"
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = ProgramArguments(argc, argv);
   // A folder is made wherever the argument points, so an option is not taken for one.
-  if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
+  if (arguments.size() != 2 || arguments[1].empty() || arguments[1][0] == '-') {
     std::fprintf(stderr, "usage: mp1-gen DIR\n");
     return 2;
   }
-  Status status = mapbuild::WriteDataTree(argv[1]);
+  Status status = mapbuild::WriteDataTree(arguments[1]);
   if (!status.ok()) {
     std::fprintf(stderr, "mp1-gen: %s\n", status.message().c_str());
     return 1;
   }
   mapbuild::Map demo = mapbuild::DemoMap();
   std::printf("Wrote the data tree in %s: map01.mp1 with %zu areas, %d lit faces, %zu lights\n",
-              argv[1], demo.areas.size(), mapbuild::LitFaceCount(demo), demo.lights.size());
+              arguments[1].c_str(), demo.areas.size(), mapbuild::LitFaceCount(demo),
+              demo.lights.size());
   return 0;
 }

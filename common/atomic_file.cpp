@@ -1,0 +1,46 @@
+// The platform-neutral half of AtomicFile: the temporary file and its bytes. Naming
+// the temporary file and replacing the destination are in the host file layer.
+#include <cerrno>
+#include <cstring>
+
+#include "common/host_file.h"
+
+AtomicFile::~AtomicFile() {
+  if (stream_ != nullptr) {
+    std::fclose(stream_);
+    RemoveTemporary();
+  }
+}
+
+Status AtomicFile::Open() {
+  stream_ = OpenFile(temporary_, "wb");
+  if (stream_ == nullptr) {
+    return Status::Error("cannot write " + destination_ + ": " + std::strerror(errno));
+  }
+  return Status::Ok();
+}
+
+bool AtomicFile::Write(const void* data, std::size_t size) {
+  if (stream_ == nullptr || writeFailed_) return false;
+  if (size != 0 && std::fwrite(data, 1, size, stream_) != size) writeFailed_ = true;
+  return !writeFailed_;
+}
+
+Status AtomicFile::Commit() {
+  if (stream_ == nullptr) return Status::Error("cannot write " + destination_);
+  bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_) && !writeFailed_;
+  int savedErrno = errno;
+  bool closed = std::fclose(stream_) == 0;
+  stream_ = nullptr;
+  if (!flushed || !closed) {
+    RemoveTemporary();
+    return Status::Error("cannot write " + destination_ + ": " +
+                         std::strerror(savedErrno != 0 ? savedErrno : EIO));
+  }
+  std::string why;
+  if (!ReplaceDestination(&why)) {
+    RemoveTemporary();
+    return Status::Error("cannot replace " + destination_ + ": " + why);
+  }
+  return Status::Ok();
+}

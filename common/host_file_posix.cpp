@@ -1,0 +1,66 @@
+// The host file layer on POSIX systems.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/host_file.h"
+
+std::string HostPath(const std::string& systemPath) {
+  std::string host = systemPath;
+  for (char& c : host) {
+    if (c == '\\') c = '/';
+  }
+  return host;
+}
+
+std::FILE* OpenFile(const std::string& systemPath, const char* mode) {
+  return std::fopen(HostPath(systemPath).c_str(), mode);
+}
+
+std::optional<std::int64_t> RegularFileSize(std::FILE* file) {
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+bool SeekFile(std::FILE* file, std::int64_t offset) {
+  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+std::string OwnProgramPath() {
+  char buffer[4096];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return std::string();
+  return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0));
+}
+
+AtomicFile::AtomicFile(std::string systemPath)
+    : destination_(HostPath(systemPath)), temporary_(destination_ + ".tmp") {
+  temporary_ += std::to_string(static_cast<long>(getpid()));
+}
+
+bool AtomicFile::ReplaceDestination(std::string* why) {
+  // rename would replace a file the user marked read-only; Windows refuses to, and
+  // so does the system everywhere.
+  struct stat info {};
+  if (stat(destination_.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    *why = "the file is read-only";
+    return false;
+  }
+  if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void AtomicFile::RemoveTemporary() {
+  std::remove(temporary_.c_str());
+}
