@@ -2,7 +2,6 @@
 // Its whole user interface is the converter dialog; the program ends when the
 // dialog closes.
 
-#include <commctrl.h>
 #include <windows.h>
 
 #include "common/host_file.h"
@@ -12,10 +11,7 @@
 #include "converter/dialog/win32/win32_platform.h"
 
 int main() {
-  // The controls' themed look: the manifest asks for version 6 of the common
-  // controls, and this loads them.
-  INITCOMMONCONTROLSEX commonControls = {sizeof commonControls, ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&commonControls);
+  UseThemedControls();
 
   OwnerWindow owner;
   Win32FileChooser chooser(owner);

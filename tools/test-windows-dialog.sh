@@ -7,7 +7,9 @@
 #   - the enemy kind is chosen, a sample is loaded through the file-open dialog (its
 #     path typed into the dialog, then Enter), and saved; the model file equals the
 #     one karvex-convert.exe writes for the same file and kind;
-#   - the Escape key ends the program with exit code 0.
+#   - a size typed into a new-size edit moves the linked size;
+#   - the Escape key ends the program with exit code 0, and so does the close box in
+#     a second run.
 # dialog-probe.exe (a test program of the build) reads the dialog's controls from
 # outside to find where to click and when a step has finished.
 #
@@ -25,6 +27,8 @@ kind_folder=EnemyModels.mod
 load_button=1003
 destination_edit=1002
 save_button=1025
+original_size_x=1012
+new_size_x=1015
 
 for program in karvex.exe karvex-convert.exe dialog-probe.exe; do
   if [ ! -f "$bin/$program" ]; then
@@ -120,20 +124,36 @@ cp "$bin/karvex-convert.exe" "$work/convert/"
 echo "$(windows_path "$work/dialog-tree") $(windows_path "$work/none")" >"$work/dialog/config.cfg"
 echo "$(windows_path "$work/convert-tree") $(windows_path "$work/none")" >"$work/convert/config.cfg"
 
-(
-  cd "$work/dialog"
-  wine karvex.exe >"$work/karvex.log" 2>&1
-  echo $? >"$work/karvex.exit"
-) &
-karvex_pid=$!
-
+# start_karvex: starts karvex.exe and waits until its dialog is there and matches
+# the template; window is then its X window.
 window=
 find_window() {
   window=$(xdotool search --name '^Karvex$' | head -n 1)
   [ -n "$window" ]
 }
-wait_for 90 find_window || fail "no window titled Karvex"
-wait_for 30 probe check || { probe check >&2 || true; fail "the dialog does not match its template"; }
+start_karvex() {
+  rm -f "$work/karvex.exit"
+  (
+    cd "$work/dialog"
+    wine karvex.exe >"$work/karvex.log" 2>&1
+    echo $? >"$work/karvex.exit"
+  ) &
+  karvex_pid=$!
+  wait_for 90 find_window || fail "no window titled Karvex"
+  wait_for 30 probe check || { probe check >&2 || true; fail "the dialog does not match its template"; }
+}
+
+# expect_exit_zero HOW: waits for karvex.exe to end after HOW, with exit code 0.
+expect_exit_zero() {
+  wait_for 30 test -f "$work/karvex.exit" || fail "$1 did not end the program"
+  local code
+  code=$(cat "$work/karvex.exit")
+  [ "$code" = 0 ] || fail "karvex.exe ended with exit code $code after $1"
+  karvex_pid=
+  echo "test-windows-dialog: $1 ended karvex.exe with exit code 0"
+}
+
+start_karvex
 read -r _ width height _ client_width client_height < <(probe check)
 shown_width=$(xwininfo -id "$window" | awk '/Width:/ {print $2}')
 shown_height=$(xwininfo -id "$window" | awk '/Height:/ {print $2}')
@@ -171,13 +191,30 @@ reference="$work/convert-tree/(Developer Files)/Models/$kind_folder/${sample%.*}
 cmp "$model" "$reference" || fail "the dialog's model differs from karvex-convert.exe's"
 echo "test-windows-dialog: the dialog saved the same $(stat -c %s "$model") bytes as karvex-convert.exe"
 
+# Typing into a new-size edit: the logic reads each key's text, and the linked sizes
+# follow in proportion to the original sizes.
+original_x=$(probe text "$original_size_x")
+original_y=$(probe text $((original_size_x + 1)))
+click "$new_size_x"
+xdotool key End
+for _ in $(seq 20); do xdotool key BackSpace; done
+xdotool type --delay 30 100
+wait_for 10 text_is "$new_size_x" 100 || fail "typing into $new_size_x shows $(probe text "$new_size_x")"
+linked_y=$(probe text $((new_size_x + 1)))
+awk -v typed=100 -v x="$original_x" -v y="$original_y" -v shown="$linked_y" \
+  'BEGIN { d = typed * y / x - shown; exit !(d < 0.001 && d > -0.001) }' ||
+  fail "typing 100 beside the original sizes $original_x and $original_y shows $linked_y"
+echo "test-windows-dialog: typing 100 into the new size X shows $linked_y as the linked size Y"
+
 # The Escape key goes to the window that has the keyboard: a click on the dialog's
 # empty lower left corner gives it that.
 xdotool mousemove --window "$window" 20 $((height - 20)) click 1
 xdotool key Escape
-wait_for 30 test -f "$work/karvex.exit" || fail "Escape did not end the program"
-code=$(cat "$work/karvex.exit")
-[ "$code" = 0 ] || fail "karvex.exe ended with exit code $code"
-karvex_pid=
-echo "test-windows-dialog: Escape ended karvex.exe with exit code 0"
+expect_exit_zero "the Escape key"
+
+# The close box, where the window's frame has it.
+start_karvex
+read -r x y < <(probe closebox) || fail "the dialog has no close box"
+xdotool mousemove "$x" "$y" click 1
+expect_exit_zero "the close box"
 echo "test-windows-dialog: passed"

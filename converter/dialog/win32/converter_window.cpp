@@ -98,10 +98,7 @@ INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       Command(LOWORD(w), HIWORD(w));
       return TRUE;
     case WM_CLOSE:  // the close box
-      if (!busy_) {
-        logic_.CloseRequested();
-        Mirror();
-      }
+      Command(IDCANCEL, BN_CLICKED);
       return TRUE;
     case WM_DPICHANGED:
       // The dialog manager scales the dialog itself; the icons are drawn anew.
@@ -117,21 +114,34 @@ INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   }
 }
 
+// The controls are brought in line only after an event the logic took: an edit
+// announces an update before its change, and mirroring then would put back the
+// text the logic has not seen yet.
 void Win32ConverterWindow::Command(int id, int notification) {
   if (busy_) return;
-  const DialogControl* control = logic_.FindControl(id);
   busy_ = true;
-  if (control == nullptr) {
-    // The Escape key: the dialog manager's Cancel, which no control of the
-    // template carries.
-    if (id == IDCANCEL) logic_.CloseRequested();
-  } else if (control->kind == ControlKind::Edit && notification == EN_CHANGE) {
-    logic_.TextEdited(id, Utf8FromWide(WindowText(GetDlgItem(dialog_, id))));
-  } else if (IsButton(control->kind) && notification == BN_CLICKED) {
-    logic_.Clicked(id);
-  }
+  bool delivered = Deliver(id, notification);
   busy_ = false;
-  Mirror();
+  if (delivered) Mirror();
+}
+
+bool Win32ConverterWindow::Deliver(int id, int notification) {
+  const DialogControl* control = logic_.FindControl(id);
+  if (control == nullptr) {
+    // The Escape key and the close box: the dialog manager's Cancel, which no
+    // control of the template carries.
+    if (id != IDCANCEL) return false;
+    logic_.CloseRequested();
+    return true;
+  }
+  if (control->kind == ControlKind::Edit) {
+    if (notification != EN_CHANGE) return false;
+    logic_.TextEdited(id, Utf8FromWide(WindowText(GetDlgItem(dialog_, id))));
+    return true;
+  }
+  if (!IsButton(control->kind) || notification != BN_CLICKED) return false;
+  logic_.Clicked(id);
+  return true;
 }
 
 void Win32ConverterWindow::Mirror() {

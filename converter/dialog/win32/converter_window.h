@@ -29,6 +29,9 @@ class Win32ConverterWindow {
   INT_PTR Handle(UINT message, WPARAM w, LPARAM l);
   bool Initialise(HWND dialog);
   void Command(int id, int notification);
+  // Hands a control's notification to the logic; false when the logic takes no
+  // such event.
+  bool Deliver(int id, int notification);
   void Mirror();
   void LoadIcons(UINT dpi);
   void FreeIcons();

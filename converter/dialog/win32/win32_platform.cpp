@@ -1,5 +1,6 @@
 #include "converter/dialog/win32/win32_platform.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <cstdio>
@@ -21,6 +22,11 @@ void ShowBox(HWND owner, const std::string& text, UINT icon) {
 }
 
 }  // namespace
+
+void UseThemedControls() {
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+}
 
 std::optional<std::string> Win32FileChooser::ChooseFile(const FileRequest& request) {
   // One filter entry: its name, its pattern, and the empty entry that ends the list.

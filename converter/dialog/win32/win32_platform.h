@@ -4,6 +4,10 @@
 
 #include "converter/dialog/dialog_platform.h"
 
+// The controls' themed look: the program's manifest asks for version 6 of the
+// common controls, and this loads them. Called once, before the dialog is made.
+void UseThemedControls();
+
 // The window that the file-open dialog and the message boxes belong to, so that
 // they stay in front of it and keep it from taking events while they are open. The
 // converter window fills it in once it exists.

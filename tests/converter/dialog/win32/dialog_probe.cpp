@@ -5,6 +5,7 @@
 //                           prints "window W H client W H" (pixels) when they match
 //   dialog-probe centre ID  the screen point at the centre of a control: "X Y"
 //   dialog-probe text ID    a control's text
+//   dialog-probe closebox   the screen point at the centre of the close box: "X Y"
 //
 // Exit code 0 when the dialog is there and matches, 1 otherwise.
 
@@ -179,6 +180,27 @@ int Check(HWND dialog) {
   return faults == 0 ? 0 : 1;
 }
 
+// The close box, found by asking the window what lies under each point of its
+// caption, from the right.
+int PrintCloseBox(HWND dialog) {
+  RECT frame = {};
+  GetWindowRect(dialog, &frame);
+  int captionMiddle = frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  for (int x = frame.right - 1; x > frame.left; --x) {
+    LRESULT hit = SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(x, captionMiddle));
+    if (hit != HTCLOSE) continue;
+    int right = x;
+    while (x > frame.left &&
+           SendMessageW(dialog, WM_NCHITTEST, 0, MAKELPARAM(x - 1, captionMiddle)) == HTCLOSE) {
+      --x;
+    }
+    std::printf("%d %d\n", (x + right) / 2, captionMiddle);
+    return 0;
+  }
+  std::fprintf(stderr, "dialog-probe: no close box\n");
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -189,6 +211,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   if (command == "check" && argc == 2) return Check(dialog);
+  if (command == "closebox" && argc == 2) return PrintCloseBox(dialog);
   if ((command == "centre" || command == "text") && argc == 3) {
     HWND control = GetDlgItem(dialog, std::atoi(argv[2]));
     if (control == nullptr) {
@@ -204,6 +227,6 @@ int main(int argc, char* argv[]) {
     std::printf("%ld %ld\n", (place.left + place.right) / 2, (place.top + place.bottom) / 2);
     return 0;
   }
-  std::fprintf(stderr, "usage: dialog-probe check | centre ID | text ID\n");
+  std::fprintf(stderr, "usage: dialog-probe check | centre ID | text ID | closebox\n");
   return 1;
 }
