@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,14 @@
 // on Windows every slash a backslash.
 std::string HostPath(const std::string& systemPath);
 
+// A system path as a std::filesystem path, and such a path back as UTF-8 text. The
+// standard library would read narrow text in the local code page on Windows.
+std::filesystem::path FileSystemPath(const std::string& systemPath);
+std::string PathText(const std::filesystem::path& path);
+
 // Opens a file like std::fopen, with the path given as a system path. On Windows
-// the path goes through the wide-character API, so any Unicode name opens.
+// the path goes through the wide-character API, so any Unicode name opens. A
+// folder never opens: errno is then EISDIR.
 std::FILE* OpenFile(const std::string& systemPath, const char* mode);
 
 // The size of an opened file when it is a regular file (not a folder or device).

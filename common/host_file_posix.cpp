@@ -16,7 +16,15 @@ std::string HostPath(const std::string& systemPath) {
 }
 
 std::FILE* OpenFile(const std::string& systemPath, const char* mode) {
-  return std::fopen(HostPath(systemPath).c_str(), mode);
+  std::FILE* file = std::fopen(HostPath(systemPath).c_str(), mode);
+  // A folder opens for reading here but not on Windows: it fails alike everywhere.
+  struct stat info {};
+  if (file != nullptr && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return file;
 }
 
 std::optional<std::int64_t> RegularFileSize(std::FILE* file) {

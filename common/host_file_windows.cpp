@@ -86,7 +86,14 @@ std::FILE* OpenFile(const std::string& systemPath, const char* mode) {
     errno = systemPath.empty() ? ENOENT : EINVAL;
     return nullptr;
   }
-  return _wfopen(path.c_str(), Widen(mode).c_str());
+  std::FILE* file = _wfopen(path.c_str(), Widen(mode).c_str());
+  if (file == nullptr) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      errno = EISDIR;  // the C library says only "Permission denied"
+    }
+  }
+  return file;
 }
 
 std::optional<std::int64_t> RegularFileSize(std::FILE* file) {

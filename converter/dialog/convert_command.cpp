@@ -35,8 +35,8 @@ bool ParseKind(const std::string& text, std::uint32_t& kind) {
 // The file's full path on this host.
 std::string FullHostPath(const std::string& systemPath) {
   std::error_code error;
-  const std::filesystem::path full = std::filesystem::absolute(HostPath(systemPath), error);
-  return error ? HostPath(systemPath) : full.string();
+  const std::filesystem::path full = std::filesystem::absolute(FileSystemPath(systemPath), error);
+  return error ? HostPath(systemPath) : PathText(full);
 }
 
 // Keeps the dialog's first message for the command to report; a fatal case the
@@ -73,7 +73,7 @@ Status CheckDestination(const ConvertRequest& request) {
   }
   const std::string folder = ModelFolderPath(request.modelKind);
   std::error_code error;
-  if (!std::filesystem::is_directory(HostPath(folder), error)) {
+  if (!std::filesystem::is_directory(FileSystemPath(folder), error)) {
     return Status::Error("the model folder " + HostPath(folder) + " does not exist");
   }
   return Status::Ok();
@@ -120,9 +120,9 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
 Status LoadConvertConfig(const std::string& programPath, const std::string& configFile) {
   if (configFile.empty()) return LoadGamePaths(programPath);
   std::error_code error;
-  const std::filesystem::path file = std::filesystem::absolute(configFile, error);
+  const std::filesystem::path file = std::filesystem::absolute(FileSystemPath(configFile), error);
   if (error) return Status::Error("--config " + configFile + ": " + error.message());
-  return LoadGamePaths(programPath, file.string());
+  return LoadGamePaths(programPath, PathText(file));
 }
 
 Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string& modelPath) {

@@ -105,7 +105,8 @@ TEST(LoadConfig, BareProgramNameUsesTheProgramsOwnFolder) {
   SetField(paths.exePath, "solvane");
   (void)paths.LoadConfig();  // this test's folder need not hold a config.cfg
   std::string own = OwnProgramPath();
-  EXPECT_EQ(std::string(paths.configPath), own.substr(0, own.rfind('/') + 1) + "config.cfg");
+  EXPECT_EQ(std::string(paths.configPath),
+            own.substr(0, own.find_last_of("\\/") + 1) + "config.cfg");
 }
 
 TEST(LoadConfig, MissingFileIsAnErrorNamingItAndLeavesRootsEmpty) {

@@ -1,11 +1,20 @@
 #include "common/host_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#endif
 
 #include "tests/common/scratch_dir.h"
 
@@ -21,11 +30,19 @@ std::vector<std::string> Entries(const std::filesystem::path& folder) {
   return names;
 }
 
+#if defined(_WIN32)
+TEST(HostPath, TurnsSlashesIntoBackslashes) {
+  EXPECT_EQ(HostPath("C:/Game/(Developer Files)\\radhelp.rad"),
+            "C:\\Game\\(Developer Files)\\radhelp.rad");
+  EXPECT_EQ(HostPath("C:\\already\\host"), "C:\\already\\host");
+}
+#else
 TEST(HostPath, TurnsBackslashesIntoSlashes) {
   EXPECT_EQ(HostPath("\\tmp\\Game\\(Developer Files)\\radhelp.rad"),
             "/tmp/Game/(Developer Files)/radhelp.rad");
   EXPECT_EQ(HostPath("/already/host"), "/already/host");
 }
+#endif
 
 TEST(AtomicFile, CommitReplacesTheFileWhole) {
   ScratchDir dir;
@@ -50,6 +67,7 @@ TEST(AtomicFile, AbandonedWriteLeavesTheOldFile) {
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"map.mp1"});
 }
 
+#if !defined(_WIN32)
 TEST(AtomicFile, FailedWriteLeavesTheOldFile) {
   ScratchDir dir;
   WriteText(dir.path() / "map.mp1", "old");
@@ -77,6 +95,7 @@ TEST(AtomicFile, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(ReadText(dir.path() / "map.mp1"), "old");
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"map.mp1"});
 }
+#endif
 
 TEST(AtomicFile, UnwritableDestinationFailsWithoutLeftovers) {
   ScratchDir dir;
@@ -95,5 +114,128 @@ TEST(AtomicFile, UnwritableDestinationFailsWithoutLeftovers) {
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"map.mp1"});
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "map.mp1"));
 }
+
+// A destination the user marked read-only keeps its bytes, and the message says
+// why, on every platform (POSIX rename alone would replace it).
+TEST(AtomicFile, ReadOnlyDestinationIsKept) {
+  ScratchDir dir;
+  const std::filesystem::path map = dir.path() / "map.mp1";
+  WriteText(map, "old");
+  std::filesystem::permissions(map,
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  Status status = Status::Ok();
+  {
+    AtomicFile file(map.string());
+    ASSERT_TRUE(file.Open().ok());
+    ASSERT_TRUE(file.Write("new!", 4));
+    status = file.Commit();
+  }
+  std::filesystem::permissions(map, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.message(),
+            "cannot replace " + HostPath(map.string()) + ": the file is read-only");
+  EXPECT_EQ(ReadText(map), "old");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"map.mp1"});
+}
+
+// Folder and file names in any script: the system's UTF-8 paths reach the host
+// whole, for writing, reading, sizes and folders.
+TEST(HostFile, NonAsciiNamesWork) {
+  ScratchDir dir;
+  const std::string folder =
+      PathText(dir.path()) +
+      "\\Jeux\\Mod\xc3\xa8les\\\xd0\x9c\xd0\xbe\xd0\xb4\xd0\xb5\xd0\xbb\xd0\xb8";
+  std::filesystem::create_directories(FileSystemPath(folder));
+  const std::string file = folder +
+                           "/chaise \xe2\x84\x96"
+                           "1.mod";
+  {
+    AtomicFile out(file);
+    ASSERT_TRUE(out.Open().ok());
+    ASSERT_TRUE(out.Write("bytes", 5));
+    ASSERT_TRUE(out.Commit().ok());
+  }
+  std::FILE* in = OpenFile(file, "rb");
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(RegularFileSize(in), std::optional<std::int64_t>(5));
+  char text[8] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text, in), 5u);
+  std::fclose(in);
+  EXPECT_STREQ(text, "bytes");
+  EXPECT_EQ(PathText(FileSystemPath(file).filename()),
+            "chaise \xe2\x84\x96"
+            "1.mod");
+  EXPECT_EQ(Entries(FileSystemPath(folder)).size(), 1u);
+}
+
+TEST(HostFile, FolderDoesNotOpenAsAFile) {
+  ScratchDir dir;
+  errno = 0;
+  EXPECT_EQ(OpenFile(dir.pathText(), "rb"), nullptr);
+  EXPECT_EQ(errno, EISDIR);
+}
+
+TEST(HostFile, OwnProgramPathNamesThisTest) {
+  const std::filesystem::path own = FileSystemPath(OwnProgramPath());
+  EXPECT_TRUE(std::filesystem::is_regular_file(own)) << PathText(own);
+  EXPECT_EQ(own.stem().string(), "common_test");
+}
+
+#if defined(_WIN32)
+// A file another program holds open without sharing cannot be replaced: the old
+// bytes stay and no temporary file is left.
+TEST(AtomicFile, LockedDestinationIsKept) {
+  ScratchDir dir;
+  const std::filesystem::path map = dir.path() / "map.mp1";
+  WriteText(map, "old");
+  HANDLE lock = CreateFileW(map.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  Status status = Status::Ok();
+  {
+    AtomicFile file(map.string());
+    ASSERT_TRUE(file.Open().ok());
+    ASSERT_TRUE(file.Write("new!", 4));
+    status = file.Commit();
+  }
+  CloseHandle(lock);
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.message().find("cannot replace " + HostPath(map.string()) + ": "), 0u)
+      << status.message();
+  EXPECT_EQ(ReadText(map), "old");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"map.mp1"});
+}
+
+// Paths beyond the 260 characters of the plain Windows API work all the same.
+TEST(HostFile, LongPathsWork) {
+  ScratchDir dir;
+  const std::string top = PathText(dir.path()) + "\\folder-of-a-deep-tree";
+  std::string folder = top;
+  while (folder.size() < 300) folder += "\\folder-of-a-deep-tree";
+  std::filesystem::create_directories(FileSystemPath("\\\\?\\" + folder));
+  const std::string file = folder + "\\map01.mp1";
+  bool opened = false;
+  {
+    AtomicFile out(file);
+    EXPECT_TRUE(out.Open().ok());
+    EXPECT_TRUE(out.Write("x", 1));
+    EXPECT_TRUE(out.Commit().ok());
+    std::FILE* in = OpenFile(file, "rb");
+    opened = in != nullptr;
+    if (in != nullptr) std::fclose(in);
+  }
+  // The standard library cannot remove so deep a tree: it goes level by level.
+  auto longPath = [](const std::string& path) { return FileSystemPath("\\\\?\\" + path); };
+  DeleteFileW(longPath(file).c_str());
+  for (; folder.size() >= top.size(); folder.resize(folder.rfind('\\'))) {
+    RemoveDirectoryW(longPath(folder).c_str());
+  }
+  EXPECT_TRUE(opened);
+}
+#endif
 
 }  // namespace

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/common/program_run.h"
 
 // A fresh folder per test, removed afterwards.
 class ScratchDir {
@@ -13,7 +14,7 @@ class ScratchDir {
   ScratchDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "ks-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                       std::to_string(getpid());
+                       std::to_string(CurrentProcessId());
     for (char& c : name) {
       if (c == '/') c = '_';
     }

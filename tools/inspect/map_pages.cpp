@@ -29,7 +29,7 @@ Image PageImage(const LightmapPage& page) {
 
 Status WritePageImages(const MapData& map, const std::string& folder) {
   std::error_code error;
-  std::filesystem::create_directories(HostPath(folder), error);
+  std::filesystem::create_directories(FileSystemPath(folder), error);
   if (error) return Status::Error("cannot make " + HostPath(folder) + ": " + error.message());
   for (std::int32_t p = 0; p < map.pageCount; ++p) {
     const Status written =

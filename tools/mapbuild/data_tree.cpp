@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/game_paths.h"
+#include "common/host_file.h"
 #include "tools/mapbuild/map_builder.h"
 
 namespace mapbuild {
@@ -19,7 +20,7 @@ namespace {
 Status MakeFolder(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
-  if (error) return Status::Error("cannot create " + folder.string() + ": " + error.message());
+  if (error) return Status::Error("cannot create " + PathText(folder) + ": " + error.message());
   return Status::Ok();
 }
 
@@ -27,12 +28,14 @@ Status MakeFolder(const fs::path& folder) {
 
 Status WriteDataTree(const std::string& folder) {
   std::error_code error;
-  fs::path root = fs::absolute(folder, error);
+  fs::path root = fs::absolute(FileSystemPath(folder), error);
   if (error) return Status::Error("cannot find the folder " + folder + ": " + error.message());
   root = root.lexically_normal();
-  std::string rootText = root.string();
-  while (rootText.size() > 1 && rootText.back() == '/') rootText.pop_back();
-  root = rootText;
+  std::string rootText = PathText(root);
+  while (rootText.size() > 1 && (rootText.back() == '/' || rootText.back() == '\\')) {
+    rootText.pop_back();
+  }
+  root = FileSystemPath(rootText);
 
   // config.cfg separates its two roots by whitespace.
   if (std::any_of(rootText.begin(), rootText.end(),
@@ -58,16 +61,16 @@ Status WriteDataTree(const std::string& folder) {
 
   std::string config = rootText + "\n" + rootText + "\n";
   Status status = WriteBytes(std::vector<std::uint8_t>(config.begin(), config.end()),
-                             (root / "config.cfg").string());
+                             PathText(root / "config.cfg"));
   if (!status.ok()) return status;
 
-  status = WriteMapFile(DemoMap(), (root / "Maps" / "map01.mp1").string());
+  status = WriteMapFile(DemoMap(), PathText(root / "Maps" / "map01.mp1"));
   if (!status.ok()) return status;
 
   std::vector<float> colours = DemoTextureColours();
   std::vector<std::uint8_t> colourBytes(colours.size() * sizeof(float));
   std::memcpy(colourBytes.data(), colours.data(), colourBytes.size());
-  return WriteBytes(colourBytes, (developer / "radhelp.rad").string());
+  return WriteBytes(colourBytes, PathText(developer / "radhelp.rad"));
 }
 
 }  // namespace mapbuild

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/host_file.h"
 #include "tools/scenegen/walker_scene.h"
 
 int main(int argc, char** argv) {
@@ -12,9 +13,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: 3ds-gen DIR\n");
     return 2;
   }
-  const std::string dir = argv[1];
+  const std::string dir = ProgramArguments(argc, argv)[1];
   std::error_code error;
-  std::filesystem::create_directories(dir, error);
+  std::filesystem::create_directories(FileSystemPath(dir), error);
   if (error) {
     std::fprintf(stderr, "3ds-gen: cannot make %s: %s\n", dir.c_str(), error.message().c_str());
     return 1;

@@ -1,7 +1,6 @@
 // Runs the built solvane program on data trees made by the map builder.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 
 #include "baker/lighting/lighting.h"
 #include "common/host_file.h"
+#include "tests/common/program_run.h"
 #include "tests/common/scratch_dir.h"
 #include "tools/mapbuild/map_builder.h"
 
@@ -63,20 +63,6 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
   return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// KS_BIN_DIR names the build's bin folder; without it, the folder of this test,
-// which the build puts beside the programs.
-fs::path BuildBinDir() {
-  const char* binDir = std::getenv("KS_BIN_DIR");
-  if (binDir != nullptr && *binDir != '\0') return binDir;
-  return fs::path(OwnProgramPath()).parent_path();
-}
-
 // A data tree with the program copied beside its config.cfg. The first root holds
 // nothing, so every file is found under the second.
 class SolvaneTree {
@@ -86,7 +72,9 @@ class SolvaneTree {
     fs::create_directories(bin_);
     fs::create_directories(scratch.path() / "first");
     fs::create_directories(root_ / "Maps");
-    fs::copy_file(BuildBinDir() / "solvane", bin_ / "solvane");
+    const fs::path built = BuiltProgram("solvane");
+    program_ = bin_ / built.filename();
+    fs::copy_file(built, program_);
     WriteText(bin_ / "config.cfg",
               (scratch.path() / "first").string() + "\n" + root_.string() + "\n");
   }
@@ -107,26 +95,14 @@ class SolvaneTree {
     ASSERT_TRUE(mapbuild::WriteBytes(bytes, ColourFile().string()).ok());
   }
 
-  // Runs command (a shell command line starting the program) with its output caught.
-  RunResult Run(const std::string& command) const {
-    fs::path out = bin_.parent_path() / "out.txt";
-    fs::path err = bin_.parent_path() / "err.txt";
-    std::string line = command + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    int status = std::system(line.c_str());
-    RunResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadText(out);
-    result.err = ReadText(err);
-    return result;
-  }
-  RunResult Run() const {
-    std::string command = "'";
-    command.append((bin_ / "solvane").string()).append("'");
-    return Run(command);
+  // Runs the program copied beside config.cfg.
+  ProgramRun Run(const StartOptions& options = {}) const {
+    return RunProgram(program_, {}, options);
   }
 
  private:
   fs::path bin_;
+  fs::path program_;
   fs::path root_;
 };
 
@@ -194,7 +170,7 @@ TEST(Solvane, BakesTheMapAndPrintsItsProgress) {
     tree.WriteColours();
     ASSERT_TRUE(mapbuild::WriteBytes(original, (scratch.path() / "copy.mp1").string()).ok());
 
-    RunResult run = tree.Run();
+    ProgramRun run = tree.Run();
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, ExpectedConsole(mapbuild::LitFaceCount(source), lights));
     EXPECT_EQ(run.err, "");
@@ -230,7 +206,8 @@ TEST(Solvane, FindsItsConfigurationWhenStartedByBareName) {
   SolvaneTree tree(scratch);
   tree.WriteMap(mapbuild::WriteMap(SmallMap(1)));
   tree.WriteColours();
-  RunResult run = tree.Run("cd / && PATH='" + tree.Bin().string() + "':\"$PATH\" solvane");
+  // Started as a shell finds it on the search path: by its bare name, elsewhere.
+  ProgramRun run = tree.Run({"solvane", scratch.path().root_path()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Done.\n"), std::string::npos);
 }
@@ -275,7 +252,7 @@ TEST(Solvane, StopsWithoutWritingOnBadInput) {
     if (c.colours) tree.WriteColours();
     if (!c.config) fs::remove(tree.Bin() / "config.cfg");
 
-    RunResult run = tree.Run();
+    ProgramRun run = tree.Run();
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("Saving MP1"), std::string::npos);

@@ -31,7 +31,7 @@ class DataTree {
       std::filesystem::create_directories(root_ / "(Developer Files)" / "Models" / kind.folderName);
     }
     std::strncpy(saved_, gamePaths.firstRoot, sizeof saved_);
-    std::snprintf(gamePaths.firstRoot, sizeof gamePaths.firstRoot, "%s", root_.c_str());
+    std::snprintf(gamePaths.firstRoot, sizeof gamePaths.firstRoot, "%s", root_.string().c_str());
   }
   ~DataTree() {
     std::memcpy(gamePaths.firstRoot, saved_, sizeof saved_);

@@ -2,7 +2,6 @@
 // back the model files it writes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include "common/host_file.h"
+#include "tests/common/program_run.h"
 #include "tests/converter/model/model_bytes.h"
 #include "tools/chunkbuild/scene_chunks.h"
 #include "tools/scenegen/walker_scene.h"
@@ -22,23 +22,11 @@ namespace id = chunkbuild::id;
 const char* const kKindFolders[] = {"ObjectonMapModels.mod", "WallModels.mod", "EnemyModels.mod",
                                     "DoorModels.mod",        "HoleModels.mod", "WindowModels.mod"};
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-  std::string lastLine() const {
-    std::string text = out;
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    const std::size_t start = text.rfind('\n');
-    return start == std::string::npos ? text : text.substr(start + 1);
-  }
-};
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string LastLine(const ProgramRun& run) {
+  std::string text = run.out;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::size_t start = text.rfind('\n');
+  return start == std::string::npos ? text : text.substr(start + 1);
 }
 
 // A box of the file's axes (Z up) with 8 vertices and 12 faces, the first face
@@ -100,11 +88,7 @@ std::string SamplesDir() {
 class KarvexConvertTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The build puts every program in one folder, this test's too.
-    const char* bin = std::getenv("KS_BIN_DIR");
-    program = (bin != nullptr ? std::filesystem::path(bin)
-                              : std::filesystem::path(OwnProgramPath()).parent_path()) /
-              "karvex-convert";
+    program = BuiltProgram("karvex-convert");
     ASSERT_TRUE(std::filesystem::exists(program)) << program;
     root = tree / "root";
     for (const char* folder : kKindFolders) {
@@ -113,8 +97,10 @@ class KarvexConvertTest : public ::testing::Test {
     std::ofstream(tree / "config.cfg") << root << "\n" << root << "\n";
   }
 
+  // The model file's path as the program prints it.
   std::string ModelPath(int kind, const std::string& name) const {
-    return root + "/(Developer Files)/Models/" + kKindFolders[kind - 1] + "/" + name + ".mod";
+    return HostPath(root + "/(Developer Files)/Models/" + kKindFolders[kind - 1] + "/" + name +
+                    ".mod");
   }
 
   std::string Write(const cb::Chunk& scene, const std::string& name) {
@@ -124,35 +110,29 @@ class KarvexConvertTest : public ::testing::Test {
   }
 
   // Runs the program with the data tree's configuration, or with the file config.
-  ProgramRun Convert(const std::string& arguments, std::string config = std::string()) {
+  ProgramRun Convert(const std::vector<std::string>& arguments,
+                     std::string config = std::string()) {
     if (config.empty()) config = tree / "config.cfg";
-    const std::string outPath = tree / "out.txt";
-    const std::string errPath = tree / "err.txt";
-    const std::string command = "'" + program + "' --config '" + config + "' " + arguments + " >'" +
-                                outPath + "' 2>'" + errPath + "'";
-    const int status = std::system(command.c_str());
-    ProgramRun run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
-    return run;
+    std::vector<std::string> all{"--config", config};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return RunProgram(program, all);
   }
 
   TempDir tree;
-  std::string program;
+  std::filesystem::path program;
   std::string root;
 };
 
 TEST_F(KarvexConvertTest, TwoObjectsAsAWallModel) {
   const std::string source = Write(TwoObjects(), "pair.3ds");
-  const ProgramRun run = Convert("2 '" + source + "'");
+  const ProgramRun run = Convert({"2", source});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("Reading Object Block(1) Tetra"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Original size: 30.000000 x 10.000000 x 15.000000"), std::string::npos);
   EXPECT_NE(run.out.find("New size: 120.000000 x 40.000000 x 60.000000"), std::string::npos);
   EXPECT_NE(run.out.find("Frames used: 1 of 10"), std::string::npos);
-  EXPECT_EQ(run.lastLine(), ModelPath(2, "pair"));
+  EXPECT_EQ(LastLine(run), ModelPath(2, "pair"));
 
   const Bytes bytes = ReadBytes(ModelPath(2, "pair"));
   ASSERT_EQ(bytes.size(), 1776u);
@@ -207,18 +187,18 @@ TEST_F(KarvexConvertTest, TwoObjectsAsAWallModel) {
 TEST_F(KarvexConvertTest, ConfigurationFileOfAnyName) {
   const std::string config = tree / "roots.txt";
   std::ofstream(config) << root << "\n";
-  const ProgramRun run = Convert("5 '" + Write(TwoObjects(), "pair.3ds") + "'", config);
+  const ProgramRun run = Convert({"5", Write(TwoObjects(), "pair.3ds")}, config);
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.lastLine(), ModelPath(5, "pair"));
+  EXPECT_EQ(LastLine(run), ModelPath(5, "pair"));
   EXPECT_EQ(ParseModel(ReadBytes(ModelPath(5, "pair"))).header.modelKind, 5u);
 }
 
 TEST_F(KarvexConvertTest, WalkerAsAnEnemyUsesEveryFrame) {
   const std::string source = Write(scenegen::WalkerScene(), "walker.3ds");
-  const ProgramRun run = Convert("3 '" + source + "'");
+  const ProgramRun run = Convert({"3", source});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Frames used: 30 of 30"), std::string::npos);
-  const Bytes bytes = ReadBytes(run.lastLine());
+  const Bytes bytes = ReadBytes(LastLine(run));
   const ParsedModel model = ParseModel(bytes);
   ASSERT_TRUE(model.complete);
   EXPECT_EQ(model.header.objectCount, 5u);
@@ -254,11 +234,11 @@ TEST_F(KarvexConvertTest, WalkerAsAnEnemyUsesEveryFrame) {
   }
 
   // Converting again gives the same file; one frame and no bounding box on request.
-  ASSERT_EQ(Convert("3 '" + source + "'").exitCode, 0);
-  EXPECT_EQ(ReadBytes(run.lastLine()), bytes);
-  const ProgramRun one = Convert("--frames one --no-bounding-box 3 '" + source + "'");
+  ASSERT_EQ(Convert({"3", source}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(LastLine(run)), bytes);
+  const ProgramRun one = Convert({"--frames", "one", "--no-bounding-box", "3", source});
   ASSERT_EQ(one.exitCode, 0) << one.err;
-  const ParsedModel single = ParseModel(ReadBytes(one.lastLine()));
+  const ParsedModel single = ParseModel(ReadBytes(LastLine(one)));
   ASSERT_TRUE(single.complete);
   EXPECT_EQ(single.header.frameCount, 1u);
   EXPECT_EQ(single.header.coverWithBoundingBox, 0u);
@@ -275,9 +255,9 @@ TEST_F(KarvexConvertTest, MorphKeysBlendTheBaseThroughTheReader) {
                     StillNode("Base", {0, 0, 0})
                         .child(cb::Track(id::kMorphKeys,
                                          {cb::Key{0, {}, "Base"}, cb::Key{10, {}, "Target"}}))));
-  const ProgramRun run = Convert("--frames every 1 '" + Write(scene, "blob.3ds") + "'");
+  const ProgramRun run = Convert({"--frames", "every", "1", Write(scene, "blob.3ds")});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const ParsedModel model = ParseModel(ReadBytes(run.lastLine()));
+  const ParsedModel model = ParseModel(ReadBytes(LastLine(run)));
   ASSERT_TRUE(model.complete);
   EXPECT_EQ(model.header.objectCount, 2u);
   ASSERT_EQ(model.blocks.size(), 11u);
@@ -294,10 +274,10 @@ TEST_F(KarvexConvertTest, RealSampleWithKeyframerFrames) {
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample " << sample;
   const std::string source = tree / "claw.3DS";
   std::filesystem::copy_file(sample, source);
-  const ProgramRun run = Convert("4 '" + source + "'");
+  const ProgramRun run = Convert({"4", source});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.lastLine(), ModelPath(4, "claw"));
-  const Bytes bytes = ReadBytes(run.lastLine());
+  EXPECT_EQ(LastLine(run), ModelPath(4, "claw"));
+  const Bytes bytes = ReadBytes(LastLine(run));
   const ParsedModel model = ParseModel(bytes);
   ASSERT_TRUE(model.complete);
   EXPECT_TRUE(HeaderReservedBytesZero(bytes));
@@ -318,8 +298,8 @@ TEST_F(KarvexConvertTest, RealSampleWithKeyframerFrames) {
     }
   }
   EXPECT_EQ(strayCorners, 0u);
-  ASSERT_EQ(Convert("4 '" + source + "'").exitCode, 0);
-  EXPECT_EQ(ReadBytes(run.lastLine()), bytes);
+  ASSERT_EQ(Convert({"4", source}).exitCode, 0);
+  EXPECT_EQ(ReadBytes(LastLine(run)), bytes);
 }
 
 // Every real sample has keyframer frames: each converts with every frame, and
@@ -330,16 +310,16 @@ TEST_F(KarvexConvertTest, EveryRealSampleConverts) {
   int converted = 0;
   for (const auto& entry : std::filesystem::directory_iterator(samples)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() < 4 || (name.substr(name.size() - 4) != ".3ds" &&
-                            name.substr(name.size() - 4) != ".3DS")) {
+    if (name.size() < 4 ||
+        (name.substr(name.size() - 4) != ".3ds" && name.substr(name.size() - 4) != ".3DS")) {
       continue;
     }
     SCOPED_TRACE(name);
     const std::string source = tree / name;
     std::filesystem::copy_file(entry.path(), source);
-    const ProgramRun run = Convert("3 '" + source + "'");
+    const ProgramRun run = Convert({"3", source});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const ParsedModel model = ParseModel(ReadBytes(run.lastLine()));
+    const ParsedModel model = ParseModel(ReadBytes(LastLine(run)));
     EXPECT_TRUE(model.complete);
     EXPECT_GT(model.header.frameCount, 1u);
     EXPECT_EQ(model.blocks.size(), model.header.frameCount);
@@ -356,21 +336,21 @@ TEST_F(KarvexConvertTest, FailuresPrintOneLineAndWriteNothing) {
   const std::string pair = Write(TwoObjects(), "pair.3ds");
   std::filesystem::remove_all(root + "/(Developer Files)/Models/DoorModels.mod");
   struct Case {
-    std::string arguments;
+    std::vector<std::string> arguments;
     std::string message;
   };
   const Case cases[] = {
-      {"1 '" + noScale + "'", "object node 0 (Box) has no scale keys"},
-      {"1 '" + still + "'", "has no animation frames"},
-      {"4 '" + pair + "'", "DoorModels.mod does not exist"},
-      {"1 '" + (tree / "absent.3ds") + "'", "absent.3ds"},
-      {"7 '" + pair + "'", "1 to 6"},
-      {"1", "usage"},
-      {"--frames all 1 '" + pair + "'", "--frames"},
-      {"1 '" + (tree / ".3ds") + "'", "cannot name the model"},
+      {{"1", noScale}, "object node 0 (Box) has no scale keys"},
+      {{"1", still}, "has no animation frames"},
+      {{"4", pair}, "DoorModels.mod does not exist"},
+      {{"1", (tree / "absent.3ds")}, "absent.3ds"},
+      {{"7", pair}, "1 to 6"},
+      {{"1"}, "usage"},
+      {{"--frames", "all", "1", pair}, "--frames"},
+      {{"1", (tree / ".3ds")}, "cannot name the model"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(c.message);
     const ProgramRun run = Convert(c.arguments);
     EXPECT_NE(run.exitCode, 0);
     ASSERT_EQ(run.err.rfind("karvex-convert: ", 0), 0u) << run.err;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "common/program_end.h"
 #include "tests/converter/model/scene_fixture.h"
@@ -75,7 +76,7 @@ TEST_F(ModelBuilderTest, ChildFollowsItsRotatedParentWhileCamerasStayUnchained) 
   const int childMesh = scene.AddQuad("Child", {0, 0, 0});
   const int cameraChildMesh = scene.AddQuad("OnCamera", {0, 0, 0});
   const int parent = scene.AddObjectNode(parentMesh, {10, 0, 0});
-  scene.Rotation(parent, 0, static_cast<float>(M_PI / 2), 0, 1, 0);
+  scene.Rotation(parent, 0, std::numbers::pi_v<float> / 2, 0, 1, 0);
   scene.AddObjectNode(childMesh, {5, 0, 0}, static_cast<std::uint16_t>(parent));
   const int camera = scene.AddNode(kNodeCamera, -1, static_cast<std::uint16_t>(parent));
   const int target = scene.AddNode(kNodeCameraTarget, -1, static_cast<std::uint16_t>(parent));
@@ -105,7 +106,7 @@ TEST_F(ModelBuilderTest, NodeScalesBeforeItRotatesAndMoves) {
   const int mesh = scene.AddQuad("Quad", {0, 0, 0});
   const int node = scene.AddObjectNode(mesh, {10, 20, 30});
   scene.DropScale(node).Scale(node, 0, {2, 1, 3});
-  scene.Rotation(node, 0, static_cast<float>(M_PI / 2), 0, 1, 0);
+  scene.Rotation(node, 0, std::numbers::pi_v<float> / 2, 0, 1, 0);
   scene.Finish();
   CountAt(0);
   ExpectNear(SceneFixture::World(mesh, 0), {10, 20, 30});

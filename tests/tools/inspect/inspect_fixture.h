@@ -1,20 +1,44 @@
 #pragma once
 
-// Helpers of the inspection tests: PNG files read back with libpng, and the
-// output of a command caught in memory.
+// Helpers of the inspection tests: PNG files read back, and the output of a
+// command caught in memory. The pictures are read with a decoder other than the
+// writer's own where the platform has one: libpng on Linux, stb's reader on Windows.
 
+#if defined(KS_TEST_LIBPNG)
 #include <png.h>
+#else
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#endif
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "common/host_file.h"
 #include "tools/inspect/image.h"
 
 namespace inspect_test {
 
 // Reads a PNG file as 8-bit RGB; an empty image when it cannot be read.
 inline inspect::Image ReadPng(const std::string& path) {
+#if !defined(KS_TEST_LIBPNG)
+  std::FILE* file = OpenFile(path, "rb");
+  if (file == nullptr) return {};
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels = stbi_load_from_file(file, &width, &height, &channels, 3);
+  std::fclose(file);
+  if (pixels == nullptr) return {};
+  inspect::Image image(width, height, {});
+  std::copy(pixels, pixels + image.pixels.size(), image.pixels.begin());
+  stbi_image_free(pixels);
+  return image;
+#else
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return {};
@@ -25,6 +49,7 @@ inline inspect::Image ReadPng(const std::string& path) {
     return {};
   }
   return image;
+#endif
 }
 
 inline int Brightness(inspect::Rgb c) {

@@ -144,7 +144,7 @@ TEST(MapInspect, PagePictureShowsTheShadowDarkerThanTheLight) {
   const std::string pages = dir.pathText() + "/pages";
   const auto run = RunCommand(inspect::RunMp1Info, {path, "--pages", pages});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("wrote 1 lightmap page to " + pages), std::string::npos);
+  EXPECT_NE(run.out.find("wrote 1 lightmap page to " + HostPath(pages)), std::string::npos);
 
   bool baked = false;
   const auto map = LoadWithPages(path, baked);
@@ -366,7 +366,7 @@ TEST(MapInspect, BadMapsAndArgumentsGiveOneLine) {
       {{path}, 1, "mp1-info: cannot read map "},
       {{dir.pathText() + "/huge.mp1"}, 1, "exceeds the limit of 200"},
       {{missing}, 1, "mp1-info: cannot open map "},
-      {{dir.pathText()}, 1, "not a regular file"},
+      {{dir.pathText()}, 1, "Is a directory"},
       {{}, 2, "no map given; usage: mp1-info MAP"},
       {{path, path}, 2, "one map only"},
       {{path, "--pages"}, 2, "--pages needs a value"},

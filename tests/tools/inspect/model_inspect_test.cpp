@@ -93,8 +93,9 @@ TEST_F(ModelInspectTest, ViewsShowTheModelWhereItProjectsAndBackgroundElsewhere)
   const std::string file = dir.pathText() + "/views.png";
   const auto run = RunCommand(inspect::RunModInfo, {path, "--render", file, "--frame", "1"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("wrote front, side and top views of frame 1 (960 x 320) to " + file),
-            std::string::npos);
+  EXPECT_NE(
+      run.out.find("wrote front, side and top views of frame 1 (960 x 320) to " + HostPath(file)),
+      std::string::npos);
   const inspect::Image image = ReadPng(file);
   const inspect::ModelPicture picture = inspect::RenderModel(model, {1}, inspect::kFrameViewSize);
   ASSERT_EQ(image.pixels, picture.image.pixels);
@@ -294,7 +295,7 @@ TEST(ModelReader, BadFilesFailWithOneLineNamingTheFault) {
     ModelFileData model;
     const Status status = ReadModelFile(path, model);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.message().find("cannot read model " + path + ": "), 0u);
+    EXPECT_EQ(status.message().find("cannot read model " + HostPath(path) + ": "), 0u);
     EXPECT_NE(status.message().find(c.message), std::string::npos) << status.message();
     EXPECT_TRUE(model.frames.empty());
 
@@ -316,7 +317,7 @@ TEST(ModelReader, MissingFilesFolderAndBadArgumentsGiveOneLine) {
   };
   const Case cases[] = {
       {{dir.pathText() + "/none.mod"}, 1, "mod-info: cannot open model "},
-      {{dir.pathText()}, 1, "not a regular file"},
+      {{dir.pathText()}, 1, "Is a directory"},
       {{path, "--render", dir.pathText() + "/v.png", "--frame", "1"},
        1,
        "mod-info: frame 1 is not in the model, which has frames 0 to 0"},

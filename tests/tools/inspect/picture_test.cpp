@@ -30,7 +30,7 @@ TEST(PngFile, FailureLeavesNoFileBehind) {
   const Image image(2, 2, {});
   const Status missingFolder = inspect::WritePng(image, dir.pathText() + "/no/such/a.png");
   EXPECT_FALSE(missingFolder.ok());
-  EXPECT_NE(missingFolder.message().find("no/such/a.png"), std::string::npos);
+  EXPECT_NE(missingFolder.message().find(HostPath("no/such/a.png")), std::string::npos);
   EXPECT_FALSE(inspect::WritePng(Image(), dir.pathText() + "/empty.png").ok());
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

@@ -1,9 +1,20 @@
-// The platform-neutral half of AtomicFile: the temporary file and its bytes. Naming
-// the temporary file and replacing the destination are in the host file layer.
+// The platform-neutral part of the host file layer: std::filesystem paths, and the
+// temporary file of AtomicFile and its bytes. Naming the temporary file and
+// replacing the destination are done per platform.
+#include "common/host_file.h"
+
 #include <cerrno>
 #include <cstring>
 
-#include "common/host_file.h"
+std::filesystem::path FileSystemPath(const std::string& systemPath) {
+  const std::string host = HostPath(systemPath);
+  return std::filesystem::path(std::u8string(host.begin(), host.end()));
+}
+
+std::string PathText(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 AtomicFile::~AtomicFile() {
   if (stream_ != nullptr) {

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Runs the cross-built Windows programs under Wine: every test of the Windows
+# build, then checks that both platforms write the same bytes: karvex-convert on
+# every real sample as kinds 1 and 3, and solvane on the demo map.
+# Usage: check-windows.sh WINDOWS_BUILD LINUX_BUILD
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+win=$(cd "${1:?usage: check-windows.sh WINDOWS_BUILD LINUX_BUILD}" && pwd)
+linux=$(cd "${2:?usage: check-windows.sh WINDOWS_BUILD LINUX_BUILD}" && pwd)
+
+# A Wine prefix of the build's own, made on first use; no Mono or Gecko installers.
+export WINEPREFIX="$win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+wineboot --init >/dev/null 2>&1 || true
+
+(cd "$win" && ctest --output-on-failure -j2 --timeout 1200)
+
+# Wine's drive Z: is the Linux root.
+winpath() { echo "Z:${1//\//\\}"; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+
+samples="$root/../shared/samples/3ds"
+compared=0
+for platform in linux windows; do
+  tree="$work/$platform"
+  for folder in ObjectonMapModels.mod WallModels.mod EnemyModels.mod DoorModels.mod \
+                HoleModels.mod WindowModels.mod; do
+    mkdir -p "$tree/(Developer Files)/Models/$folder"
+  done
+done
+printf '%s\n%s\n' "$work/linux" "$work/linux" >"$work/linux.cfg"
+printf '%s\r\n%s\r\n' "$(winpath "$work/windows")" "$(winpath "$work/windows")" >"$work/windows.cfg"
+shopt -s nullglob nocaseglob
+for sample in "$samples"/*.3ds; do
+  for kind in 1 3; do
+    "$linux/bin/karvex-convert" --config "$work/linux.cfg" "$kind" "$sample" >/dev/null
+    wine "$win/bin/karvex-convert.exe" --config "$(winpath "$work/windows.cfg")" "$kind" \
+      "$(winpath "$sample")" >/dev/null
+    compared=$((compared + 1))
+  done
+done
+shopt -u nullglob nocaseglob
+while IFS= read -r -d '' model; do
+  relative=${model#"$work/linux/"}
+  if ! cmp "$model" "$work/windows/$relative"; then
+    echo "different bytes on Windows: $relative"
+    status=1
+  fi
+done < <(find "$work/linux" -name '*.mod' -print0)
+echo "karvex-convert: $compared conversions of $(ls "$samples" | grep -ci '\.3ds$') samples compared"
+
+# The demo map, baked by each platform's solvane beside its own config.cfg.
+"$linux/bin/mp1-gen" "$work/demo" >/dev/null
+for platform in linux windows; do
+  mkdir -p "$work/bake-$platform/bin"
+  cp -r "$work/demo/." "$work/bake-$platform/tree"
+done
+printf '%s\n%s\n' "$work/bake-linux/tree" "$work/bake-linux/tree" >"$work/bake-linux/bin/config.cfg"
+cp "$linux/bin/solvane" "$work/bake-linux/bin/"
+printf '%s\r\n%s\r\n' "$(winpath "$work/bake-windows/tree")" "$(winpath "$work/bake-windows/tree")" \
+  >"$work/bake-windows/bin/config.cfg"
+cp "$win/bin/solvane.exe" "$work/bake-windows/bin/"
+"$work/bake-linux/bin/solvane" >/dev/null
+wine "$work/bake-windows/bin/solvane.exe" >/dev/null
+if cmp "$work/bake-linux/tree/Maps/map01.mp1" "$work/bake-windows/tree/Maps/map01.mp1"; then
+  echo "solvane: the demo map baked on both platforms is the same"
+else
+  echo "solvane: different bytes on Windows"
+  status=1
+fi
+exit $status
