@@ -13,3 +13,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ -x tools/fuzz.sh ]; then
   bash tools/fuzz.sh build-check "${KS_FUZZ_SECONDS:-60}"
 fi
+
+# Windows: the cross build, then the converter dialog under Wine on a virtual X
+# screen. KS_SKIP_WINDOWS=1 skips them for a quick local run; CI never sets it.
+if [ "${KS_SKIP_WINDOWS:-0}" != 1 ]; then
+  bash tools/build-windows.sh
+  bash tools/test-windows-dialog.sh build-win
+fi

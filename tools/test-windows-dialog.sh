@@ -40,7 +40,9 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 karvex_pid=
-export WINEPREFIX=$build/wine-dialog WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The build's Wine prefix, shared with tools/check-windows.sh; no Mono or Gecko
+# installers.
+export WINEPREFIX=$build/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 finish() {
   if [ -n "$karvex_pid" ] && kill -0 "$karvex_pid" 2>/dev/null; then
     wineserver -k || true
@@ -99,8 +101,7 @@ xvfb_pid=$!
 wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
 
-# Wine's own prefix for this test, made once per build folder: its first start takes
-# a while.
+# The prefix is made once per build folder: its first start takes a while.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "test-windows-dialog: making the Wine prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
