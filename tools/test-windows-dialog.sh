@@ -4,9 +4,10 @@
 #   - the window titled "Karvex" appears, its client area the template's size in
 #     dialog units converted with the template's font, its icon on the desktop;
 #   - a screenshot of it goes to BUILD/bin/karvex-dialog-windows.png;
-#   - the enemy kind is chosen, a sample is loaded through the file-open dialog (its
-#     path typed into the dialog, then Enter), and saved; the model file equals the
-#     one karvex-convert.exe writes for the same file and kind;
+#   - the enemy kind is chosen, and a sample is loaded through the file-open dialog,
+#     which starts in the kind's folder (the file's name typed into it, then Enter),
+#     and saved; the data root's name is not ASCII; the model file equals the one
+#     karvex-convert.exe writes for the same file and kind;
 #   - a size typed into a new-size edit moves the linked size;
 #   - the Escape key ends the program with exit code 0, and so does the close box in
 #     a second run.
@@ -117,12 +118,16 @@ fi
 # so the X window is the whole window, caption and icon included.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
 
-# The programs, each with a config.cfg naming a data tree of its own.
-mkdir -p "$work/dialog" "$work/convert" "$work/dialog-tree/(Developer Files)/Models/$kind_folder" \
+# The programs, each with a config.cfg naming a data tree of its own. The dialog's
+# tree has a folder name that is not ASCII, and the sample in its kind's folder.
+dialog_tree="$work/Modèles"
+dialog_folder="$dialog_tree/(Developer Files)/Models/$kind_folder"
+mkdir -p "$work/dialog" "$work/convert" "$dialog_folder" \
   "$work/convert-tree/(Developer Files)/Models/$kind_folder"
+cp "$samples/$sample" "$dialog_folder/"
 cp "$bin/karvex.exe" "$work/dialog/"
 cp "$bin/karvex-convert.exe" "$work/convert/"
-echo "$(windows_path "$work/dialog-tree") $(windows_path "$work/none")" >"$work/dialog/config.cfg"
+echo "$(windows_path "$dialog_tree") $(windows_path "$work/none")" >"$work/dialog/config.cfg"
 echo "$(windows_path "$work/convert-tree") $(windows_path "$work/none")" >"$work/convert/config.cfg"
 
 # start_karvex: starts karvex.exe and waits until its dialog is there and matches
@@ -170,7 +175,7 @@ click "$load_button"
 find_open() { xdotool search --name '^Open$'; }
 wait_for 30 find_open || fail "the file-open dialog did not appear"
 sleep 1
-xdotool type --delay 30 "$(windows_path "$samples/$sample")"
+xdotool type --delay 30 "$sample"
 xdotool key Return
 wait_for 60 text_is "$destination_edit" "${sample%.*}" || fail "$sample was not loaded"
 
@@ -181,7 +186,7 @@ import -window "$window" "$bin/karvex-dialog-windows.png"
 echo "test-windows-dialog: screenshot $bin/karvex-dialog-windows.png"
 
 click "$save_button"
-model="$work/dialog-tree/(Developer Files)/Models/$kind_folder/${sample%.*}.mod"
+model="$dialog_folder/${sample%.*}.mod"
 wait_for 30 test -s "$model" || fail "Save wrote no model file"
 
 (

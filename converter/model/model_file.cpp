@@ -1,10 +1,10 @@
 #include "converter/model/model_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "common/host_file.h"
 #include "converter/reader/scene_store.h"
@@ -29,9 +29,10 @@ std::int32_t CellCount(float size, bool even) {
   return count;
 }
 
+// Through std::filesystem, so that a folder of any Unicode name is found on Windows.
 bool IsFolder(const std::string& systemPath) {
-  struct stat info {};
-  return stat(HostPath(systemPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  std::error_code error;
+  return std::filesystem::is_directory(FileSystemPath(systemPath), error);
 }
 
 Status CheckRequest(const char* folder, const char* name, std::uint32_t modelKind,
