@@ -32,8 +32,9 @@ std::wstring WindowText(HWND window) {
 UINT WindowDpi(HWND window) {
   using DpiForWindow = UINT(WINAPI*)(HWND);
   FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
-  if (found != nullptr)
+  if (found != nullptr) {
     return reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(found))(window);
+  }
   HDC screen = GetDC(window);
   int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(window, screen);
@@ -49,7 +50,7 @@ Status Win32ConverterWindow::Run(HINSTANCE instance) {
   instance_ = instance;
   INT_PTR ended = DialogBoxParamW(instance, MAKEINTRESOURCEW(kConverterTemplate.id), nullptr,
                                   &DialogProcedure, reinterpret_cast<LPARAM>(this));
-  if (ended == -1 || (ended == 0 && dialog_ == nullptr)) {
+  if (ended == -1 || dialog_ == nullptr) {
     return Status::Error("cannot show the converter dialog (error " +
                          std::to_string(GetLastError()) + ")");
   }
@@ -68,7 +69,7 @@ INT_PTR CALLBACK Win32ConverterWindow::DialogProcedure(HWND window, UINT message
     return TRUE;  // the first tab stop takes the focus
   }
   auto* self = reinterpret_cast<Win32ConverterWindow*>(GetWindowLongPtrW(window, DWLP_USER));
-  return self != nullptr ? self->Handle(message, w, l) : FALSE;
+  return self != nullptr ? self->Handle(message, w) : FALSE;
 }
 
 // The dialog manager creates the controls in template order, each below the ones
@@ -92,7 +93,7 @@ bool Win32ConverterWindow::Initialise(HWND dialog) {
   return true;
 }
 
-INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w, LPARAM l) {
+INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w) {
   switch (message) {
     case WM_COMMAND:
       Command(LOWORD(w), HIWORD(w));
@@ -109,7 +110,6 @@ INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       FreeIcons();
       return FALSE;
     default:
-      (void)l;
       return FALSE;
   }
 }
@@ -146,7 +146,6 @@ bool Win32ConverterWindow::Deliver(int id, int notification) {
 
 void Win32ConverterWindow::Mirror() {
   const std::vector<DialogControl>& controls = logic_.controls();
-  bool wasBusy = busy_;
   busy_ = true;
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const DialogControl& control = controls[i];
@@ -169,7 +168,7 @@ void Win32ConverterWindow::Mirror() {
       }
     }
   }
-  busy_ = wasBusy;
+  busy_ = false;
 
   // A control that has just been disabled cannot keep the keyboard.
   HWND focus = GetFocus();

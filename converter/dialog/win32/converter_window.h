@@ -26,7 +26,7 @@ class Win32ConverterWindow {
 
  private:
   static INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
-  INT_PTR Handle(UINT message, WPARAM w, LPARAM l);
+  INT_PTR Handle(UINT message, WPARAM w);
   bool Initialise(HWND dialog);
   void Command(int id, int notification);
   // Hands a control's notification to the logic; false when the logic takes no

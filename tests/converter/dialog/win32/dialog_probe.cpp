@@ -17,6 +17,7 @@
 
 #include "converter/dialog/dialog_template.h"
 #include "converter/dialog/win32/dialog_resource.h"
+#include "converter/dialog/win32/wide_text.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ struct BaseUnits {
 BaseUnits BaseUnitsOfTemplateFont() {
   HDC screen = GetDC(nullptr);
   int height = -MulDiv(kConverterTemplate.fontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  std::wstring face(
-      kConverterTemplate.fontName,
-      kConverterTemplate.fontName + std::char_traits<char>::length(kConverterTemplate.fontName));
+  std::wstring face = WideFromUtf8(kConverterTemplate.fontName);
   HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                            DEFAULT_PITCH | FF_DONTCARE, face.c_str());
@@ -54,20 +53,6 @@ int Horizontal(int units, BaseUnits base) {
 }
 int Vertical(int units, BaseUnits base) {
   return MulDiv(units, base.y, 8);
-}
-
-std::wstring Wide(const char* text) {
-  std::wstring wide;
-  for (const char* c = text; *c != '\0'; ++c) wide.push_back(static_cast<unsigned char>(*c));
-  return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
-  narrow.resize(narrow.size() - 1);
-  return narrow;
 }
 
 // A window of another process answers WM_GETTEXT; GetWindowText would not ask it.
@@ -142,10 +127,11 @@ int Check(HWND dialog) {
       fault(name + "missing");
       break;
     }
-    if (GetDlgCtrlID(child) != control.id)
+    if (GetDlgCtrlID(child) != control.id) {
       fault(name + "has id " + std::to_string(GetDlgCtrlID(child)));
-    if (lstrcmpiW(ClassOf(child).c_str(), Wide(ControlClass(control.kind)).c_str()) != 0) {
-      fault(name + "is of class " + Narrow(ClassOf(child)));
+    }
+    if (lstrcmpiW(ClassOf(child).c_str(), WideFromUtf8(ControlClass(control.kind)).c_str()) != 0) {
+      fault(name + "is of class " + Utf8FromWide(ClassOf(child)));
     }
     LONG_PTR childStyle = GetWindowLongPtrW(child, GWL_STYLE);
     if ((childStyle & KindStyleMask(control.kind)) != KindStyleBits(control.kind)) {
@@ -157,8 +143,8 @@ int Check(HWND dialog) {
       fault(name + "tab stop differs");
     }
     // The logic writes the edits' texts when it starts.
-    if (control.kind != ControlKind::Edit && Narrow(TextOf(child)) != control.text) {
-      fault(name + "shows \"" + Narrow(TextOf(child)) + "\"");
+    if (control.kind != ControlKind::Edit && Utf8FromWide(TextOf(child)) != control.text) {
+      fault(name + "shows \"" + Utf8FromWide(TextOf(child)) + "\"");
     }
     RECT place = {};
     GetWindowRect(child, &place);
@@ -205,7 +191,7 @@ int PrintCloseBox(HWND dialog) {
 
 int main(int argc, char* argv[]) {
   std::string command = argc > 1 ? argv[1] : "";
-  HWND dialog = FindWindowW(kDialogClass, Wide(kConverterTemplate.caption).c_str());
+  HWND dialog = FindWindowW(kDialogClass, WideFromUtf8(kConverterTemplate.caption).c_str());
   if (dialog == nullptr) {
     std::fprintf(stderr, "dialog-probe: no window \"%s\"\n", kConverterTemplate.caption);
     return 1;
@@ -219,7 +205,7 @@ int main(int argc, char* argv[]) {
       return 1;
     }
     if (command == "text") {
-      std::printf("%s\n", Narrow(TextOf(control)).c_str());
+      std::printf("%s\n", Utf8FromWide(TextOf(control)).c_str());
       return 0;
     }
     RECT place = {};
