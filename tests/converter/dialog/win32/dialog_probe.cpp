@@ -111,6 +111,13 @@ int Check(HWND dialog) {
   if ((GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW) == 0) {
     fault("the dialog is not shown in the task bar");
   }
+  // The manifest asks for each monitor's own scaling.
+  DPI_AWARENESS awareness =
+      GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(dialog));
+  if (awareness != DPI_AWARENESS_PER_MONITOR_AWARE) {
+    fault("the dialog does not follow each monitor's scaling (awareness " +
+          std::to_string(static_cast<int>(awareness)) + ")");
+  }
   RECT client = {};
   GetClientRect(dialog, &client);
   int width = Horizontal(kConverterTemplate.width, base);
