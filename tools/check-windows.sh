@@ -36,21 +36,30 @@ printf '%s\r\n%s\r\n' "$(winpath "$work/windows")" "$(winpath "$work/windows")" 
 shopt -s nullglob nocaseglob
 for sample in "$samples"/*.3ds; do
   for kind in 1 3; do
-    "$linux/bin/karvex-convert" --config "$work/linux.cfg" "$kind" "$sample" >/dev/null
+    "$linux/bin/karvex-convert" --config "$work/linux.cfg" "$kind" "$sample" >/dev/null ||
+      { echo "karvex-convert failed on $sample as kind $kind"; status=1; }
     wine "$win/bin/karvex-convert.exe" --config "$(winpath "$work/windows.cfg")" "$kind" \
-      "$(winpath "$sample")" >/dev/null
+      "$(winpath "$sample")" >/dev/null ||
+      { echo "karvex-convert.exe failed on $sample as kind $kind"; status=1; }
     compared=$((compared + 1))
   done
 done
 shopt -u nullglob nocaseglob
-while IFS= read -r -d '' model; do
-  relative=${model#"$work/linux/"}
-  if ! cmp "$model" "$work/windows/$relative"; then
-    echo "different bytes on Windows: $relative"
+models() { (cd "$1" && find . -type f -name '*.mod' | sort); }
+if [ "$(models "$work/linux")" != "$(models "$work/windows")" ]; then
+  echo "karvex-convert: the platforms wrote different model files:"
+  diff <(models "$work/linux") <(models "$work/windows") || true
+  status=1
+fi
+written=0
+while IFS= read -r model; do
+  written=$((written + 1))
+  if ! cmp "$work/linux/$model" "$work/windows/$model"; then
+    echo "karvex-convert: different bytes on Windows: $model"
     status=1
   fi
-done < <(find "$work/linux" -name '*.mod' -print0)
-echo "karvex-convert: $compared conversions of $(ls "$samples" | grep -ci '\.3ds$') samples compared"
+done < <(models "$work/linux")
+echo "karvex-convert: $compared conversions, $written model files compared"
 
 # The demo map, baked by each platform's solvane beside its own config.cfg.
 "$linux/bin/mp1-gen" "$work/demo" >/dev/null

@@ -67,16 +67,15 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
 // nothing, so every file is found under the second.
 class SolvaneTree {
  public:
-  explicit SolvaneTree(const ScratchDir& scratch)
-      : bin_(scratch.path() / "bin"), root_(scratch.path() / "tree") {
+  explicit SolvaneTree(const ScratchDir& scratch) : SolvaneTree(scratch.path()) {}
+  explicit SolvaneTree(const fs::path& base) : bin_(base / "bin"), root_(base / "tree") {
     fs::create_directories(bin_);
-    fs::create_directories(scratch.path() / "first");
+    fs::create_directories(base / "first");
     fs::create_directories(root_ / "Maps");
     const fs::path built = BuiltProgram("solvane");
     program_ = bin_ / built.filename();
     fs::copy_file(built, program_);
-    WriteText(bin_ / "config.cfg",
-              (scratch.path() / "first").string() + "\n" + root_.string() + "\n");
+    WriteText(bin_ / "config.cfg", PathText(base / "first") + "\n" + PathText(root_) + "\n");
   }
 
   fs::path MapFile() const { return root_ / "Maps" / "map01.mp1"; }
@@ -84,7 +83,7 @@ class SolvaneTree {
   const fs::path& Bin() const { return bin_; }
 
   void WriteMap(const std::vector<std::uint8_t>& bytes) const {
-    ASSERT_TRUE(mapbuild::WriteBytes(bytes, MapFile().string()).ok());
+    ASSERT_TRUE(mapbuild::WriteBytes(bytes, PathText(MapFile())).ok());
   }
   void WriteColours() const {
     std::vector<float> colours(kTextureColourCount * 3, 0.55f);
@@ -92,7 +91,7 @@ class SolvaneTree {
     std::vector<std::uint8_t> bytes(colours.size() * sizeof(float));
     std::memcpy(bytes.data(), colours.data(), bytes.size());
     fs::create_directories(ColourFile().parent_path());
-    ASSERT_TRUE(mapbuild::WriteBytes(bytes, ColourFile().string()).ok());
+    ASSERT_TRUE(mapbuild::WriteBytes(bytes, PathText(ColourFile())).ok());
   }
 
   // Runs the program copied beside config.cfg.
@@ -210,6 +209,42 @@ TEST(Solvane, FindsItsConfigurationWhenStartedByBareName) {
   ProgramRun run = tree.Run({"solvane", scratch.path().root_path()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Done.\n"), std::string::npos);
+}
+
+// The program, its config.cfg and the data tree in folders named in other scripts.
+TEST(Solvane, WorksInFoldersWithNonAsciiNames) {
+  ScratchDir scratch;
+  SolvaneTree tree(
+      scratch.path() /
+      FileSystemPath("Mod\xc3\xa8les-\xd0\x9c\xd0\xbe\xd0\xb4\xd0\xb5\xd0\xbb\xd0\xb8"));
+  const std::vector<std::uint8_t> original = mapbuild::WriteMap(SmallMap(1));
+  tree.WriteMap(original);
+  tree.WriteColours();
+  ProgramRun run = tree.Run();
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Done.\n"), std::string::npos);
+  EXPECT_GT(ReadBytes(tree.MapFile()).size(), original.size());  // the pages were added
+}
+
+// A map the user marked read-only is not baked over, on every platform.
+TEST(Solvane, ReadOnlyMapIsLeftAsItWas) {
+  ScratchDir scratch;
+  SolvaneTree tree(scratch);
+  const std::vector<std::uint8_t> original = mapbuild::WriteMap(SmallMap(1));
+  tree.WriteMap(original);
+  tree.WriteColours();
+  const fs::perms writable =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  fs::permissions(tree.MapFile(), writable, fs::perm_options::remove);
+  ProgramRun run = tree.Run();
+  fs::permissions(tree.MapFile(), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "solvane: cannot replace " + HostPath(PathText(tree.MapFile())) +
+                         ": the file is read-only\n");
+  EXPECT_EQ(ReadBytes(tree.MapFile()), original);
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(tree.MapFile().parent_path()), fs::directory_iterator()),
+      1);
 }
 
 // A map whose every grid needs a page of its own: 400 faces, 1260 units long.
