@@ -102,6 +102,10 @@ xvfb_pid=$!
 wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
 
+# Wine programs run before this test (the Windows build's tests) may have left the
+# prefix's server running without a screen: it ends before the dialog starts, so
+# that the next one belongs to this screen.
+timeout 60 wineserver -w || wineserver -k
 # The prefix is made once per build folder: its first start takes a while.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "test-windows-dialog: making the Wine prefix $WINEPREFIX"
