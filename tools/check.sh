@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # every test, then each fuzz target for a bounded time; then cross-builds the
-# Windows programs and runs their tests under Wine.
+# Windows programs and runs their tests and the converter dialog under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -14,9 +14,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ -x tools/fuzz.sh ]; then
   bash tools/fuzz.sh build-check "${KS_FUZZ_SECONDS:-60}"
 fi
-# The Windows programs, cross-built and tested under Wine. KS_SKIP_WINDOWS=1 leaves
-# them out of a quick local run; CI always runs them.
+# The Windows programs, cross-built and tested under Wine, then the converter dialog
+# under Wine on a virtual X screen. KS_SKIP_WINDOWS=1 leaves them out of a quick
+# local run; CI always runs them.
 if [ "${KS_SKIP_WINDOWS:-0}" != 1 ]; then
   bash tools/build-windows.sh
   bash tools/check-windows.sh build-win build-check
+  bash tools/test-windows-dialog.sh build-win
 fi

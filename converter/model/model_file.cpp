@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include "common/host_file.h"
 #include "converter/reader/scene_store.h"
@@ -28,6 +29,7 @@ std::int32_t CellCount(float size, bool even) {
   return count;
 }
 
+// Through std::filesystem, so that a folder of any Unicode name is found on Windows.
 bool IsFolder(const std::string& systemPath) {
   std::error_code error;
   return std::filesystem::is_directory(FileSystemPath(systemPath), error);

@@ -1,0 +1,33 @@
+// Karvex on Windows: converts a 3D Studio scene into a model file of the engine.
+// Its whole user interface is the converter dialog; the program ends when the
+// dialog closes.
+
+#include <windows.h>
+
+#include "common/host_file.h"
+#include "converter/dialog/converter_dialog.h"
+#include "converter/dialog/start_up.h"
+#include "converter/dialog/win32/converter_window.h"
+#include "converter/dialog/win32/win32_platform.h"
+
+int main() {
+  UseThemedControls();
+
+  OwnerWindow owner;
+  Win32FileChooser chooser(owner);
+  Win32MessageSink messages(owner);
+  Status paths = LoadGamePaths(OwnProgramPath());
+  if (!paths.ok()) {
+    messages.ShowMessage(paths.message());
+    return 1;
+  }
+
+  ConverterDialog logic(chooser, messages);
+  Win32ConverterWindow window(logic, owner);
+  Status shown = window.Run(GetModuleHandleW(nullptr));
+  if (!shown.ok()) {
+    messages.ShowMessage(shown.message());
+    return 1;
+  }
+  return logic.exitCode();
+}

@@ -1,0 +1,202 @@
+#include "converter/dialog/win32/converter_window.h"
+
+#include <string>
+
+#include "converter/dialog/win32/dialog_resource.h"
+#include "converter/dialog/win32/wide_text.h"
+
+namespace {
+
+// The icons' sizes at 96 dots per inch; the desktop's scaling multiplies them.
+constexpr int kSmallIconSize = 16;
+constexpr int kBigIconSize = 32;
+constexpr UINT kDefaultDpi = 96;
+
+bool IsButton(ControlKind kind) {
+  return kind != ControlKind::StaticText && kind != ControlKind::Edit;
+}
+
+bool IsCheckable(ControlKind kind) {
+  return kind == ControlKind::AutoRadioButton || kind == ControlKind::AutoCheckBox;
+}
+
+std::wstring WindowText(HWND window) {
+  int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+  return text;
+}
+
+// The dots per inch of the monitor the window is on. Windows before 10 know only
+// the desktop's one scaling.
+UINT WindowDpi(HWND window) {
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+  if (found != nullptr) {
+    return reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(found))(window);
+  }
+  HDC screen = GetDC(window);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(window, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : kDefaultDpi;
+}
+
+}  // namespace
+
+Win32ConverterWindow::Win32ConverterWindow(ConverterDialog& logic, OwnerWindow& owner)
+    : logic_(logic), owner_(owner) {}
+
+Status Win32ConverterWindow::Run(HINSTANCE instance) {
+  instance_ = instance;
+  INT_PTR ended = DialogBoxParamW(instance, MAKEINTRESOURCEW(kConverterTemplate.id), nullptr,
+                                  &DialogProcedure, reinterpret_cast<LPARAM>(this));
+  if (ended == -1 || dialog_ == nullptr) {
+    return Status::Error("cannot show the converter dialog (error " +
+                         std::to_string(GetLastError()) + ")");
+  }
+  if (windows_.empty()) {
+    return Status::Error("the converter dialog's resource does not match its control table");
+  }
+  return Status::Ok();
+}
+
+INT_PTR CALLBACK Win32ConverterWindow::DialogProcedure(HWND window, UINT message, WPARAM w,
+                                                       LPARAM l) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(window, DWLP_USER, l);
+    auto* self = reinterpret_cast<Win32ConverterWindow*>(l);
+    if (!self->Initialise(window)) EndDialog(window, 1);
+    return TRUE;  // the first tab stop takes the focus
+  }
+  auto* self = reinterpret_cast<Win32ConverterWindow*>(GetWindowLongPtrW(window, DWLP_USER));
+  return self != nullptr ? self->Handle(message, w) : FALSE;
+}
+
+// The dialog manager creates the controls in template order, each below the ones
+// before it: walking the children from the top gives them in the logic's order.
+bool Win32ConverterWindow::Initialise(HWND dialog) {
+  dialog_ = dialog;
+  owner_.handle = dialog;
+  const std::vector<DialogControl>& controls = logic_.controls();
+  std::vector<HWND> windows;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    std::size_t at = windows.size();
+    if (at == controls.size() || GetDlgCtrlID(child) != controls[at].id) return false;
+    windows.push_back(child);
+  }
+  if (windows.size() != controls.size()) return false;
+  windows_ = std::move(windows);
+  limits_.assign(windows_.size(), 0);
+  LoadIcons(WindowDpi(dialog));
+  Mirror();
+  return true;
+}
+
+INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w) {
+  switch (message) {
+    case WM_COMMAND:
+      Command(LOWORD(w), HIWORD(w));
+      return TRUE;
+    case WM_CLOSE:  // the close box
+      Command(IDCANCEL, BN_CLICKED);
+      return TRUE;
+    case WM_DPICHANGED:
+      // The dialog manager scales the dialog itself; the icons are drawn anew.
+      LoadIcons(LOWORD(w));
+      return FALSE;
+    case WM_DESTROY:
+      owner_.handle = nullptr;
+      FreeIcons();
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+// The controls are brought in line only after an event the logic took: an edit
+// announces an update before its change, and mirroring then would put back the
+// text the logic has not seen yet.
+void Win32ConverterWindow::Command(int id, int notification) {
+  if (busy_) return;
+  busy_ = true;
+  bool delivered = Deliver(id, notification);
+  busy_ = false;
+  if (delivered) Mirror();
+}
+
+bool Win32ConverterWindow::Deliver(int id, int notification) {
+  const DialogControl* control = logic_.FindControl(id);
+  if (control == nullptr) {
+    // The Escape key and the close box: the dialog manager's Cancel, which no
+    // control of the template carries.
+    if (id != IDCANCEL) return false;
+    logic_.CloseRequested();
+    return true;
+  }
+  if (control->kind == ControlKind::Edit) {
+    if (notification != EN_CHANGE) return false;
+    logic_.TextEdited(id, Utf8FromWide(WindowText(GetDlgItem(dialog_, id))));
+    return true;
+  }
+  if (!IsButton(control->kind) || notification != BN_CLICKED) return false;
+  logic_.Clicked(id);
+  return true;
+}
+
+void Win32ConverterWindow::Mirror() {
+  const std::vector<DialogControl>& controls = logic_.controls();
+  busy_ = true;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    const DialogControl& control = controls[i];
+    HWND window = windows_[i];
+    if ((IsWindowEnabled(window) != FALSE) != control.enabled) {
+      EnableWindow(window, control.enabled ? TRUE : FALSE);
+    }
+    std::wstring text = WideFromUtf8(control.text);
+    // Only a changed text is set, so typing keeps its caret and selection. A text
+    // the program sets is shown from its start.
+    if (WindowText(window) != text) SetWindowTextW(window, text.c_str());
+    if (control.kind == ControlKind::Edit && limits_[i] != control.inputLimit) {
+      SendMessageW(window, EM_SETLIMITTEXT, control.inputLimit, 0);
+      limits_[i] = control.inputLimit;
+    }
+    if (IsCheckable(control.kind)) {
+      WPARAM state = control.checked ? BST_CHECKED : BST_UNCHECKED;
+      if (static_cast<WPARAM>(SendMessageW(window, BM_GETCHECK, 0, 0)) != state) {
+        SendMessageW(window, BM_SETCHECK, state, 0);
+      }
+    }
+  }
+  busy_ = false;
+
+  // A control that has just been disabled cannot keep the keyboard.
+  HWND focus = GetFocus();
+  if (focus != nullptr && IsChild(dialog_, focus) && !IsWindowEnabled(focus)) {
+    SendMessageW(dialog_, WM_NEXTDLGCTL, 0, FALSE);
+  }
+  if (logic_.closed()) EndDialog(dialog_, logic_.exitCode());
+}
+
+// The window keeps using its icons until it has the new ones.
+void Win32ConverterWindow::LoadIcons(UINT dpi) {
+  HICON oldBig = bigIcon_;
+  HICON oldSmall = smallIcon_;
+  auto load = [&](int size) {
+    int pixels = MulDiv(size, static_cast<int>(dpi), static_cast<int>(kDefaultDpi));
+    return static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(kProgramIconId), IMAGE_ICON,
+                                         pixels, pixels, LR_DEFAULTCOLOR));
+  };
+  bigIcon_ = load(kBigIconSize);
+  smallIcon_ = load(kSmallIconSize);
+  SendMessageW(dialog_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+  SendMessageW(dialog_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  if (oldBig != nullptr) DestroyIcon(oldBig);
+  if (oldSmall != nullptr) DestroyIcon(oldSmall);
+}
+
+void Win32ConverterWindow::FreeIcons() {
+  if (bigIcon_ != nullptr) DestroyIcon(bigIcon_);
+  if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
+  bigIcon_ = smallIcon_ = nullptr;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "common/status.h"
+#include "converter/dialog/converter_dialog.h"
+#include "converter/dialog/win32/win32_platform.h"
+
+// The converter dialog on Windows: the dialog resource written from the control
+// table, run modally. It hands every event of a control to the logic and then
+// brings every control in line with the logic's controls; it keeps no state of its
+// own. When the logic closes, the dialog ends.
+class Win32ConverterWindow {
+ public:
+  // owner gets the dialog's window while it is open.
+  Win32ConverterWindow(ConverterDialog& logic, OwnerWindow& owner);
+  Win32ConverterWindow(const Win32ConverterWindow&) = delete;
+  Win32ConverterWindow& operator=(const Win32ConverterWindow&) = delete;
+
+  // Shows the dialog and returns when it has closed. Fails when the dialog cannot
+  // be created.
+  Status Run(HINSTANCE instance);
+
+ private:
+  static INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
+  INT_PTR Handle(UINT message, WPARAM w);
+  bool Initialise(HWND dialog);
+  void Command(int id, int notification);
+  // Hands a control's notification to the logic; false when the logic takes no
+  // such event.
+  bool Deliver(int id, int notification);
+  void Mirror();
+  void LoadIcons(UINT dpi);
+  void FreeIcons();
+
+  ConverterDialog& logic_;
+  OwnerWindow& owner_;
+  HINSTANCE instance_ = nullptr;
+  HWND dialog_ = nullptr;
+  std::vector<HWND> windows_;        // parallel to logic_.controls()
+  std::vector<std::size_t> limits_;  // each edit's input limit as last set
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  // Set while an event runs or the controls are brought in line: the texts the
+  // program sets, and events that arrive while a file dialog or message box is
+  // open, are no events of the user.
+  bool busy_ = false;
+};

@@ -1,0 +1,74 @@
+#include "converter/dialog/win32/win32_platform.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "common/host_file.h"
+#include "converter/dialog/dialog_template.h"
+#include "converter/dialog/win32/wide_text.h"
+
+namespace {
+
+// Room for the longest path Windows knows. A path too long for the system is
+// still taken, so the dialog can say so.
+constexpr std::size_t kChosenPathRoom = 32768;
+
+void ShowBox(HWND owner, const std::string& text, UINT icon) {
+  std::wstring caption = WideFromUtf8(kConverterTemplate.caption);
+  MessageBoxW(owner, WideFromUtf8(text).c_str(), caption.c_str(), MB_OK | icon);
+}
+
+}  // namespace
+
+void UseThemedControls() {
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+}
+
+std::optional<std::string> Win32FileChooser::ChooseFile(const FileRequest& request) {
+  // One filter entry: its name, its pattern, and the empty entry that ends the list.
+  std::wstring filter = WideFromUtf8(request.filterName);
+  filter.push_back(L'\0');
+  filter += WideFromUtf8(request.pattern);
+  filter.push_back(L'\0');
+  std::wstring folder = WideFromUtf8(HostPath(request.initialFolder));
+  std::vector<wchar_t> chosen(kChosenPathRoom, L'\0');
+
+  OPENFILENAMEW dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner_.handle;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = chosen.data();
+  dialog.nMaxFile = static_cast<DWORD>(chosen.size());
+  dialog.lpstrInitialDir = folder.c_str();
+  dialog.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
+  if (request.mustExist) dialog.Flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+  if (!GetOpenFileNameW(&dialog)) {
+    // Zero: the user cancelled. Anything else: the dialog could not be shown.
+    if (DWORD error = CommDlgExtendedError(); error != 0) {
+      char text[80];
+      std::snprintf(text, sizeof text, "The file-open dialog cannot be shown (error 0x%lx).",
+                    static_cast<unsigned long>(error));
+      std::fprintf(stderr, "%s\n", text);
+      ShowBox(owner_.handle, text, MB_ICONWARNING);
+    }
+    return std::nullopt;
+  }
+  return Utf8FromWide(chosen.data());
+}
+
+void Win32MessageSink::ShowMessage(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  ShowBox(owner_.handle, text, MB_ICONWARNING);
+}
+
+void Win32MessageSink::ShowFatal(const ProgramEnd& end) {
+  std::fputs(end.consoleText.c_str(), stdout);
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", end.reason.c_str());
+  ShowBox(owner_.handle, end.reason, MB_ICONERROR);
+}

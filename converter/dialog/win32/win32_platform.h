@@ -1,0 +1,39 @@
+#pragma once
+
+#include <windows.h>
+
+#include "converter/dialog/dialog_platform.h"
+
+// The controls' themed look: the program's manifest asks for version 6 of the
+// common controls, and this loads them. Called once, before the dialog is made.
+void UseThemedControls();
+
+// The window that the file-open dialog and the message boxes belong to, so that
+// they stay in front of it and keep it from taking events while they are open. The
+// converter window fills it in once it exists.
+struct OwnerWindow {
+  HWND handle = nullptr;
+};
+
+// The common file-open dialog of Windows.
+class Win32FileChooser : public FileChooser {
+ public:
+  explicit Win32FileChooser(const OwnerWindow& owner) : owner_(owner) {}
+  std::optional<std::string> ChooseFile(const FileRequest& request) override;
+
+ private:
+  const OwnerWindow& owner_;
+};
+
+// Messages in message boxes, each also written to standard error. A fatal case
+// also writes the system's own console lines to standard output, as the console
+// program does.
+class Win32MessageSink : public MessageSink {
+ public:
+  explicit Win32MessageSink(const OwnerWindow& owner) : owner_(owner) {}
+  void ShowMessage(const std::string& text) override;
+  void ShowFatal(const ProgramEnd& end) override;
+
+ private:
+  const OwnerWindow& owner_;
+};

@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# Runs the Windows converter, karvex.exe, under Wine on a virtual X screen and uses
+# its dialog as a user would, with real mouse and key events (xdotool):
+#   - the window titled "Karvex" appears, its client area the template's size in
+#     dialog units converted with the template's font, its icon on the desktop;
+#   - a screenshot of it goes to BUILD/bin/karvex-dialog-windows.png;
+#   - the enemy kind is chosen, and a sample is loaded through the file-open dialog,
+#     which starts in the kind's folder (the file's name typed into it, then Enter),
+#     and saved; the data root's name is not ASCII; the model file equals the one
+#     karvex-convert.exe writes for the same file and kind;
+#   - a size typed into a new-size edit moves the linked size;
+#   - the Escape key ends the program with exit code 0, and so does the close box in
+#     a second run.
+# dialog-probe.exe (a test program of the build) reads the dialog's controls from
+# outside to find where to click and when a step has finished.
+#
+#   bash tools/test-windows-dialog.sh [BUILD]      BUILD: the Windows build, build-win
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build-win}")
+bin=$build/bin
+samples=$(realpath ../shared/samples/3ds)
+sample=claw.3DS
+kind=3
+kind_button=1007
+kind_folder=EnemyModels.mod
+# Control ids of the template.
+load_button=1003
+destination_edit=1002
+save_button=1025
+original_size_x=1012
+new_size_x=1015
+
+for program in karvex.exe karvex-convert.exe dialog-probe.exe; do
+  if [ ! -f "$bin/$program" ]; then
+    echo "test-windows-dialog: $bin/$program is missing (bash tools/build-windows.sh)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+karvex_pid=
+# The build's Wine prefix, shared with tools/check-windows.sh; no Mono or Gecko
+# installers.
+export WINEPREFIX=$build/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+finish() {
+  if [ -n "$karvex_pid" ] && kill -0 "$karvex_pid" 2>/dev/null; then
+    wineserver -k || true
+  fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+  echo "test-windows-dialog: FAILED: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then
+    import -window root "$bin/karvex-dialog-windows-failure.png" 2>/dev/null &&
+      echo "  the screen: $bin/karvex-dialog-windows-failure.png" >&2
+  fi
+  if [ -f "$work/karvex.log" ]; then sed 's/^/  karvex: /' "$work/karvex.log" >&2; fi
+  exit 1
+}
+
+# wait_for SECONDS COMMAND...: runs the command every half second until it succeeds.
+wait_for() {
+  local seconds=$1
+  shift
+  local tries=$((seconds * 2))
+  while ((tries-- > 0)); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.5
+  done
+  return 1
+}
+
+# A Linux path as Wine's drive Z: names it.
+windows_path() {
+  local path=${1//\//\\}
+  echo "Z:$path"
+}
+
+probe() {
+  wine "$bin/dialog-probe.exe" "$@" | tr -d '\r'
+}
+
+# click ID: a mouse click at the centre of a control of the dialog.
+click() {
+  local x y
+  read -r x y < <(probe centre "$1") || fail "no control $1 to click"
+  xdotool mousemove "$x" "$y" click 1
+}
+
+text_is() {
+  [ "$(probe text "$1")" = "$2" ]
+}
+
+# A virtual screen of our own: Xvfb picks a free display number and writes it.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+wait_for 30 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+
+# Wine programs run before this test (the Windows build's tests) may have left the
+# prefix's server running without a screen: it ends before the dialog starts, so
+# that the next one belongs to this screen.
+timeout 60 wineserver -w || wineserver -k
+# The prefix is made once per build folder: its first start takes a while.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "test-windows-dialog: making the Wine prefix $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+fi
+# The dialog's font, MS Sans Serif, comes with Wine's fonts (fonts-wine); the prefix
+# looks for fonts in its Windows folder.
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+if [ ! -f "$fonts/sserife.fon" ] && [ -d /usr/share/wine/fonts ]; then
+  cp /usr/share/wine/fonts/* "$fonts/"
+fi
+# No window manager runs on the virtual screen: Wine draws the window frames itself,
+# so the X window is the whole window, caption and icon included.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+
+# The programs, each with a config.cfg naming a data tree of its own. The dialog's
+# tree has a folder name that is not ASCII, and the sample in its kind's folder.
+dialog_tree="$work/Modèles"
+dialog_folder="$dialog_tree/(Developer Files)/Models/$kind_folder"
+mkdir -p "$work/dialog" "$work/convert" "$dialog_folder" \
+  "$work/convert-tree/(Developer Files)/Models/$kind_folder"
+cp "$samples/$sample" "$dialog_folder/"
+cp "$bin/karvex.exe" "$work/dialog/"
+cp "$bin/karvex-convert.exe" "$work/convert/"
+echo "$(windows_path "$dialog_tree") $(windows_path "$work/none")" >"$work/dialog/config.cfg"
+echo "$(windows_path "$work/convert-tree") $(windows_path "$work/none")" >"$work/convert/config.cfg"
+
+# start_karvex: starts karvex.exe and waits until its dialog is there and matches
+# the template; window is then its X window.
+window=
+find_window() {
+  window=$(xdotool search --name '^Karvex$' | head -n 1)
+  [ -n "$window" ]
+}
+start_karvex() {
+  rm -f "$work/karvex.exit"
+  (
+    cd "$work/dialog"
+    wine karvex.exe >"$work/karvex.log" 2>&1
+    echo $? >"$work/karvex.exit"
+  ) &
+  karvex_pid=$!
+  wait_for 90 find_window || fail "no window titled Karvex"
+  wait_for 30 probe check || { probe check >&2 || true; fail "the dialog does not match its template"; }
+}
+
+# expect_exit_zero HOW: waits for karvex.exe to end after HOW, with exit code 0.
+expect_exit_zero() {
+  wait_for 30 test -f "$work/karvex.exit" || fail "$1 did not end the program"
+  local code
+  code=$(cat "$work/karvex.exit")
+  [ "$code" = 0 ] || fail "karvex.exe ended with exit code $code after $1"
+  karvex_pid=
+  echo "test-windows-dialog: $1 ended karvex.exe with exit code 0"
+}
+
+start_karvex
+read -r _ width height _ client_width client_height < <(probe check)
+shown_width=$(xwininfo -id "$window" | awk '/Width:/ {print $2}')
+shown_height=$(xwininfo -id "$window" | awk '/Height:/ {print $2}')
+if [ "$shown_width x $shown_height" != "$width x $height" ]; then
+  fail "the X window is $shown_width x $shown_height pixels, the dialog $width x $height"
+fi
+echo "test-windows-dialog: window \"Karvex\" $width x $height pixels, client area" \
+  "$client_width x $client_height (the template's size in its font)"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' || fail "the window shows no icon"
+
+click "$kind_button"
+click "$load_button"
+find_open() { xdotool search --name '^Open$'; }
+wait_for 30 find_open || fail "the file-open dialog did not appear"
+sleep 1
+xdotool type --delay 30 "$sample"
+xdotool key Return
+wait_for 60 text_is "$destination_edit" "${sample%.*}" || fail "$sample was not loaded"
+
+# The dialog after the load, without the pointer over a control.
+xdotool mousemove 1200 1000
+sleep 1
+import -window "$window" "$bin/karvex-dialog-windows.png"
+echo "test-windows-dialog: screenshot $bin/karvex-dialog-windows.png"
+
+click "$save_button"
+model="$dialog_folder/${sample%.*}.mod"
+wait_for 30 test -s "$model" || fail "Save wrote no model file"
+
+(
+  cd "$work/convert"
+  wine karvex-convert.exe "$kind" "$(windows_path "$samples/$sample")" >"$work/convert.log" 2>&1
+) || fail "karvex-convert.exe failed: $(cat "$work/convert.log")"
+reference="$work/convert-tree/(Developer Files)/Models/$kind_folder/${sample%.*}.mod"
+cmp "$model" "$reference" || fail "the dialog's model differs from karvex-convert.exe's"
+echo "test-windows-dialog: the dialog saved the same $(stat -c %s "$model") bytes as karvex-convert.exe"
+
+# Typing into a new-size edit: the logic reads each key's text, and the linked sizes
+# follow in proportion to the original sizes.
+original_x=$(probe text "$original_size_x")
+original_y=$(probe text $((original_size_x + 1)))
+click "$new_size_x"
+xdotool key End
+for _ in $(seq 20); do xdotool key BackSpace; done
+xdotool type --delay 30 100
+wait_for 10 text_is "$new_size_x" 100 || fail "typing into $new_size_x shows $(probe text "$new_size_x")"
+linked_y=$(probe text $((new_size_x + 1)))
+awk -v typed=100 -v x="$original_x" -v y="$original_y" -v shown="$linked_y" \
+  'BEGIN { d = typed * y / x - shown; exit !(d < 0.001 && d > -0.001) }' ||
+  fail "typing 100 beside the original sizes $original_x and $original_y shows $linked_y"
+echo "test-windows-dialog: typing 100 into the new size X shows $linked_y as the linked size Y"
+
+# The Escape key goes to the window that has the keyboard: a click on the dialog's
+# empty lower left corner gives it that.
+xdotool mousemove --window "$window" 20 $((height - 20)) click 1
+xdotool key Escape
+expect_exit_zero "the Escape key"
+
+# The close box, where the window's frame has it.
+start_karvex
+read -r x y < <(probe closebox) || fail "the dialog has no close box"
+xdotool mousemove "$x" "$y" click 1
+expect_exit_zero "the close box"
+echo "test-windows-dialog: passed"
