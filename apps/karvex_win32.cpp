@@ -29,5 +29,5 @@ int main() {
     messages.ShowMessage(shown.message());
     return 1;
   }
-  return logic.exitCode();
+  return 0;
 }

@@ -192,6 +192,14 @@ echo "test-windows-dialog: screenshot $bin/karvex-dialog-windows.png"
 click "$save_button"
 model="$dialog_folder/${sample%.*}.mod"
 wait_for 30 test -s "$model" || fail "Save wrote no model file"
+# Save tells where the model went in a message box of its own, which takes the
+# keyboard until Enter closes it.
+find_note() { xdotool search --name '^Karvex$' | grep -vx "$window"; }
+wait_for 30 find_note || fail "Save showed no note of where the model went"
+sleep 1
+xdotool key Return
+wait_for 30 bash -c "! xdotool search --name '^Karvex$' | grep -vxq '$window'" ||
+  fail "Enter did not close the note of the save"
 
 (
   cd "$work/convert"
@@ -215,6 +223,13 @@ awk -v typed=100 -v x="$original_x" -v y="$original_y" -v shown="$linked_y" \
   'BEGIN { d = typed * y / x - shown; exit !(d < 0.001 && d > -0.001) }' ||
   fail "typing 100 beside the original sizes $original_x and $original_y shows $linked_y"
 echo "test-windows-dialog: typing 100 into the new size X shows $linked_y as the linked size Y"
+
+# Enter in an edit applies the size and closes nothing, though "Exit" is the default
+# button.
+xdotool key Return
+sleep 2
+kill -0 "$karvex_pid" 2>/dev/null || fail "Enter in a size edit ended the program"
+text_is "$new_size_x" 100 || fail "Enter in $new_size_x changed it to $(probe text "$new_size_x")"
 
 # The Escape key goes to the window that has the keyboard: a click on the dialog's
 # empty lower left corner gives it that.

@@ -127,6 +127,18 @@ void Win32ConverterWindow::Command(int id, int notification) {
 
 bool Win32ConverterWindow::Deliver(int id, int notification) {
   const DialogControl* control = logic_.FindControl(id);
+  // Enter in an edit reaches the dialog as a click on the default button (Exit);
+  // it goes to the logic as Enter in that edit, and closes nothing.
+  if (id == kIdExit && notification == BN_CLICKED && GetKeyState(VK_RETURN) < 0) {
+    HWND focus = GetFocus();
+    const DialogControl* focused = focus != nullptr && IsChild(dialog_, focus)
+                                       ? logic_.FindControl(GetDlgCtrlID(focus))
+                                       : nullptr;
+    if (focused != nullptr && focused->kind == ControlKind::Edit) {
+      logic_.EnterPressed(focused->id);
+      return true;
+    }
+  }
   if (control == nullptr) {
     // The Escape key and the close box: the dialog manager's Cancel, which no
     // control of the template carries.
@@ -175,7 +187,7 @@ void Win32ConverterWindow::Mirror() {
   if (focus != nullptr && IsChild(dialog_, focus) && !IsWindowEnabled(focus)) {
     SendMessageW(dialog_, WM_NEXTDLGCTL, 0, FALSE);
   }
-  if (logic_.closed()) EndDialog(dialog_, logic_.exitCode());
+  if (logic_.closed()) EndDialog(dialog_, 0);
 }
 
 // The window keeps using its icons until it has the new ones.

@@ -16,9 +16,9 @@ namespace {
 // still taken, so the dialog can say so.
 constexpr std::size_t kChosenPathRoom = 32768;
 
-void ShowBox(HWND owner, const std::string& text, UINT icon) {
+int ShowBox(HWND owner, const std::string& text, UINT buttonsAndIcon) {
   std::wstring caption = WideFromUtf8(kConverterTemplate.caption);
-  MessageBoxW(owner, WideFromUtf8(text).c_str(), caption.c_str(), MB_OK | icon);
+  return MessageBoxW(owner, WideFromUtf8(text).c_str(), caption.c_str(), buttonsAndIcon);
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ std::optional<std::string> Win32FileChooser::ChooseFile(const FileRequest& reque
       std::snprintf(text, sizeof text, "The file-open dialog cannot be shown (error 0x%lx).",
                     static_cast<unsigned long>(error));
       std::fprintf(stderr, "%s\n", text);
-      ShowBox(owner_.handle, text, MB_ICONWARNING);
+      ShowBox(owner_.handle, text, MB_OK | MB_ICONWARNING);
     }
     return std::nullopt;
   }
@@ -63,12 +63,14 @@ std::optional<std::string> Win32FileChooser::ChooseFile(const FileRequest& reque
 
 void Win32MessageSink::ShowMessage(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
-  ShowBox(owner_.handle, text, MB_ICONWARNING);
+  ShowBox(owner_.handle, text, MB_OK | MB_ICONWARNING);
 }
 
-void Win32MessageSink::ShowFatal(const ProgramEnd& end) {
-  std::fputs(end.consoleText.c_str(), stdout);
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", end.reason.c_str());
-  ShowBox(owner_.handle, end.reason, MB_ICONERROR);
+void Win32MessageSink::ShowNote(const std::string& text) {
+  ShowBox(owner_.handle, text, MB_OK | MB_ICONINFORMATION);
+}
+
+bool Win32MessageSink::AskYesNo(const std::string& question) {
+  // No is the default answer, as in the desktop front-end.
+  return ShowBox(owner_.handle, question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }

@@ -25,14 +25,14 @@ class Win32FileChooser : public FileChooser {
   const OwnerWindow& owner_;
 };
 
-// Messages in message boxes, each also written to standard error. A fatal case
-// also writes the system's own console lines to standard output, as the console
-// program does.
+// Messages, notes and questions in message boxes; a message is also written to
+// standard error.
 class Win32MessageSink : public MessageSink {
  public:
   explicit Win32MessageSink(const OwnerWindow& owner) : owner_(owner) {}
   void ShowMessage(const std::string& text) override;
-  void ShowFatal(const ProgramEnd& end) override;
+  void ShowNote(const std::string& text) override;
+  bool AskYesNo(const std::string& question) override;
 
  private:
   const OwnerWindow& owner_;
