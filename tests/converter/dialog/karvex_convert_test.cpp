@@ -413,7 +413,7 @@ TEST_F(KarvexConvertTest, RealSamplesWithoutKeyframerConvertAsStaticModels) {
   for (const std::filesystem::path& sample : samples) {
     SCOPED_TRACE(sample.filename().string());
     const cb::Bytes still = WithoutKeyframer(SampleBytes(sample));
-    const std::string source = tree / sample.filename();
+    const std::string source = tree / PathText(sample.filename());
     ASSERT_TRUE(cb::WriteBytes(source, still).ok());
     const ProgramRun refused = Convert({"3", source});
     EXPECT_EQ(refused.exitCode, 1);
