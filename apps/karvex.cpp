@@ -13,22 +13,11 @@
 #include "converter/dialog/qt/qt_platform.h"
 #include "converter/dialog/start_up.h"
 
-namespace {
-
-constexpr const char kUsage[] = "usage: karvex";
-constexpr const char kDescription[] =
-    "Opens the converter dialog: pick the kind of model, load a .3ds file, check the\n"
-    "sizes, the name and the frames, and save the model file into the kind's folder of\n"
-    "the data tree named by config.cfg beside the program. karvex-convert does the same\n"
-    "without a window.\n";
-
-}  // namespace
-
 int main(int argc, char* argv[]) {
   // Answered before the toolkit starts, so that no desktop is needed.
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
-    return AnswerStandardOption(option, "karvex", kUsage, kDescription, stdout);
+    return AnswerStandardOption(option, "karvex", kKarvexUsage, kKarvexDescription, stdout);
   }
 
   QApplication application(argc, argv);

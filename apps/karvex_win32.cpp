@@ -4,13 +4,25 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/command_line.h"
 #include "common/host_file.h"
 #include "converter/dialog/converter_dialog.h"
 #include "converter/dialog/start_up.h"
 #include "converter/dialog/win32/converter_window.h"
 #include "converter/dialog/win32/win32_platform.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // Answered before any window is made; the output goes where the caller sent it.
+  std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
+    return AnswerStandardOption(option, "karvex", kKarvexUsage, kKarvexDescription, stdout);
+  }
+
   UseThemedControls();
 
   OwnerWindow owner;

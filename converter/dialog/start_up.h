@@ -12,3 +12,11 @@ Status LoadGamePaths(const std::string& programPath);
 // The same, with the roots read from configFile (a file of any name) instead when
 // it is not empty.
 Status LoadGamePaths(const std::string& programPath, const std::string& configFile);
+
+// What `karvex --help` prints, on every platform.
+constexpr const char kKarvexUsage[] = "usage: karvex";
+constexpr const char kKarvexDescription[] =
+    "Opens the converter dialog: pick the kind of model, load a .3ds file, check the\n"
+    "sizes, the name and the frames, and save the model file into the kind's folder of\n"
+    "the data tree named by config.cfg beside the program. karvex-convert does the same\n"
+    "without a window.\n";

@@ -87,7 +87,8 @@ int Run(const fs::path& program, const std::vector<std::string>& arguments,
   std::wstring line = Quoted(
       options.startName.empty() ? program.wstring() : FileSystemPath(options.startName).wstring());
   for (const std::string& argument : arguments) {
-    line += L" " + Quoted(FileSystemPath(argument).wstring());
+    // As UTF-8 text, each character as it is: a slash stays a slash.
+    line += L" " + Quoted(fs::path(std::u8string(argument.begin(), argument.end())).wstring());
   }
   HANDLE out = InheritableFile(output.out());
   HANDLE err = InheritableFile(output.err());
