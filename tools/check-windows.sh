@@ -60,6 +60,10 @@ while IFS= read -r model; do
   fi
 done < <(models "$work/linux")
 echo "karvex-convert: $compared conversions, $written model files compared"
+if ((compared == 0)); then
+  echo "karvex-convert: no .3ds samples in $samples to compare"
+  status=1
+fi
 
 # The demo map, baked by each platform's solvane beside its own config.cfg.
 "$linux/bin/mp1-gen" "$work/demo" >/dev/null
