@@ -7,14 +7,11 @@
 #include <string>
 
 #include "converter/reader/chunk_handlers.h"
+#include "converter/reader/chunk_ids.h"
 #include "converter/reader/chunk_walker.h"
 #include "converter/reader/reader_state.h"
 
 namespace {
-
-constexpr std::uint16_t kDiffuseId = 0xA020;
-constexpr std::uint16_t kSpecularId = 0xA030;
-constexpr std::uint16_t kTextureMapId = 0xA200;
 
 // Copies a NUL-terminated name into a field, cut to fit.
 void CopyName(char* field, std::size_t fieldSize, const char* name) {
@@ -40,7 +37,7 @@ void ReadMaterialName(ChunkStream& stream, std::uint64_t) {
 void ReadRgbByte(ChunkStream& stream, std::uint64_t) {
   std::uint8_t rgb[3];
   if (stream.Read(rgb, sizeof rgb) != sizeof rgb) return;
-  if (readerState.currentContainerId != kDiffuseId) return;
+  if (readerState.currentContainerId != chunk_id::kDiffuseColor) return;
   SceneMaterial* material = CurrentMaterial();
   if (material == nullptr) return;
   for (int i = 0; i < 3; ++i) material->diffuse[i] = rgb[i];
@@ -49,7 +46,8 @@ void ReadRgbByte(ChunkStream& stream, std::uint64_t) {
 void ReadRgbFloat(ChunkStream& stream, std::uint64_t) {
   float rgb[3];
   if (stream.Read(rgb, sizeof rgb) != sizeof rgb) return;
-  if (readerState.currentContainerId == kSpecularId) std::printf("YEAH!!!!!!!!!!!!!!!!1\n");
+  if (readerState.currentContainerId == chunk_id::kSpecularColor)
+    std::printf("YEAH!!!!!!!!!!!!!!!!1\n");
 }
 
 void ReadWord(ChunkStream& stream, std::uint64_t) {
@@ -67,7 +65,7 @@ void ReadWord(ChunkStream& stream, std::uint64_t) {
 
 void ReadMapFilename(ChunkStream& stream, std::uint64_t) {
   ReadName(stream, readerState.nameBuffer, kNameBufferSize);
-  if (readerState.currentContainerId != kTextureMapId) return;
+  if (readerState.currentContainerId != chunk_id::kTextureMap) return;
   SceneMaterial* material = CurrentMaterial();
   if (material == nullptr) return;
   CopyName(material->textureFile, kTextureFileSize, readerState.nameBuffer);

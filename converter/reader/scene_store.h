@@ -11,6 +11,7 @@
 #include "common/engine_records.h"
 #include "converter/math/key_track.h"
 #include "converter/math/matrix.h"
+#include "converter/reader/chunk_ids.h"
 
 // Capacities of the original data model. Real files exceed them, so the tables
 // grow past them up to what the store's 16-bit indices can address.
@@ -65,7 +66,7 @@ struct SceneMaterial {
 };
 
 struct TrackNode {
-  std::uint16_t kind = 0;  // 0xB001 ambient ... 0xB007 spot light
+  std::uint16_t kind = 0;  // one of the node kinds below
   std::uint16_t parent = kNoParent;
   std::int16_t object = -1;
   std::int32_t hidden = 0;
@@ -75,13 +76,13 @@ struct TrackNode {
 };
 
 // Node kinds (the id of the node's chunk).
-constexpr std::uint16_t kNodeAmbient = 0xB001;
-constexpr std::uint16_t kNodeObject = 0xB002;
-constexpr std::uint16_t kNodeCamera = 0xB003;
-constexpr std::uint16_t kNodeCameraTarget = 0xB004;
-constexpr std::uint16_t kNodeOmniLight = 0xB005;
-constexpr std::uint16_t kNodeLightTarget = 0xB006;
-constexpr std::uint16_t kNodeSpotLight = 0xB007;
+constexpr std::uint16_t kNodeAmbient = chunk_id::kAmbientKey;
+constexpr std::uint16_t kNodeObject = chunk_id::kTrackInfo;
+constexpr std::uint16_t kNodeCamera = chunk_id::kCameraTrack;
+constexpr std::uint16_t kNodeCameraTarget = chunk_id::kCameraTargetTrack;
+constexpr std::uint16_t kNodeOmniLight = chunk_id::kPointlightTrack;
+constexpr std::uint16_t kNodeLightTarget = chunk_id::kPointlightTargetTrack;
+constexpr std::uint16_t kNodeSpotLight = chunk_id::kSpotlightTrack;
 
 // The in-memory scene of the converter. One program-wide instance, sceneStore.
 // During a read the three counts hold the index of the entry being filled (-1

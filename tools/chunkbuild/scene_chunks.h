@@ -12,57 +12,28 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/reader/chunk_ids.h"
 #include "tools/chunkbuild/chunk.h"
 
 namespace chunkbuild {
 
+// The reader's chunk ids, plus the shorter names the fixtures have long used.
 namespace id {
-constexpr std::uint16_t kRgbFloat = 0x0010;
-constexpr std::uint16_t kRgbByte = 0x0011;
-constexpr std::uint16_t kWord = 0x0030;
-constexpr std::uint16_t kMain = 0x4D4D;
-constexpr std::uint16_t kObjectMesh = 0x3D3D;
-constexpr std::uint16_t kObjectBlock = 0x4000;
-constexpr std::uint16_t kTriMesh = 0x4100;
-constexpr std::uint16_t kVertexList = 0x4110;
-constexpr std::uint16_t kFaceList = 0x4120;
-constexpr std::uint16_t kFaceMaterial = 0x4130;
-constexpr std::uint16_t kMappingList = 0x4140;
-constexpr std::uint16_t kSmoothings = 0x4150;
-constexpr std::uint16_t kMatrix = 0x4160;
-constexpr std::uint16_t kLight = 0x4600;
-constexpr std::uint16_t kCamera = 0x4700;
-constexpr std::uint16_t kHierarchy = 0x4F00;
-constexpr std::uint16_t kMaterial = 0xAFFF;
-constexpr std::uint16_t kMaterialName = 0xA000;
-constexpr std::uint16_t kAmbient = 0xA010;
-constexpr std::uint16_t kDiffuse = 0xA020;
-constexpr std::uint16_t kSpecular = 0xA030;
-constexpr std::uint16_t kShininess = 0xA040;
-constexpr std::uint16_t kTransparency = 0xA050;
-constexpr std::uint16_t kTextureMap = 0xA200;
-constexpr std::uint16_t kOpacityMap = 0xA210;
-constexpr std::uint16_t kMapFilename = 0xA300;
-constexpr std::uint16_t kBlackTint = 0xA360;
-constexpr std::uint16_t kKeyframer = 0xB000;
-constexpr std::uint16_t kAmbientNode = 0xB001;
-constexpr std::uint16_t kObjectNode = 0xB002;
-constexpr std::uint16_t kCameraNode = 0xB003;
-constexpr std::uint16_t kCameraTargetNode = 0xB004;
-constexpr std::uint16_t kOmniLightNode = 0xB005;
-constexpr std::uint16_t kLightTargetNode = 0xB006;
-constexpr std::uint16_t kSpotLightNode = 0xB007;
-constexpr std::uint16_t kFrames = 0xB008;
-constexpr std::uint16_t kNodeName = 0xB010;
-constexpr std::uint16_t kPivot = 0xB013;
-constexpr std::uint16_t kPositionKeys = 0xB020;
-constexpr std::uint16_t kRotationKeys = 0xB021;
-constexpr std::uint16_t kScaleKeys = 0xB022;
-constexpr std::uint16_t kFovTrack = 0xB023;
-constexpr std::uint16_t kRollTrack = 0xB024;
-constexpr std::uint16_t kMorphKeys = 0xB026;
-constexpr std::uint16_t kHideKeys = 0xB029;
-constexpr std::uint16_t kObjectNumber = 0xB030;
+using namespace ::chunk_id;
+constexpr std::uint16_t kMappingList = kMappingsList;
+constexpr std::uint16_t kAmbient = kMaterialAmbientColor;
+constexpr std::uint16_t kDiffuse = kDiffuseColor;
+constexpr std::uint16_t kSpecular = kSpecularColor;
+constexpr std::uint16_t kKeyframer = kKeyframerData;
+constexpr std::uint16_t kAmbientNode = kAmbientKey;
+constexpr std::uint16_t kObjectNode = kTrackInfo;
+constexpr std::uint16_t kCameraNode = kCameraTrack;
+constexpr std::uint16_t kCameraTargetNode = kCameraTargetTrack;
+constexpr std::uint16_t kOmniLightNode = kPointlightTrack;
+constexpr std::uint16_t kLightTargetNode = kPointlightTargetTrack;
+constexpr std::uint16_t kSpotLightNode = kSpotlightTrack;
+constexpr std::uint16_t kNodeName = kTrackObjName;
+constexpr std::uint16_t kPivot = kPivotPoint;
 }  // namespace id
 
 struct Vec3 {
