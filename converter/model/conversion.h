@@ -26,9 +26,10 @@ Status CheckModelName(const std::string& name);
 std::string FullHostPath(const std::string& systemPath);
 
 // Releases the scene of an earlier load, reads sourcePath into the scene store and
-// gives the scene's frame count (its lastFrame). The reader's fatal cases end the program
-// (ProgramEnd). A scene without frames, or one whose tables do not hold what they count, is an
-// error; the scene then stays in the store until the next load releases it.
+// gives the scene's frame count (its lastFrame). The reader's fatal cases throw
+// ProgramEnd, which the caller turns into its failure. A scene without frames, or
+// one whose tables do not hold what they count, is an error; the scene then stays
+// in the store until the next load releases it.
 Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile);
 
 // Whether the last LoadScene failed only because the scene has no frames (no frame

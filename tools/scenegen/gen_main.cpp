@@ -10,17 +10,19 @@
 #include "tools/scenegen/walker_scene.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
+  const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  const std::vector<std::string> options(arguments.begin() + (arguments.empty() ? 0 : 1),
+                                         arguments.end());
+  if (StandardOption option = FindStandardOption(options); option != StandardOption::None) {
     return AnswerStandardOption(option, "3ds-gen", "usage: 3ds-gen DIR",
                                 "Writes DIR/walker.3ds, a small animated scene.\n", stdout);
   }
   // A folder is made wherever the argument points, so an option is not taken for one.
-  if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
+  if (arguments.size() != 2 || arguments[1].empty() || arguments[1][0] == '-') {
     std::fprintf(stderr, "usage: 3ds-gen DIR\n");
     return 2;
   }
-  const std::string dir = ProgramArguments(argc, argv)[1];
+  const std::string& dir = arguments[1];
   std::error_code error;
   std::filesystem::create_directories(FileSystemPath(dir), error);
   if (error) {
