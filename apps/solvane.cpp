@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "baker/lighting/bake_driver.h"
+#include "baker/map/map_data.h"
 #include "common/command_line.h"
+#include "common/console.h"
 #include "common/host_file.h"
 
 namespace {
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
   if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
     return AnswerStandardOption(option, "solvane", kUsage, kDescription, stdout);
   }
+  StandardOutput console;
+  MapData mapData;
 #if defined(_WIN32)
   // argv holds the program's path in the local code page, which cannot spell every
   // folder name; the host's own record of it can.
@@ -38,5 +42,5 @@ int main(int argc, char** argv) {
 #else
   const std::string programPath = argc > 0 ? argv[0] : "";
 #endif
-  return RunSolvane(programPath.c_str(), gamePaths, mapData);
+  return RunSolvane(programPath.c_str(), gamePaths, mapData, console);
 }

@@ -54,71 +54,72 @@ Status LoadFiles(const char* programPath, GamePaths& paths, MapData& map) {
   return map.LoadTextureColours();
 }
 
-void ReportPatches(const PatchReport& report) {
+void ReportPatches(const PatchReport& report, Console& console) {
   if (report.degenerateFaces > 0) {
-    std::printf(
+    console.Print(
         "Warning: %d degenerate faces (corner count other than 3 or 4, vertex index out of "
         "range, texture number outside 0-299, or a zero-length edge) were baked with "
         "fallbacks\n",
         report.degenerateFaces);
   }
   if (report.widenedFaces > 0) {
-    std::printf(
+    console.Print(
         "Warning: %d faces have an edge longer than %d lumels; their lumels were spread "
         "wider to fit a lightmap page\n",
         report.widenedFaces, static_cast<int>(kMaxGridEdgeLumels));
   }
 }
 
-Status Bake(const char* programPath, GamePaths& paths, MapData& map) {
-  std::printf("Loading files...\n");
+Status Bake(const char* programPath, GamePaths& paths, MapData& map, Console& console) {
+  console.Print("Loading files...\n");
   Status status = LoadFiles(programPath, paths, map);
   if (!status.ok()) return status;
-  std::printf("Number Of Polygons Loaded %u\n", static_cast<std::uint32_t>(map.polygonCount));
-  std::printf("Number Of Lights Loaded %u\n", static_cast<std::uint32_t>(map.lights.size()));
+  console.Print("Number Of Polygons Loaded %u\n", static_cast<std::uint32_t>(map.polygonCount));
+  console.Print("Number Of Lights Loaded %u\n", static_cast<std::uint32_t>(map.lights.size()));
 
-  std::printf("Creating Patches...\n");
+  console.Print("Creating Patches...\n");
   BakeScene scene;
   PatchReport report = CreatePatches(map, scene);
-  ReportPatches(report);
+  ReportPatches(report, console);
   if (report.lumelCount > kMaxLumels) {
     return Status::Error("the lumel grids need " + std::to_string(report.lumelCount) +
                          " texels, more than the " + std::to_string(kMaxLightmapPages) +
                          " lightmap pages of a map hold");
   }
 
-  std::printf("Transferring Energy...\n");
+  console.Print("Transferring Energy...\n");
   auto lightCount = static_cast<std::uint32_t>(scene.lights.size());
   for (std::uint32_t i = 0; i < lightCount; ++i) {
-    std::printf("%uth light,   %u%%    \r", i + 1, LightPercentage(i, lightCount));
-    std::fflush(stdout);
+    console.Print("%uth light,   %u%%    \r", i + 1, LightPercentage(i, lightCount));
+    console.Flush();  // the light's line shows while it is transferred
     TransferLight(static_cast<std::int32_t>(i), scene);
   }
-  std::printf("Energy succesfully transferred\n");
+  console.Print("Energy succesfully transferred\n");
 
-  std::printf("Creating Lightmaps\n");
+  console.Print("Creating Lightmaps\n");
   status = BuildLightmaps(scene, map);
   if (!status.ok()) return status;
 
-  std::printf("\nSaving MP1...\n");
+  console.Print("\nSaving MP1...\n");
   status = map.Save();
   if (!status.ok()) return status;
-  std::printf("Done.\n");
+  console.Print("\n");  // closes the save
+  console.Print("Done.\n");
   return Status::Ok();
 }
 
 }  // namespace
 
-int RunSolvane(const char* programPath, GamePaths& paths, MapData& map) {
+int RunSolvane(const char* programPath, GamePaths& paths, MapData& map, Console& console) {
   Status status = Status::Ok();
   try {
-    status = Bake(programPath, paths, map);
+    status = Bake(programPath, paths, map, console);
   } catch (const std::bad_alloc&) {
     // A map whose tables or lumel grids do not fit in memory: the bake stops before
     // the map is written.
     status = Status::Error("out of memory");
   }
-  std::fflush(stdout);
+  console.Flush();  // every progress line before the failure's
   if (!status.ok()) {
     std::fprintf(stderr, "solvane: %s\n", status.message().c_str());
     return 1;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "baker/map/map_data.h"
+#include "common/console.h"
 #include "common/game_paths.h"
 
 // The whole Solvane run: reads "config.cfg" beside programPath, loads map01 and the
 // texture colours "radhelp.rad" from the data tree, bakes the direct light of every
-// light into lightmap pages and replaces the map file. Prints the progress lines on
-// standard output and a failure as one line on standard error. Returns the exit
-// code: 0 after a completed run, 1 when the run stopped (running out of memory
-// included); a stopped run leaves the map file as it was.
-int RunSolvane(const char* programPath, GamePaths& paths, MapData& map);
+// light into lightmap pages and replaces the map file. Writes the progress lines to
+// console and a failure as one line on standard error. Returns the exit code: 0
+// after a completed run, 1 when the run stopped (running out of memory included); a
+// stopped run leaves the map file as it was.
+int RunSolvane(const char* programPath, GamePaths& paths, MapData& map, Console& console);

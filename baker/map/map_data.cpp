@@ -11,8 +11,6 @@
 
 #include "common/host_file.h"
 
-MapData mapData;
-
 namespace {
 
 void CopyName(char (&field)[256], const char* text) {

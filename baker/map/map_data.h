@@ -81,7 +81,8 @@ struct MapObject {
   PolygonSet setC;                                    // unlit
 };
 
-// The whole map in memory, and the texture colours. One program-wide instance.
+// The whole map in memory, and the texture colours. The program owns one and hands it
+// to the stages of the bake.
 class MapData {
  public:
   virtual ~MapData() = default;
@@ -121,8 +122,6 @@ class MapData {
   void Clear();
   bool loadFailed_ = false;
 };
-
-extern MapData mapData;
 
 // Reads the lightmap block that follows the second pass of the file map was loaded
 // from into map.pages and map.pageCount. A file that ends with the second pass has

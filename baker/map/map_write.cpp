@@ -1,6 +1,5 @@
 // Writing a map file: MapData::Save, with the lightmap pages run-length encoded.
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -125,8 +124,5 @@ Status MapData::Save() {
     out.Array(runs);
   }
 
-  Status committed = file.Commit();
-  if (!committed.ok()) return committed;
-  std::printf("\n");
-  return Status::Ok();
+  return file.Commit();
 }

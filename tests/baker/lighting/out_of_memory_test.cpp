@@ -26,14 +26,14 @@ TEST(SolvaneMemory, RunningOutOfMemoryEndsWithOneLineAndExitCode1) {
 
   GamePaths paths;
   MapData data;
+  ConsoleBuffer console;
   const std::string program = dir.pathText() + "/solvane";
-  testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   SetAllocationLimit(std::size_t{1} << 20);
-  const int exitCode = RunSolvane(program.c_str(), paths, data);
+  const int exitCode = RunSolvane(program.c_str(), paths, data, console);
   SetAllocationLimit(0);
   const std::string err = testing::internal::GetCapturedStderr();
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string& out = console.text();
 
   EXPECT_EQ(exitCode, 1);
   EXPECT_EQ(err, "solvane: out of memory\n");

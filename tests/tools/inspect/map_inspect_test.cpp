@@ -48,10 +48,7 @@ void BakeMapFile(const mapbuild::Map& built, const std::string& path) {
     TransferLight(static_cast<std::int32_t>(i), scene);
   }
   ASSERT_TRUE(BuildLightmaps(scene, *map).ok());
-  testing::internal::CaptureStdout();
-  const Status saved = map->Save();
-  testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(saved.ok());
+  ASSERT_TRUE(map->Save().ok());
 }
 
 std::unique_ptr<MapData> LoadWithPages(const std::string& path, bool& baked) {
