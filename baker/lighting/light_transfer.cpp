@@ -59,9 +59,10 @@ void LightReceiver(const BakeLight& light, Patch& receiver, const Blocked& block
     lumel.lit = 1;
     if (takesShadows && blocked(d)) lumel.lit = 0;
     if (lumel.lit == 1) {
-      lumel.colour.red += red;
-      lumel.colour.green += green;
-      lumel.colour.blue += blue;
+      // The sum is taken in double and rounded once, to the lumel's float.
+      lumel.colour.red = static_cast<float>(lumel.colour.red + red);
+      lumel.colour.green = static_cast<float>(lumel.colour.green + green);
+      lumel.colour.blue = static_cast<float>(lumel.colour.blue + blue);
     }
   }
 }

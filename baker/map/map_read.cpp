@@ -2,6 +2,7 @@
 // bake leaves after it (ReadLightmapBlock).
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,12 @@ class MapReader {
 
   void Read(void* data, std::int64_t bytes) {
     if (!bytes_.Read(data, bytes)) throw BadMap{"ends early: " + bytes_.Shortfall(bytes)};
+  }
+
+  // A fixed-size record kept as the file holds it.
+  template <std::size_t Size>
+  void ReadRecord(std::array<std::uint8_t, Size>& record) {
+    Read(record.data(), static_cast<std::int64_t>(Size));
   }
 
   std::int32_t ReadCount(const std::string& what, int limit = -1) {
@@ -113,7 +120,7 @@ std::string AreaName(std::size_t a) {
 }
 
 void ReadFirstPass(MapReader& reader, const std::string& where, MapArea& area) {
-  reader.Read(area.fixedFields.data(), area.fixedFields.size());
+  reader.ReadRecord(area.fixedFields);
   area.entryCount = reader.ReadCount(where + ": entry count", kMaxAreaEntries);
   ReadArray(reader, area.entries8, area.entryCount + 1);
   ReadArray(reader, area.entries64, area.entryCount);
@@ -126,7 +133,7 @@ void ReadFirstPass(MapReader& reader, const std::string& where, MapArea& area) {
   reader.Claim(where + ": part count", partCount, kAreaPartSize + kSetCountsSize);
   area.parts.resize(static_cast<std::size_t>(partCount));
   for (AreaPart& part : area.parts) {
-    reader.Read(part.record.data(), part.record.size());
+    reader.ReadRecord(part.record);
     reader.Reserve(kSetCountsSize);
   }
 
@@ -136,7 +143,7 @@ void ReadFirstPass(MapReader& reader, const std::string& where, MapArea& area) {
   for (std::size_t g = 0; g < area.groups.size(); ++g) {
     AreaGroup& group = area.groups[g];
     std::string groupName = where + ", group " + std::to_string(g + 1);
-    reader.Read(group.record.data(), group.record.size());
+    reader.ReadRecord(group.record);
     ReadSet(reader, groupName + " base set", group.baseSet);
     std::int32_t further = LoadInt(&group.record[kAreaGroupFurtherSetCount]);
     if (further < 0) {
@@ -203,7 +210,7 @@ Status MapData::Load() {
     for (std::size_t o = 0; o < objects.size(); ++o) {
       MapObject& object = objects[o];
       std::string where = "object " + std::to_string(o + 1);
-      reader.Read(object.record.data(), object.record.size());
+      reader.ReadRecord(object.record);
       ReadSet(reader, where + " set A", object.setA);
       CheckLitSet(where + " set A", object.setA, litFaces);
       ReadSet(reader, where + " set B", object.setB);
