@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+// Set with -ffp-contract=off by the baker_lighting target for everything that links
+// it: contracted arithmetic here would bake different texels.
+#if !defined(KS_NO_FP_CONTRACTION)
+#error "the lighting arithmetic needs -ffp-contract=off: link the target to baker_lighting"
+#endif
+
 // Single-precision vector math of the baker. Every operation is spelled out
 // component by component, left to right, so that each rounding step is the one the
 // lighting formulas name (the library is built without floating-point contraction).
