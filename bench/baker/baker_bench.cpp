@@ -63,7 +63,8 @@ void BM_CreatePatches(benchmark::State& state) {
   }
   state.counters["faces"] = static_cast<double>(scene.patches.size());
   state.counters["faces/s"] = benchmark::Counter(
-      static_cast<double>(scene.patches.size() * state.iterations()), benchmark::Counter::kIsRate);
+      static_cast<double>(scene.patches.size() * static_cast<std::size_t>(state.iterations())),
+      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CreatePatches)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
@@ -78,7 +79,8 @@ void BM_TransferLight(benchmark::State& state) {
   }
   state.counters["faces"] = static_cast<double>(scene.patches.size());
   state.counters["faces/s"] = benchmark::Counter(
-      static_cast<double>(scene.patches.size() * state.iterations()), benchmark::Counter::kIsRate);
+      static_cast<double>(scene.patches.size() * static_cast<std::size_t>(state.iterations())),
+      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TransferLight)
     ->Args({2, 0})
@@ -97,7 +99,8 @@ void BM_BuildLightmaps(benchmark::State& state) {
   }
   state.counters["pages"] = static_cast<double>(bench.map.pageCount);
   state.counters["faces/s"] =
-      benchmark::Counter(static_cast<double>(bench.scene.patches.size() * state.iterations()),
+      benchmark::Counter(static_cast<double>(bench.scene.patches.size() *
+                                             static_cast<std::size_t>(state.iterations())),
                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BuildLightmaps)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);

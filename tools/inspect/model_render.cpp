@@ -100,8 +100,10 @@ ModelPicture RenderModel(const ModelFileData& model, const std::vector<std::uint
       panel.top = strip ? v * viewSize : 0;
       panel.width = viewSize;
       panel.height = viewSize;
-      panel.originX = panel.left + viewSize / 2.0f - Dot(centre, panel.camera.right) * scale;
-      panel.originY = panel.top + viewSize / 2.0f + Dot(centre, panel.camera.up) * scale;
+      panel.originX = static_cast<float>(panel.left) + static_cast<float>(viewSize) / 2.0f -
+                      Dot(centre, panel.camera.right) * scale;
+      panel.originY = static_cast<float>(panel.top) + static_cast<float>(viewSize) / 2.0f +
+                      Dot(centre, panel.camera.up) * scale;
       // A thin line between neighbouring views.
       canvas.image.FillRect(panel.left + viewSize - 1, panel.top, 1, viewSize, kFrameLine);
       canvas.image.FillRect(panel.left, panel.top + viewSize - 1, viewSize, 1, kFrameLine);

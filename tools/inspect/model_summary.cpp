@@ -25,7 +25,7 @@ std::vector<std::uint32_t> StripFrames(std::uint32_t frameCount, int maxFrames) 
   std::vector<std::uint32_t> frames;
   if (frameCount == 0 || maxFrames < 1) return frames;
   if (frameCount <= static_cast<std::uint32_t>(maxFrames) || maxFrames == 1) {
-    const std::uint32_t shown = std::min<std::uint32_t>(frameCount, maxFrames);
+    const std::uint32_t shown = std::min(frameCount, static_cast<std::uint32_t>(maxFrames));
     for (std::uint32_t f = 0; f < shown; ++f) frames.push_back(f);
     return frames;
   }

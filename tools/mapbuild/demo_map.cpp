@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include "tools/mapbuild/map_builder.h"
 
@@ -113,9 +115,10 @@ std::vector<float> DemoTextureColours() {
   for (int i = 0; i < kTextureColourCount; ++i) {
     // Muted colours spread over the table; the first few belong to the demo map.
     double t = i * 0.6180339887;
-    colours[i * 3 + 0] = static_cast<float>(0.35 + 0.5 * (t - std::floor(t)));
-    colours[i * 3 + 1] = static_cast<float>(0.35 + 0.5 * ((t * 1.7) - std::floor(t * 1.7)));
-    colours[i * 3 + 2] = static_cast<float>(0.35 + 0.5 * ((t * 2.3) - std::floor(t * 2.3)));
+    const auto at = static_cast<std::size_t>(i) * 3;
+    colours[at + 0] = static_cast<float>(0.35 + 0.5 * (t - std::floor(t)));
+    colours[at + 1] = static_cast<float>(0.35 + 0.5 * ((t * 1.7) - std::floor(t * 1.7)));
+    colours[at + 2] = static_cast<float>(0.35 + 0.5 * ((t * 2.3) - std::floor(t * 2.3)));
   }
   const float demo[][3] = {
       {0.5f, 0.5f, 0.5f},     // 0
@@ -127,8 +130,8 @@ std::vector<float> DemoTextureColours() {
       {0.5f, 0.3f, 0.2f},     // lids
       {0.3f, 0.3f, 0.3f},     // trim
   };
-  for (int i = 0; i < 8; ++i) {
-    for (int c = 0; c < 3; ++c) colours[i * 3 + c] = demo[i][c];
+  for (std::size_t i = 0; i < std::size(demo); ++i) {
+    for (std::size_t c = 0; c < 3; ++c) colours[i * 3 + c] = demo[i][c];
   }
   return colours;
 }

@@ -100,7 +100,8 @@ std::vector<std::array<int, 3>> PlainScan(const std::vector<std::pair<int, int>>
       for (int x = 0; x < 127 - w && foundX < 0; ++x) {
         bool free = true;
         for (int j = 0; j < h && free; ++j) {
-          for (int i = 0; i < w && free; ++i) free = taken[(y + j) * 128 + x + i] == 0;
+          for (int i = 0; i < w && free; ++i)
+            free = taken[static_cast<std::size_t>((y + j) * 128 + x + i)] == 0;
         }
         if (free) {
           foundX = x;
@@ -115,7 +116,8 @@ std::vector<std::array<int, 3>> PlainScan(const std::vector<std::pair<int, int>>
       foundY = 0;
     }
     for (int j = 0; j < h; ++j) {
-      for (int i = 0; i < w; ++i) taken[(foundY + j) * 128 + foundX + i] = 1;
+      for (int i = 0; i < w; ++i)
+        taken[static_cast<std::size_t>((foundY + j) * 128 + foundX + i)] = 1;
     }
     places.push_back({page, foundX, foundY});
   }

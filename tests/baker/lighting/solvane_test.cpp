@@ -263,7 +263,8 @@ std::vector<std::uint8_t> MapNeedingTooManyPages(int faces, float height) {
 
 TEST(Solvane, StopsWithoutWritingOnBadInput) {
   std::vector<std::uint8_t> good = mapbuild::WriteMap(SmallMap(2));
-  std::vector<std::uint8_t> truncated(good.begin(), good.begin() + good.size() / 2);
+  std::vector<std::uint8_t> truncated(good.begin(),
+                                      good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
   struct Case {
     const char* name;
     std::vector<std::uint8_t> map;  // empty: no map file

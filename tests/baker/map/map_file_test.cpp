@@ -305,7 +305,7 @@ TEST_F(MapFile, SaveStoresEachPageAsRunWordsAfterTheSecondPass) {
   std::size_t at = 12;
   ASSERT_EQ(IntAt(written, at), 2);
   at += 4;
-  for (int p = 0; p < 2; ++p) {
+  for (std::size_t p = 0; p < 2; ++p) {
     std::int32_t runs = IntAt(written, at);
     at += 4;
     if (p == 0) {
@@ -317,7 +317,7 @@ TEST_F(MapFile, SaveStoresEachPageAsRunWordsAfterTheSecondPass) {
       texels.insert(texels.end(), word >> 24, word & 0xFFFFFF);
     }
     ASSERT_EQ(texels.size(), static_cast<std::size_t>(kLightmapPageTexels));
-    for (int i = 0; i < kLightmapPageTexels; ++i) {
+    for (std::size_t i = 0; i < texels.size(); ++i) {
       ASSERT_EQ(texels[i], map_.pages[p].texels[i]) << "page " << p << " texel " << i;
     }
   }
