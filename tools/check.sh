@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test, then each fuzz target for a bounded time; then cross-builds the
-# Windows programs and runs their tests and the converter dialog under Wine.
+# Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer, with every
+# warning an error, and runs every test, then each fuzz target for a bounded time;
+# then cross-builds the Windows programs and runs their tests and the converter
+# dialog under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKS_SANITIZE=ON -DKS_FUZZ=ON
+  -DKS_SANITIZE=ON -DKS_FUZZ=ON -DCMAKE_CXX_FLAGS=-Werror
 cmake --build build-check
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-check && ctest --output-on-failure -j2)
-if [ -x tools/fuzz.sh ]; then
-  bash tools/fuzz.sh build-check "${KS_FUZZ_SECONDS:-60}"
-fi
+bash tools/fuzz.sh build-check "${KS_FUZZ_SECONDS:-60}"
 # The Windows programs, cross-built and tested under Wine, then the converter dialog
 # under Wine on a virtual X screen. KS_SKIP_WINDOWS=1 leaves them out of a quick
 # local run; CI always runs them.

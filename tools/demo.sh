@@ -16,15 +16,13 @@ mkdir -p "$pictures"
 build/bin/mp1-info demo/Maps/map01.mp1 --pages "$pictures/pages" --render "$pictures/map01.png"
 shown=("$pictures/map01.png (the baked map from above and at an angle)"
        "$pictures/pages/ (its lightmap pages, one pixel per texel)")
-if [ -x build/bin/3ds-gen ] && [ -x build/bin/karvex-convert ]; then
-  build/bin/3ds-gen demo/samples
-  build/bin/karvex-convert 3 demo/samples/walker.3ds
-  model="demo/(Developer Files)/Models/EnemyModels.mod/walker.mod"
-  build/bin/mod-info "$model" --render "$pictures/walker.png"
-  build/bin/mod-info "$model" --render "$pictures/walker-frames.png" --frame all | tail -n 1
-  shown+=("$pictures/walker.png (frame 0 of the walker from the front, the side and the top)"
-          "$pictures/walker-frames.png (the same views along its walk)")
-fi
+build/bin/3ds-gen demo/samples
+build/bin/karvex-convert 3 demo/samples/walker.3ds
+model="demo/(Developer Files)/Models/EnemyModels.mod/walker.mod"
+build/bin/mod-info "$model" --render "$pictures/walker.png"
+build/bin/mod-info "$model" --render "$pictures/walker-frames.png" --frame all | tail -n 1
+shown+=("$pictures/walker.png (frame 0 of the walker from the front, the side and the top)"
+        "$pictures/walker-frames.png (the same views along its walk)")
 echo
 echo "Pictures of the demo:"
 printf '  %s\n' "${shown[@]}"
