@@ -47,6 +47,12 @@ std::unique_ptr<BenchMap> MakeMap(int side) {
   return bench;
 }
 
+// A rate of count items handled in every iteration.
+benchmark::Counter PerSecond(const benchmark::State& state, std::size_t count) {
+  return benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                            benchmark::Counter::kIsRate);
+}
+
 BenchMap& MapOfSide(int side) {
   static std::map<int, std::unique_ptr<BenchMap>> maps;
   std::unique_ptr<BenchMap>& bench = maps[side];
@@ -62,9 +68,7 @@ void BM_CreatePatches(benchmark::State& state) {
     benchmark::DoNotOptimize(scene.patches.data());
   }
   state.counters["faces"] = static_cast<double>(scene.patches.size());
-  state.counters["faces/s"] = benchmark::Counter(
-      static_cast<double>(scene.patches.size() * static_cast<std::size_t>(state.iterations())),
-      benchmark::Counter::kIsRate);
+  state.counters["faces/s"] = PerSecond(state, scene.patches.size());
 }
 BENCHMARK(BM_CreatePatches)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
@@ -78,9 +82,7 @@ void BM_TransferLight(benchmark::State& state) {
     light = (light + 1) % scene.lights.size();
   }
   state.counters["faces"] = static_cast<double>(scene.patches.size());
-  state.counters["faces/s"] = benchmark::Counter(
-      static_cast<double>(scene.patches.size() * static_cast<std::size_t>(state.iterations())),
-      benchmark::Counter::kIsRate);
+  state.counters["faces/s"] = PerSecond(state, scene.patches.size());
 }
 BENCHMARK(BM_TransferLight)
     ->Args({2, 0})
@@ -98,10 +100,7 @@ void BM_BuildLightmaps(benchmark::State& state) {
     if (!status.ok()) state.SkipWithError(status.message().c_str());
   }
   state.counters["pages"] = static_cast<double>(bench.map.pageCount);
-  state.counters["faces/s"] =
-      benchmark::Counter(static_cast<double>(bench.scene.patches.size() *
-                                             static_cast<std::size_t>(state.iterations())),
-                         benchmark::Counter::kIsRate);
+  state.counters["faces/s"] = PerSecond(state, bench.scene.patches.size());
 }
 BENCHMARK(BM_BuildLightmaps)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
