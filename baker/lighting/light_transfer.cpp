@@ -106,7 +106,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   std::vector<Patch>& patches = scene.patches;
   if (scene.tree.order.size() != patches.size()) scene.tree = BuildPatchTree(patches);
   const PatchTree& tree = scene.tree;
-  BoxLight(light.position, tree, patches, scene.boxes);
+  BoxLight(light, tree, patches, scene.boxes);
   const LightBoxes& boxes = scene.boxes;
   const ShadowSearch search(tree, patches, boxes);
 

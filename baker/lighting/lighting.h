@@ -60,8 +60,9 @@ constexpr std::uint32_t kNoShadowsFlag = 0x20;
 // segment may meet are computed anew for each light (see shadow_search.h), so a
 // tree that fits the geometry badly costs speed, never a different result.
 //
-// Built once from the patches' corners and lumel positions, which stay fixed for the
-// rest of a bake; a tree built before they change must be built again.
+// Built once from the patches' corners and their lumels' positions and normals, which
+// stay fixed for the rest of a bake; a tree built before they change must be built
+// again.
 struct PatchTree {
   // Splits by the surface area heuristic stop at this depth; below it every split
   // halves the patches, so no path from the root is longer than kMaxDepth.
@@ -79,6 +80,18 @@ struct PatchTree {
     Vec3 lo;
     Vec3 hi;
     bool finite = true;
+  };
+  // The box of a patch's corners; finite is false when some corner is not finite (then
+  // lo and hi tell nothing).
+  struct CornerBounds {
+    float lo[3];
+    float hi[3];
+    bool finite = false;
+  };
+  // The normal that every lumel of a patch has, when they all have the same one.
+  struct SharedNormal {
+    Vec3 normal;
+    bool shared = false;
   };
   // Where a patch can cast a shadow from a light, as far as the patch alone can tell
   // (see occluder_reach.h): patches in a plane across an axis, whose edge planes a
@@ -100,10 +113,12 @@ struct PatchTree {
   // once, each with a few hundred patches at most (or a leaf); the per-light work is
   // shared out among the cores by pieces.
   std::vector<std::uint8_t> pieceRoot;
-  std::vector<LumelBounds> lumelBounds;  // by patch number
-  std::vector<Reach> reach;              // by patch number
-  std::vector<NodeReach> nodeReach;      // by node
-  std::vector<std::int32_t> others;      // the patches across no axis (reach axis -1)
+  std::vector<LumelBounds> lumelBounds;    // by patch number
+  std::vector<SharedNormal> lumelNormals;  // by patch number
+  std::vector<Reach> reach;                // by patch number
+  std::vector<CornerBounds> cornerBounds;  // by patch number
+  std::vector<NodeReach> nodeReach;        // by node
+  std::vector<std::int32_t> others;        // the patches across no axis (reach axis -1)
 };
 
 // What the shadow search knows of the light being transferred (see shadow_search.h).
@@ -111,7 +126,7 @@ struct PatchTree {
 struct LightBoxes {
   std::vector<StoredBox> patchBoxes;          // by patch number
   std::vector<StoredBox> nodeBoxes;           // by node
-  std::vector<std::uint8_t> inRange;          // by patch number: the light reaches the patch
+  std::vector<std::uint8_t> inRange;          // by patch number: the light may change its lumels
   std::vector<std::int32_t> extras;           // occluders found outside the walk of the tree
   std::vector<std::int32_t> receivingLeaves;  // leaves with a patch the light reaches
   std::vector<std::int32_t> lonelyReceivers;  // patches it reaches outside those leaves

@@ -12,6 +12,7 @@
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/occluder_reach.h"
 #include "baker/lighting/parallel_for.h"
+#include "baker/lighting/receiver_cull.h"
 
 namespace {
 
@@ -217,6 +218,10 @@ PatchTree BuildPatchTree(const std::vector<Patch>& patches,
   PatchTree tree;
   if (patches.empty()) return tree;
   tree.lumelBounds = std::move(lumelBounds);
+  tree.lumelNormals.resize(patches.size());
+  ParallelFor(patches.size(), kBoundsChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) tree.lumelNormals[p] = SharedNormalOf(patches[p]);
+  });
   {
     std::vector<TreeItem> items;
     items.reserve(patches.size());
