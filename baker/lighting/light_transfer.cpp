@@ -114,6 +114,10 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   // of the occluders that the segments to their lumels can meet.
   ParallelFor(boxes.receivingLeaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
     std::vector<std::int32_t> candidates;
+    // Neighbouring lumels, also of neighbouring receivers, are often blocked by the
+    // same patch: it is asked first. Any other patch that blocks a segment decides it,
+    // whichever it is; a receiver never asks itself.
+    std::int32_t lastBlocker = -1;
     for (std::size_t i = begin; i < end; ++i) {
       const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(boxes.receivingLeaves[i])];
       bool gathered = false;
@@ -122,11 +126,8 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
         if (boxes.inRange[r] == 0) continue;
         // Lumels that are not finite are searched one by one.
         const bool perLumel = !tree.lumelBounds[r].finite;
-        // Neighbouring lumels are often blocked by the same patch: it is asked first.
-        // Any other patch that blocks a segment decides it, whichever it is.
-        std::int32_t lastBlocker = -1;
         LightReceiver(light, patches[r], [&](Vec3 d) {
-          if (lastBlocker >= 0 &&
+          if (lastBlocker >= 0 && static_cast<std::size_t>(lastBlocker) != r &&
               SegmentBlocked(d, patches[static_cast<std::size_t>(lastBlocker)])) {
             return true;
           }
