@@ -44,19 +44,18 @@ struct Walk {
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
         const auto p = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
         Patch& patch = patches[p];
-        const bool near = NearLight(tree.cornerBounds[p], place);
+        const CornerBounds corners = CornerBoundsOf(patch);
+        const bool near = NearLight(corners, place);
         const StoredBox own =
-            Store(LightNeedsPatch(tree.reach[p], tree.cornerBounds[p], place, near)
-                      ? PrepareAndBox(patch, light)
-                      : EmptyBox());
+            Store(LightNeedsPatch(tree.reach[p], corners, place, near) ? PrepareAndBox(patch, light)
+                                                                       : EmptyBox());
         boxes.patchBoxes[p] = own;
         box = Grown(box, own);
         // A patch the light reaches is near it, unless a corner is not finite (the
         // others' pass looks at those). One whose lumels all face away, lie behind a
         // directed light or beyond the range is left alone.
-        const bool reached =
-            (near || place.everything) && PatchInRange(patch, light) &&
-            !LightSkipsEveryLumel(tree.lumelBounds[p], tree.lumelNormals[p], bakeLight);
+        const bool reached = (near || place.everything) && PatchInRange(patch, light) &&
+                             !LightSkipsEveryLumel(patch, tree.lumelBounds[p], bakeLight);
         boxes.inRange[p] = reached ? 1 : 0;
         receives = receives || reached;
       }
@@ -146,7 +145,7 @@ void BoxLight(const BakeLight& bakeLight, const PatchTree& tree, std::vector<Pat
     for (std::size_t i = begin; i < end; ++i) {
       const std::int32_t o = tree.others[i];
       Patch& patch = patches[static_cast<std::size_t>(o)];
-      if (NearLight(tree.cornerBounds[static_cast<std::size_t>(o)], walk.place)) continue;
+      if (NearLight(CornerBoundsOf(patch), walk.place)) continue;  // the walk prepared it
       const SegmentBox box = PrepareAndBox(patch, light);
       if (box.lo[0] <= box.hi[0] && box.lo[1] <= box.hi[1] && box.lo[2] <= box.hi[2]) {
         boxes.patchBoxes[static_cast<std::size_t>(o)] = Store(box);

@@ -80,18 +80,8 @@ struct PatchTree {
     Vec3 lo;
     Vec3 hi;
     bool finite = true;
-  };
-  // The box of a patch's corners; finite is false when some corner is not finite (then
-  // lo and hi tell nothing).
-  struct CornerBounds {
-    float lo[3];
-    float hi[3];
-    bool finite = false;
-  };
-  // The normal that every lumel of a patch has, when they all have the same one.
-  struct SharedNormal {
-    Vec3 normal;
-    bool shared = false;
+    // Every lumel's normal is the patch's planeNormal (found by BuildPatchTree).
+    bool planeNormals = false;
   };
   // Where a patch can cast a shadow from a light, as far as the patch alone can tell
   // (see occluder_reach.h): patches in a plane across an axis, whose edge planes a
@@ -113,12 +103,10 @@ struct PatchTree {
   // once, each with a few hundred patches at most (or a leaf); the per-light work is
   // shared out among the cores by pieces.
   std::vector<std::uint8_t> pieceRoot;
-  std::vector<LumelBounds> lumelBounds;    // by patch number
-  std::vector<SharedNormal> lumelNormals;  // by patch number
-  std::vector<Reach> reach;                // by patch number
-  std::vector<CornerBounds> cornerBounds;  // by patch number
-  std::vector<NodeReach> nodeReach;        // by node
-  std::vector<std::int32_t> others;        // the patches across no axis (reach axis -1)
+  std::vector<LumelBounds> lumelBounds;  // by patch number
+  std::vector<Reach> reach;              // by patch number
+  std::vector<NodeReach> nodeReach;      // by node
+  std::vector<std::int32_t> others;      // the patches across no axis (reach axis -1)
 };
 
 // What the shadow search knows of the light being transferred (see shadow_search.h).

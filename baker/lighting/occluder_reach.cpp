@@ -146,9 +146,9 @@ bool WithinPlaneReach(double at, double lo, double hi) {
 
 }  // namespace
 
-PatchTree::CornerBounds CornerBoundsOf(const Patch& patch) {
+CornerBounds CornerBoundsOf(const Patch& patch) {
   constexpr float kInfF = std::numeric_limits<float>::infinity();
-  PatchTree::CornerBounds bounds{{kInfF, kInfF, kInfF}, {-kInfF, -kInfF, -kInfF}, false};
+  CornerBounds bounds{{kInfF, kInfF, kInfF}, {-kInfF, -kInfF, -kInfF}, false};
   for (int k = 0; k < patch.cornerCount; ++k) {
     const float p[3] = {patch.corners[k].x, patch.corners[k].y, patch.corners[k].z};
     for (int a = 0; a < 3; ++a) {
@@ -193,11 +193,9 @@ PatchTree::Reach MeasureReach(const Patch& patch) {
 
 void MeasureNodeReach(const std::vector<Patch>& patches, PatchTree& tree) {
   tree.reach.resize(patches.size());
-  tree.cornerBounds.resize(patches.size());
   tree.others.clear();
   for (std::size_t p = 0; p < patches.size(); ++p) {
     tree.reach[p] = MeasureReach(patches[p]);
-    tree.cornerBounds[p] = CornerBoundsOf(patches[p]);
     if (tree.reach[p].axis < 0) tree.others.push_back(static_cast<std::int32_t>(p));
   }
   constexpr float kInfF = std::numeric_limits<float>::infinity();
@@ -226,7 +224,7 @@ void MeasureNodeReach(const std::vector<Patch>& patches, PatchTree& tree) {
     }
     for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
       const auto p = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
-      const PatchTree::CornerBounds& corners = tree.cornerBounds[p];
+      const CornerBounds corners = CornerBoundsOf(patches[p]);
       if (!corners.finite) continue;  // such a patch is never near
       PatchTree::NodeReach own = empty;
       for (int a = 0; a < 3; ++a) {
@@ -245,14 +243,14 @@ LightPlace MakeLightPlace(Vec3 light) {
   return place;
 }
 
-bool NearLight(const PatchTree::CornerBounds& corners, const LightPlace& place) {
+bool NearLight(const CornerBounds& corners, const LightPlace& place) {
   if (!corners.finite) return false;
   double squared = 0.0;
   for (int a = 0; a < 3; ++a) squared += SquaredGap(place.at[a], corners.lo[a], corners.hi[a]);
   return squared <= kNearReach * kNearReach;
 }
 
-bool LightNeedsPatch(const PatchTree::Reach& reach, const PatchTree::CornerBounds& corners,
+bool LightNeedsPatch(const PatchTree::Reach& reach, const CornerBounds& corners,
                      const LightPlace& place, bool near) {
   if (near || place.everything) return true;
   if (reach.axis < 0) return false;

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -63,27 +62,12 @@ bool AllBeyondRange(const PatchTree::LumelBounds& bounds, Vec3 light) {
 
 }  // namespace
 
-PatchTree::SharedNormal SharedNormalOf(const Patch& patch) {
-  PatchTree::SharedNormal shared;
-  if (patch.lumels.empty()) return shared;
-  shared.normal = patch.lumels[0].normal;
-  for (const Lumel& lumel : patch.lumels) {
-    // A normal that is not a number is never shared.
-    if (lumel.normal.x != shared.normal.x || lumel.normal.y != shared.normal.y ||
-        lumel.normal.z != shared.normal.z) {
-      return shared;
-    }
-  }
-  shared.shared = true;
-  return shared;
-}
-
-bool LightSkipsEveryLumel(const PatchTree::LumelBounds& bounds,
-                          const PatchTree::SharedNormal& normal, const BakeLight& light) {
+bool LightSkipsEveryLumel(const Patch& patch, const PatchTree::LumelBounds& bounds,
+                          const BakeLight& light) {
   if (!bounds.finite || !(bounds.lo.x <= bounds.hi.x)) return false;
   if (AllBeyondRange(bounds, light.position)) return true;
   if ((light.kindBits & (kDirectedTerm | kPointTerm)) == 0) return false;
-  if (normal.shared && AllBehind(bounds, light.position, normal.normal)) return true;
+  if (bounds.planeNormals && AllBehind(bounds, light.position, patch.planeNormal)) return true;
   return (light.kindBits & kDirectedTerm) != 0 &&
          AllBehind(bounds, light.position, light.direction);
 }

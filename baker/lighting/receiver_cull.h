@@ -5,12 +5,9 @@
 
 #include "baker/lighting/lighting.h"
 
-// The lumel normal that every lumel of a patch shares, if they share one.
-PatchTree::SharedNormal SharedNormalOf(const Patch& patch);
-
-// True when, for every lumel in bounds (finite) whose normal is normal (shared), the
-// light transfer skips the lumel before it writes anything: the lumel lies beyond the
-// range, faces away from the light, or lies behind a directed light. False when that
-// cannot be shown.
-bool LightSkipsEveryLumel(const PatchTree::LumelBounds& bounds,
-                          const PatchTree::SharedNormal& normal, const BakeLight& light);
+// True when the light transfer skips every lumel of patch, whose lumels bounds holds,
+// before it writes anything: the lumel lies beyond the range, faces away from the
+// light (known only when bounds.planeNormals), or lies behind a directed light. False
+// when that cannot be shown.
+bool LightSkipsEveryLumel(const Patch& patch, const PatchTree::LumelBounds& bounds,
+                          const BakeLight& light);

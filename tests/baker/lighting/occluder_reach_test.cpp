@@ -56,7 +56,7 @@ TEST(OccluderReach, NearFarAndPlaneTests) {
   const Patch tile = MakePatch({{0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 0}});
   PatchTree::Reach reach = MeasureReach(tile);
   ASSERT_EQ(reach.axis, 2);
-  const PatchTree::CornerBounds corners = CornerBoundsOf(tile);
+  const CornerBounds corners = CornerBoundsOf(tile);
   // Near: the box of the corners within kNearReach.
   EXPECT_TRUE(NearLight(corners, MakeLightPlace({64 + 616, 0, 0})));
   EXPECT_FALSE(NearLight(corners, MakeLightPlace({64 + 618, 0, 0})));

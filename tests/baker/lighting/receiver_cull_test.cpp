@@ -17,8 +17,7 @@ TEST(ReceiverCull, SkipsOnlyLightsThatLeaveTheLumelsAlone) {
   BakeScene scene;
   (void)CreatePatches(map, scene);
   const PatchTree::LumelBounds& bounds = scene.tree.lumelBounds[0];
-  const PatchTree::SharedNormal& normal = scene.tree.lumelNormals[0];
-  ASSERT_TRUE(normal.shared);
+  ASSERT_TRUE(bounds.planeNormals);
   struct Case {
     const char* what;
     BakeLight light;
@@ -36,7 +35,7 @@ TEST(ReceiverCull, SkipsOnlyLightsThatLeaveTheLumelsAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(LightSkipsEveryLumel(bounds, normal, c.light), c.skipped);
+    EXPECT_EQ(LightSkipsEveryLumel(scene.patches[0], bounds, c.light), c.skipped);
   }
 }
 
@@ -77,7 +76,7 @@ TEST(ReceiverCull, SkippedPatchesKeepEveryLumel) {
     BakeLight light = i % 2 == 0 ? PointBakeLight(at, 30)
                                  : DirectedBakeLight(at, {unit() - 0.5f, unit() - 0.5f, -1}, 6);
     if (i % 2 == 1) light.direction = DivideByLength(light.direction);
-    if (!LightSkipsEveryLumel(scene.tree.lumelBounds[0], scene.tree.lumelNormals[0], light)) {
+    if (!LightSkipsEveryLumel(patch, scene.tree.lumelBounds[0], light)) {
       continue;
     }
     ++skipped;
