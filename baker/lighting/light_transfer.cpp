@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // The edge planes are worked out four lanes at a time with SSE2, which every x86-64
 // processor has.
@@ -115,9 +116,10 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   ParallelFor(boxes.receivingLeaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
     std::vector<std::int32_t> candidates;
     // Neighbouring lumels, also of neighbouring receivers, are often blocked by the
-    // same patch: it is asked first. Any other patch that blocks a segment decides it,
-    // whichever it is; a receiver never asks itself.
-    std::int32_t lastBlocker = -1;
+    // same patches: the last two found are asked first, the latest first. Any other
+    // patch that blocks a segment decides it, whichever it is; a receiver never asks
+    // itself.
+    std::int32_t recentBlockers[2] = {-1, -1};
     for (std::size_t i = begin; i < end; ++i) {
       const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(boxes.receivingLeaves[i])];
       bool gathered = false;
@@ -127,9 +129,13 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
         // Lumels that are not finite are searched one by one.
         const bool perLumel = !tree.lumelBounds[r].finite;
         LightReceiver(light, patches[r], [&](Vec3 d) {
-          if (lastBlocker >= 0 && static_cast<std::size_t>(lastBlocker) != r &&
-              SegmentBlocked(d, patches[static_cast<std::size_t>(lastBlocker)])) {
-            return true;
+          for (int k = 0; k < 2; ++k) {
+            const std::int32_t recent = recentBlockers[k];
+            if (recent >= 0 && static_cast<std::size_t>(recent) != r &&
+                SegmentBlocked(d, patches[static_cast<std::size_t>(recent)])) {
+              std::swap(recentBlockers[0], recentBlockers[k]);
+              return true;
+            }
           }
           if (perLumel) return search.Blocked(d, r);
           if (!gathered) {
@@ -137,7 +143,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
             gathered = true;
           }
           std::int32_t blocker = search.BlockerAmong(d, candidates, r);
-          if (blocker >= 0) lastBlocker = blocker;
+          if (blocker >= 0) recentBlockers[1] = std::exchange(recentBlockers[0], blocker);
           return blocker >= 0;
         });
       }

@@ -149,15 +149,18 @@ bool WithinPlaneReach(double at, double lo, double hi) {
 CornerBounds CornerBoundsOf(const Patch& patch) {
   constexpr float kInfF = std::numeric_limits<float>::infinity();
   CornerBounds bounds{{kInfF, kInfF, kInfF}, {-kInfF, -kInfF, -kInfF}, false};
+  // v - v is 0 for a finite v and not a number otherwise: the sum is 0 only when every
+  // coordinate is finite.
+  float probe = 0.0f;
   for (int k = 0; k < patch.cornerCount; ++k) {
     const float p[3] = {patch.corners[k].x, patch.corners[k].y, patch.corners[k].z};
     for (int a = 0; a < 3; ++a) {
-      if (!std::isfinite(p[a])) return bounds;
-      bounds.lo[a] = std::min(bounds.lo[a], p[a]);
-      bounds.hi[a] = std::max(bounds.hi[a], p[a]);
+      probe += p[a] - p[a];
+      bounds.lo[a] = p[a] < bounds.lo[a] ? p[a] : bounds.lo[a];
+      bounds.hi[a] = p[a] > bounds.hi[a] ? p[a] : bounds.hi[a];
     }
   }
-  bounds.finite = true;
+  bounds.finite = probe == 0.0f;
   return bounds;
 }
 
