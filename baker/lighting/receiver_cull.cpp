@@ -3,8 +3,9 @@
 // The light transfer skips a lumel, without writing its lit flag or its colour, when
 // fl(d.d) > 360000, or (directed term) s = fl(u.D_L) < 0 or s t <= 0, or (point term)
 // t = fl(u.N) < 0, where d = fl(X - P), k = fl(1 / fl(sqrt(fl(d.d)))), u = fl(k d). A
-// lumel whose t is below 0 is skipped by both terms (s < 0, or s >= 0 and s t <= 0),
-// and one whose s is below 0 by the directed term, which is asked first.
+// lumel whose t is below 0 is skipped by both terms (s < 0, or s >= 0 and s t <= 0;
+// not so for a direction that is not a number, where s t is not a number either), and
+// one whose s is below 0 by the directed term, which is asked first.
 //
 // When is fl(u.v) < 0 sure, for a vector v (N, or D_L) with components of at most 1
 // in size? Take a lumel within range, so that |d| <= 600.01 and k >= 1 / 600.02. With
@@ -67,7 +68,11 @@ bool LightSkipsEveryLumel(const Patch& patch, const PatchTree::LumelBounds& boun
   if (!bounds.finite || !(bounds.lo.x <= bounds.hi.x)) return false;
   if (AllBeyondRange(bounds, light.position)) return true;
   if ((light.kindBits & (kDirectedTerm | kPointTerm)) == 0) return false;
+  const bool directed = (light.kindBits & kDirectedTerm) != 0;
+  const Vec3 along = light.direction;
+  if (directed && (std::isnan(along.x) || std::isnan(along.y) || std::isnan(along.z))) {
+    return false;
+  }
   if (bounds.planeNormals && AllBehind(bounds, light.position, patch.planeNormal)) return true;
-  return (light.kindBits & kDirectedTerm) != 0 &&
-         AllBehind(bounds, light.position, light.direction);
+  return directed && AllBehind(bounds, light.position, along);
 }

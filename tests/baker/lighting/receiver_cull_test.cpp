@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "baker/lighting/lighting.h"
 #include "tests/baker/lighting/bake_fixture.h"
@@ -18,6 +19,7 @@ TEST(ReceiverCull, SkipsOnlyLightsThatLeaveTheLumelsAlone) {
   (void)CreatePatches(map, scene);
   const PatchTree::LumelBounds& bounds = scene.tree.lumelBounds[0];
   ASSERT_TRUE(bounds.planeNormals);
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     const char* what;
     BakeLight light;
@@ -32,6 +34,9 @@ TEST(ReceiverCull, SkipsOnlyLightsThatLeaveTheLumelsAlone) {
       {"directed light shining up", DirectedBakeLight({5, 5, 50}, {0, 0, 1}), true},
       {"directed light shining down", DirectedBakeLight({5, 5, 50}, {0, 0, -1}), false},
       {"directed light shining level", DirectedBakeLight({5, 5, 50}, {1, 0, 0}), false},
+      // Its s t is not a number, which no test skips: every lumel gets it.
+      {"directed light below without a direction", DirectedBakeLight({5, 5, -50}, {kNaN, 0, 0}),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
