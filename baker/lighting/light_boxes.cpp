@@ -9,6 +9,7 @@
 #include "baker/lighting/blocking_box.h"
 #include "baker/lighting/occluder_reach.h"
 #include "baker/lighting/parallel_for.h"
+#include "baker/lighting/receiver_cull.h"
 #include "baker/lighting/shadow_search.h"
 
 namespace {
@@ -29,6 +30,7 @@ struct Walk {
   const PatchTree& tree;
   std::vector<Patch>& patches;
   LightBoxes& boxes;
+  const BakeLight& bakeLight;
   Vec3 light;
   LightPlace place;
 
@@ -42,15 +44,18 @@ struct Walk {
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
         const auto p = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
         Patch& patch = patches[p];
-        const bool near = NearLight(patch, place);
+        const CornerBounds corners = CornerBoundsOf(patch);
+        const bool near = NearLight(corners, place);
         const StoredBox own =
-            Store(LightNeedsPatch(tree.reach[p], patch, place, near) ? PrepareAndBox(patch, light)
-                                                                     : EmptyBox());
+            Store(LightNeedsPatch(tree.reach[p], corners, place, near) ? PrepareAndBox(patch, light)
+                                                                       : EmptyBox());
         boxes.patchBoxes[p] = own;
         box = Grown(box, own);
         // A patch the light reaches is near it, unless a corner is not finite (the
-        // others' pass looks at those).
-        const bool reached = (near || place.everything) && PatchInRange(patch, light);
+        // others' pass looks at those). One whose lumels all face away, lie behind a
+        // directed light or beyond the range is left alone.
+        const bool reached = (near || place.everything) && PatchInRange(patch, light) &&
+                             !LightSkipsEveryLumel(patch, tree.lumelBounds[p], bakeLight);
         boxes.inRange[p] = reached ? 1 : 0;
         receives = receives || reached;
       }
@@ -76,7 +81,9 @@ void Concatenate(const std::vector<std::vector<T>>& parts, std::vector<T>& into)
 
 }  // namespace
 
-void BoxLight(Vec3 light, const PatchTree& tree, std::vector<Patch>& patches, LightBoxes& boxes) {
+void BoxLight(const BakeLight& bakeLight, const PatchTree& tree, std::vector<Patch>& patches,
+              LightBoxes& boxes) {
+  const Vec3 light = bakeLight.position;
   const StoredBox empty = Store(EmptyBox());
   boxes.patchBoxes.resize(patches.size(), empty);
   boxes.inRange.resize(patches.size(), 0);
@@ -85,7 +92,7 @@ void BoxLight(Vec3 light, const PatchTree& tree, std::vector<Patch>& patches, Li
   boxes.receivingLeaves.clear();
   boxes.lonelyReceivers.clear();
   if (tree.nodes.empty()) return;
-  const Walk walk{tree, patches, boxes, light, MakeLightPlace(light)};
+  const Walk walk{tree, patches, boxes, bakeLight, light, MakeLightPlace(light)};
 
   // The nodes above the pieces, parents first, then the pieces on every core, then
   // the boxes of those nodes from the bottom up.
@@ -138,7 +145,7 @@ void BoxLight(Vec3 light, const PatchTree& tree, std::vector<Patch>& patches, Li
     for (std::size_t i = begin; i < end; ++i) {
       const std::int32_t o = tree.others[i];
       Patch& patch = patches[static_cast<std::size_t>(o)];
-      if (NearLight(patch, walk.place)) continue;  // the walk prepared it
+      if (NearLight(CornerBoundsOf(patch), walk.place)) continue;  // the walk prepared it
       const SegmentBox box = PrepareAndBox(patch, light);
       if (box.lo[0] <= box.hi[0] && box.lo[1] <= box.hi[1] && box.lo[2] <= box.hi[2]) {
         boxes.patchBoxes[static_cast<std::size_t>(o)] = Store(box);

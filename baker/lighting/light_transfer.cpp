@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // The edge planes are worked out four lanes at a time with SSE2, which every x86-64
 // processor has.
@@ -107,7 +108,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   std::vector<Patch>& patches = scene.patches;
   if (scene.tree.order.size() != patches.size()) scene.tree = BuildPatchTree(patches);
   const PatchTree& tree = scene.tree;
-  BoxLight(light.position, tree, patches, scene.boxes);
+  BoxLight(light, tree, patches, scene.boxes);
   const LightBoxes& boxes = scene.boxes;
   const ShadowSearch search(tree, patches, boxes);
 
@@ -115,6 +116,11 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   // of the occluders that the segments to their lumels can meet.
   ParallelFor(boxes.receivingLeaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
     std::vector<std::int32_t> candidates;
+    // Neighbouring lumels, also of neighbouring receivers, are often blocked by the
+    // same patches: the last two found are asked first, the latest first. Any other
+    // patch that blocks a segment decides it, whichever it is; a receiver never asks
+    // itself.
+    std::int32_t recentBlockers[2] = {-1, -1};
     for (std::size_t i = begin; i < end; ++i) {
       const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(boxes.receivingLeaves[i])];
       bool gathered = false;
@@ -123,13 +129,14 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
         if (boxes.inRange[r] == 0) continue;
         // Lumels that are not finite are searched one by one.
         const bool perLumel = !tree.lumelBounds[r].finite;
-        // Neighbouring lumels are often blocked by the same patch: it is asked first.
-        // Any other patch that blocks a segment decides it, whichever it is.
-        std::int32_t lastBlocker = -1;
         LightReceiver(light, patches[r], [&](Vec3 d) {
-          if (lastBlocker >= 0 &&
-              SegmentBlocked(d, patches[static_cast<std::size_t>(lastBlocker)])) {
-            return true;
+          for (int k = 0; k < 2; ++k) {
+            const std::int32_t recent = recentBlockers[k];
+            if (recent >= 0 && static_cast<std::size_t>(recent) != r &&
+                SegmentBlocked(d, patches[static_cast<std::size_t>(recent)])) {
+              std::swap(recentBlockers[0], recentBlockers[k]);
+              return true;
+            }
           }
           if (perLumel) return search.Blocked(d, r);
           if (!gathered) {
@@ -137,7 +144,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
             gathered = true;
           }
           std::int32_t blocker = search.BlockerAmong(d, candidates, r);
-          if (blocker >= 0) lastBlocker = blocker;
+          if (blocker >= 0) recentBlockers[1] = std::exchange(recentBlockers[0], blocker);
           return blocker >= 0;
         });
       }

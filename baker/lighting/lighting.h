@@ -60,8 +60,9 @@ constexpr std::uint32_t kNoShadowsFlag = 0x20;
 // segment may meet are computed anew for each light (see shadow_search.h), so a
 // tree that fits the geometry badly costs speed, never a different result.
 //
-// Built once from the patches' corners and lumel positions, which stay fixed for the
-// rest of a bake; a tree built before they change must be built again.
+// Built once from the patches' corners and their lumels' positions and normals, which
+// stay fixed for the rest of a bake; a tree built before they change must be built
+// again.
 struct PatchTree {
   // Splits by the surface area heuristic stop at this depth; below it every split
   // halves the patches, so no path from the root is longer than kMaxDepth.
@@ -79,6 +80,8 @@ struct PatchTree {
     Vec3 lo;
     Vec3 hi;
     bool finite = true;
+    // Every lumel's normal is the patch's planeNormal (found by BuildPatchTree).
+    bool planeNormals = false;
   };
   // Where a patch can cast a shadow from a light, as far as the patch alone can tell
   // (see occluder_reach.h): patches in a plane across an axis, whose edge planes a
@@ -111,7 +114,7 @@ struct PatchTree {
 struct LightBoxes {
   std::vector<StoredBox> patchBoxes;          // by patch number
   std::vector<StoredBox> nodeBoxes;           // by node
-  std::vector<std::uint8_t> inRange;          // by patch number: the light reaches the patch
+  std::vector<std::uint8_t> inRange;          // by patch number: the light may change its lumels
   std::vector<std::int32_t> extras;           // occluders found outside the walk of the tree
   std::vector<std::int32_t> receivingLeaves;  // leaves with a patch the light reaches
   std::vector<std::int32_t> lonelyReceivers;  // patches it reaches outside those leaves

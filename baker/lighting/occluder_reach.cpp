@@ -144,25 +144,25 @@ bool WithinPlaneReach(double at, double lo, double hi) {
   return at >= lo - kPlaneReach && at <= hi + kPlaneReach;
 }
 
-// The patch's box of corners; false when a corner is not finite.
-template <class Number>
-bool CornerBox(const Patch& patch, Number (&lo)[3], Number (&hi)[3]) {
-  for (int a = 0; a < 3; ++a) {
-    lo[a] = std::numeric_limits<Number>::infinity();
-    hi[a] = -std::numeric_limits<Number>::infinity();
-  }
+}  // namespace
+
+CornerBounds CornerBoundsOf(const Patch& patch) {
+  constexpr float kInfF = std::numeric_limits<float>::infinity();
+  CornerBounds bounds{{kInfF, kInfF, kInfF}, {-kInfF, -kInfF, -kInfF}, false};
+  // v - v is 0 for a finite v and not a number otherwise: the sum is 0 only when every
+  // coordinate is finite.
+  float probe = 0.0f;
   for (int k = 0; k < patch.cornerCount; ++k) {
     const float p[3] = {patch.corners[k].x, patch.corners[k].y, patch.corners[k].z};
     for (int a = 0; a < 3; ++a) {
-      if (!std::isfinite(p[a])) return false;
-      lo[a] = std::min(lo[a], static_cast<Number>(p[a]));
-      hi[a] = std::max(hi[a], static_cast<Number>(p[a]));
+      probe += p[a] - p[a];
+      bounds.lo[a] = p[a] < bounds.lo[a] ? p[a] : bounds.lo[a];
+      bounds.hi[a] = p[a] > bounds.hi[a] ? p[a] : bounds.hi[a];
     }
   }
-  return true;
+  bounds.finite = probe == 0.0f;
+  return bounds;
 }
-
-}  // namespace
 
 PatchTree::Reach MeasureReach(const Patch& patch) {
   PatchTree::Reach reach;
@@ -227,8 +227,13 @@ void MeasureNodeReach(const std::vector<Patch>& patches, PatchTree& tree) {
     }
     for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
       const auto p = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
+      const CornerBounds corners = CornerBoundsOf(patches[p]);
+      if (!corners.finite) continue;  // such a patch is never near
       PatchTree::NodeReach own = empty;
-      if (!CornerBox(patches[p], own.lo, own.hi)) continue;  // such a patch is never near
+      for (int a = 0; a < 3; ++a) {
+        own.lo[a] = corners.lo[a];
+        own.hi[a] = corners.hi[a];
+      }
       const PatchTree::Reach& reach = tree.reach[p];
       if (reach.axis >= 0) own.farLimit[reach.axis] = reach.farLimit;
       merge(into, own);
@@ -241,26 +246,24 @@ LightPlace MakeLightPlace(Vec3 light) {
   return place;
 }
 
-bool NearLight(const Patch& patch, const LightPlace& place) {
-  double lo[3];
-  double hi[3];
-  if (!CornerBox(patch, lo, hi)) return false;
+bool NearLight(const CornerBounds& corners, const LightPlace& place) {
+  if (!corners.finite) return false;
   double squared = 0.0;
-  for (int a = 0; a < 3; ++a) squared += SquaredGap(place.at[a], lo[a], hi[a]);
+  for (int a = 0; a < 3; ++a) squared += SquaredGap(place.at[a], corners.lo[a], corners.hi[a]);
   return squared <= kNearReach * kNearReach;
 }
 
-bool LightNeedsPatch(const PatchTree::Reach& reach, const Patch& patch, const LightPlace& place,
-                     bool near) {
+bool LightNeedsPatch(const PatchTree::Reach& reach, const CornerBounds& corners,
+                     const LightPlace& place, bool near) {
   if (near || place.everything) return true;
   if (reach.axis < 0) return false;
-  const double plane = Coordinate(patch.corners[0], reach.axis);
+  // Finite: the patch has an axis, along which all its corners share one coordinate.
+  const double plane = corners.lo[reach.axis];
   if (!WithinPlaneReach(place.at[reach.axis], plane, plane)) return false;
-  double lo[3];
-  double hi[3];
-  CornerBox(patch, lo, hi);  // finite: the patch has an axis
   double squared = 0.0;
-  for (int a = 0; a < 3; ++a) squared += SquaredFarthest(place.at[a], lo[a], hi[a]);
+  for (int a = 0; a < 3; ++a) {
+    squared += SquaredFarthest(place.at[a], corners.lo[a], corners.hi[a]);
+  }
   const double limit = reach.farLimit;
   return squared > limit * limit;
 }

@@ -32,16 +32,25 @@ struct LightPlace {
 };
 LightPlace MakeLightPlace(Vec3 light);
 
+// The box of a patch's corners; finite is false when some corner is not finite (then
+// lo and hi tell nothing).
+struct CornerBounds {
+  float lo[3];
+  float hi[3];
+  bool finite = false;
+};
+CornerBounds CornerBoundsOf(const Patch& patch);
+
 // The box of the patch's corners lies within kNearReach of the light. False for a
 // patch with a corner that is not finite.
-bool NearLight(const Patch& patch, const LightPlace& place);
+bool NearLight(const CornerBounds& corners, const LightPlace& place);
 
 // Whether the light needs the patch's blocking box, given NearLight: near, or across
 // an axis with a plane within kPlaneReach and corners beyond the far limit, or any
 // patch for a light the bound does not cover. For a patch across no axis (reach
 // axis -1) only near counts here: such patches are looked at one by one.
-bool LightNeedsPatch(const PatchTree::Reach& reach, const Patch& patch, const LightPlace& place,
-                     bool near);
+bool LightNeedsPatch(const PatchTree::Reach& reach, const CornerBounds& corners,
+                     const LightPlace& place, bool near);
 
 // False only when no patch under the node passes LightNeedsPatch.
 bool LightMayNeedNode(const PatchTree::NodeReach& node, const LightPlace& place);

@@ -185,6 +185,16 @@ void MarkPieceRoots(PatchTree& tree) {
   }
 }
 
+// Whether every lumel's normal is the patch's plane normal (one that is not a number
+// never is).
+bool LumelsHavePlaneNormal(const Patch& patch) {
+  const Vec3 n = patch.planeNormal;
+  for (const Lumel& lumel : patch.lumels) {
+    if (lumel.normal.x != n.x || lumel.normal.y != n.y || lumel.normal.z != n.z) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 PatchTree::LumelBounds LumelBoundsOf(const Patch& patch) {
@@ -217,6 +227,11 @@ PatchTree BuildPatchTree(const std::vector<Patch>& patches,
   PatchTree tree;
   if (patches.empty()) return tree;
   tree.lumelBounds = std::move(lumelBounds);
+  ParallelFor(patches.size(), kBoundsChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      tree.lumelBounds[p].planeNormals = LumelsHavePlaneNormal(patches[p]);
+    }
+  });
   {
     std::vector<TreeItem> items;
     items.reserve(patches.size());

@@ -150,13 +150,18 @@ void ShadowSearch::Gather(const SegmentBox& ends, std::vector<std::int32_t>& fou
   }
 }
 
-std::int32_t ShadowSearch::BlockerAmong(Vec3 d, const std::vector<std::int32_t>& candidates,
+std::int32_t ShadowSearch::BlockerAmong(Vec3 d, std::vector<std::int32_t>& candidates,
                                         std::size_t receiver) const {
   const Ray ray = MakeRay(d);
-  for (std::int32_t p : candidates) {
+  for (auto at = candidates.begin(); at != candidates.end(); ++at) {
+    const std::int32_t p = *at;
     const auto o = static_cast<std::size_t>(p);
-    if (o != receiver && Meets(ray, boxes_.patchBoxes[o]) && SegmentBlocked(d, patches_[o]))
+    if (o != receiver && Meets(ray, boxes_.patchBoxes[o]) && SegmentBlocked(d, patches_[o])) {
+      // Neighbouring lumels are often blocked by the same patches: the next ones ask
+      // this one early.
+      std::rotate(candidates.begin(), at, at + 1);
       return p;
+    }
   }
   return -1;
 }

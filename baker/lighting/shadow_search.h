@@ -17,9 +17,11 @@ SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light);
 // within its reach, found through the tree and occluder_reach.h without visiting the
 // others, and fills boxes for the light: the blocking boxes of those patches, the box
 // of every node the walk of the tree visits (empty for the nodes it leaves out), the
-// extras, the leaves with a patch the light reaches (PatchInRange, with inRange set
-// for their patches) and the lonely receivers. The work is shared out over every core.
-void BoxLight(Vec3 light, const PatchTree& tree, std::vector<Patch>& patches, LightBoxes& boxes);
+// extras, the leaves with a patch the light reaches (PatchInRange, and not one whose
+// every lumel it skips: receiver_cull.h; with inRange set for their patches) and the
+// lonely receivers. The work is shared out over every core.
+void BoxLight(const BakeLight& light, const PatchTree& tree, std::vector<Patch>& patches,
+              LightBoxes& boxes);
 
 // The shadow test of one light over the boxes BoxLight filled: visits only the
 // patches whose blocking boxes the segment meets, and asks SegmentBlocked about them.
@@ -39,9 +41,10 @@ class ShadowSearch {
   // Gather finds, once, the patches whose boxes a segment from the light to some
   // point of ends (a light-relative box; only its part within reach counts) meets;
   // BlockerAmong then tests one d within reach that lies in ends against them,
-  // skipping patches[receiver], and returns the first that blocks its segment, or -1.
+  // skipping patches[receiver], and returns the first that blocks its segment, or -1;
+  // it moves the one it returns to the front of candidates (their order is free).
   void Gather(const SegmentBox& ends, std::vector<std::int32_t>& found) const;
-  std::int32_t BlockerAmong(Vec3 d, const std::vector<std::int32_t>& candidates,
+  std::int32_t BlockerAmong(Vec3 d, std::vector<std::int32_t>& candidates,
                             std::size_t receiver) const;
   // How many patches other than patches[receiver] Blocked would ask SegmentBlocked
   // about if none of them blocked the segment.

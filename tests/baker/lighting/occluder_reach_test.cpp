@@ -56,19 +56,20 @@ TEST(OccluderReach, NearFarAndPlaneTests) {
   const Patch tile = MakePatch({{0, 0, 0}, {64, 0, 0}, {64, 64, 0}, {0, 64, 0}});
   PatchTree::Reach reach = MeasureReach(tile);
   ASSERT_EQ(reach.axis, 2);
+  const CornerBounds corners = CornerBoundsOf(tile);
   // Near: the box of the corners within kNearReach.
-  EXPECT_TRUE(NearLight(tile, MakeLightPlace({64 + 616, 0, 0})));
-  EXPECT_FALSE(NearLight(tile, MakeLightPlace({64 + 618, 0, 0})));
+  EXPECT_TRUE(NearLight(corners, MakeLightPlace({64 + 616, 0, 0})));
+  EXPECT_FALSE(NearLight(corners, MakeLightPlace({64 + 618, 0, 0})));
   // Far but sure: not needed; beyond the far limit, needed while the plane is in reach.
   reach.farLimit = 5000;
-  EXPECT_FALSE(LightNeedsPatch(reach, tile, MakeLightPlace({3000, 0, 100}), false));
-  EXPECT_TRUE(LightNeedsPatch(reach, tile, MakeLightPlace({6000, 0, 100}), false));
-  EXPECT_FALSE(LightNeedsPatch(reach, tile, MakeLightPlace({6000, 0, 602}), false));
-  EXPECT_TRUE(LightNeedsPatch(reach, tile, MakeLightPlace({6000, 0, 0}), false));
+  EXPECT_FALSE(LightNeedsPatch(reach, corners, MakeLightPlace({3000, 0, 100}), false));
+  EXPECT_TRUE(LightNeedsPatch(reach, corners, MakeLightPlace({6000, 0, 100}), false));
+  EXPECT_FALSE(LightNeedsPatch(reach, corners, MakeLightPlace({6000, 0, 602}), false));
+  EXPECT_TRUE(LightNeedsPatch(reach, corners, MakeLightPlace({6000, 0, 0}), false));
   // A light off the grid needs every patch.
   const LightPlace offGrid = MakeLightPlace({1e-3f, 0, 0});
   EXPECT_TRUE(offGrid.everything);
-  EXPECT_TRUE(LightNeedsPatch(reach, tile, offGrid, false));
+  EXPECT_TRUE(LightNeedsPatch(reach, corners, offGrid, false));
 }
 
 }  // namespace
