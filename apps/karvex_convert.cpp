@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/game_paths.h"
 #include "common/host_file.h"
 #include "converter/dialog/convert_command.h"
 
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   std::string programPath = OwnProgramPath();
   if (programPath.empty() && !arguments.empty()) programPath = arguments.front();
   if (!arguments.empty()) arguments.erase(arguments.begin());
-  return RunConvertCommand(arguments, programPath, stdout, stderr);
+  GamePaths paths;
+  return RunConvertCommand(arguments, programPath, paths, stdout, stderr);
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/console.h"
+#include "common/game_paths.h"
 #include "common/host_file.h"
 #include "converter/dialog/converter_dialog.h"
 #include "converter/dialog/start_up.h"
@@ -28,13 +30,15 @@ int main(int argc, char** argv) {
   OwnerWindow owner;
   Win32FileChooser chooser(owner);
   Win32MessageSink messages(owner);
-  Status paths = LoadGamePaths(OwnProgramPath());
-  if (!paths.ok()) {
-    messages.ShowMessage(paths.message());
+  GamePaths paths;
+  Status started = LoadGamePaths(paths, OwnProgramPath());
+  if (!started.ok()) {
+    messages.ShowMessage(started.message());
     return 1;
   }
 
-  ConverterDialog logic(chooser, messages);
+  StandardOutput console;
+  ConverterDialog logic(paths, chooser, messages, console);
   Win32ConverterWindow window(logic, owner);
   Status shown = window.Run(GetModuleHandleW(nullptr));
   if (!shown.ok()) {

@@ -11,8 +11,9 @@ constexpr int kNameBufferSize = 100;
 constexpr int kMaxChunkDepth = 64;                     // nested chunk walks
 constexpr std::uint64_t kMaxSceneElements = 1u << 22;  // vertices and faces of all objects
 
-// The reader's state for one read, beside the scene store. One program-wide
-// instance, readerState.
+// The reader's state, beside the scene store; the conversion that owns the store
+// owns it too. A read sets what it needs at its start: the name buffer and the
+// rotation accumulator are always written before they are read.
 struct ReaderState {
   // Id of the container the walker entered last; not restored when it ends.
   std::uint16_t currentContainerId = 0;
@@ -31,5 +32,3 @@ struct ReaderState {
   // an earlier file's.
   bool framesRead = false;
 };
-
-extern ReaderState readerState;
