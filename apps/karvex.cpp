@@ -15,6 +15,8 @@
 #include "converter/dialog/qt/qt_platform.h"
 #include "converter/dialog/start_up.h"
 
+using namespace converter;
+
 int main(int argc, char* argv[]) {
   // Answered before the toolkit starts, so that no desktop is needed.
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

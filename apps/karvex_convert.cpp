@@ -8,6 +8,8 @@
 #include "common/host_file.h"
 #include "converter/dialog/convert_command.h"
 
+using namespace converter;
+
 int main(int argc, char** argv) {
   std::vector<std::string> arguments = ProgramArguments(argc, argv);
   std::string programPath = OwnProgramPath();

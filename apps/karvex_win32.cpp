@@ -17,6 +17,8 @@
 #include "converter/dialog/win32/converter_window.h"
 #include "converter/dialog/win32/win32_platform.h"
 
+using namespace converter;
+
 int main(int argc, char** argv) {
   // Answered before any window is made; the output goes where the caller sent it.
   std::vector<std::string> arguments = ProgramArguments(argc, argv);

@@ -15,6 +15,8 @@
 #include "converter/dialog/start_up.h"
 #include "converter/model/conversion.h"
 
+namespace converter {
+
 const char kConvertUsage[] =
     "usage: karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box] "
     "[--size X Y Z] [--name NAME] [--static] KIND FILE.3ds (KIND 1 to 6)";
@@ -218,8 +220,8 @@ Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Cons
   if (request.newSize) {
     // Unlinked, so that each size stays as given.
     if (Checked(dialog, kIdLinkSizesCheck)) dialog.Clicked(kIdLinkSizesCheck);
-    for (int axis = 0; axis < 3; ++axis) {
-      dialog.TextEdited(kIdNewSizeX + axis, (*request.newSize)[axis]);
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      dialog.TextEdited(kIdNewSizeX + static_cast<int>(axis), (*request.newSize)[axis]);
     }
   }
   if (request.name) dialog.TextEdited(kIdDestinationEdit, *request.name);
@@ -275,3 +277,5 @@ int RunConvertCommand(const std::vector<std::string>& arguments, const std::stri
   std::fflush(out);
   return 0;
 }
+
+}  // namespace converter

@@ -11,6 +11,8 @@
 #include "common/game_paths.h"
 #include "common/status.h"
 
+namespace converter {
+
 // The headless converter, karvex-convert: one .3ds file converted by the converter
 // dialog itself, its buttons clicked as a user would click them.
 //
@@ -59,3 +61,5 @@ Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Cons
 // answered on out.
 int RunConvertCommand(const std::vector<std::string>& arguments, const std::string& programPath,
                       GamePaths& paths, std::FILE* out, std::FILE* err);
+
+}  // namespace converter

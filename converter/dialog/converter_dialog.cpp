@@ -8,6 +8,8 @@
 #include "converter/dialog/guarded_step.h"
 #include "converter/model/model_file.h"
 
+namespace converter {
+
 namespace {
 
 constexpr const char* kFilterName = "3D Studio files";
@@ -369,3 +371,5 @@ void ConverterDialog::Save() {
   lastWrittenPath_ = path;
   messages_.ShowNote("Saved the model as " + FullHostPath(path) + ".");
 }
+
+}  // namespace converter

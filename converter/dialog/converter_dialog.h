@@ -14,6 +14,8 @@
 #include "converter/model/conversion.h"
 #include "converter/model/model_builder.h"
 
+namespace converter {
+
 // What one control of the dialog shows now.
 struct DialogControl {
   int id;  // kNoControlId for static texts
@@ -135,3 +137,5 @@ class ConverterDialog {
   bool sizesTyped_ = false;
   std::string lastWrittenPath_;
 };
+
+}  // namespace converter

@@ -3,6 +3,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace converter {
+
 namespace {
 
 // The console's words are part of what the tools promise: scripts and users read them.
@@ -25,3 +27,5 @@ Status RunGuardedStep(Console& console, const std::function<Status()>& step) {
   console.Flush();
   return Status::Error(status.message());
 }
+
+}  // namespace converter

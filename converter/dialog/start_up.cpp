@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+namespace converter {
 
 Status LoadGamePaths(GamePaths& paths, const std::string& programPath) {
   return LoadGamePaths(paths, programPath, std::string());
@@ -18,3 +19,5 @@ Status LoadGamePaths(GamePaths& paths, const std::string& programPath,
   if (configFile.empty()) return paths.LoadConfig();
   return paths.LoadConfigFile(configFile.c_str());
 }
+
+}  // namespace converter

@@ -5,6 +5,8 @@
 #include "common/game_paths.h"
 #include "common/status.h"
 
+namespace converter {
+
 // The converter's start-up before its dialog: the program's own path into
 // paths.exePath, then the data roots from "config.cfg" beside it. Fails with one
 // line when the path does not fit or the configuration cannot be read.
@@ -22,3 +24,5 @@ constexpr const char kKarvexDescription[] =
     "sizes, the name and the frames, and save the model file into the kind's folder of\n"
     "the data tree named by config.cfg beside the program. karvex-convert does the same\n"
     "without a window.\n";
+
+}  // namespace converter

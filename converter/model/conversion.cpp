@@ -9,6 +9,8 @@
 #include "converter/model/model_file.h"
 #include "converter/reader/read_scene.h"
 
+namespace converter {
+
 namespace {
 
 Status CheckFrameCount(std::uint32_t frames) {
@@ -119,3 +121,5 @@ Status Conversion::SaveModel(const std::string& kindFolder, const std::string& n
   modelPath = ModelFilePath(kindFolder, name);
   return Status::Ok();
 }
+
+}  // namespace converter

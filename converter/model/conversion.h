@@ -10,6 +10,8 @@
 #include "converter/reader/reader_state.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 // The load and save steps of a conversion, as the converter dialog runs them (and
 // karvex-convert through the dialog).
 
@@ -89,3 +91,5 @@ class Conversion {
   bool sceneWithoutFrames_ = false;
   bool staticScene_ = false;
 };
+
+}  // namespace converter

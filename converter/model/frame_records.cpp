@@ -9,6 +9,8 @@
 #include "common/host_file.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 namespace {
 
 constexpr std::uint16_t kFaceFlags = 48;
@@ -70,3 +72,5 @@ void PlaceVertices(SceneObject& object, bool staticScene, const float centre[3],
   }
   if (file != nullptr) file->Write(records.data(), records.size() * sizeof(ModelVertex));
 }
+
+}  // namespace converter

@@ -8,6 +8,9 @@
 #include "common/console.h"
 
 class AtomicFile;
+
+namespace converter {
+
 struct SceneObject;
 struct SceneStore;
 
@@ -21,3 +24,5 @@ void WriteFaceRecords(const SceneStore& store, const SceneObject& object,
 // stores them); with a file, also centres, scales and writes them.
 void PlaceVertices(SceneObject& object, bool staticScene, const float centre[3],
                    const float scale[3], AtomicFile* file);
+
+}  // namespace converter

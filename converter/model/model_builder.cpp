@@ -13,6 +13,8 @@
 #include "converter/model/model_pose.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 namespace {
 
 std::string NodeDescription(const SceneStore& store, int nodeIndex) {
@@ -161,3 +163,5 @@ Status CheckFaceCorners(const ModelBuilder& builder) {
   }
   return Status::Ok();
 }
+
+}  // namespace converter

@@ -8,6 +8,9 @@
 #include "common/status.h"
 
 class AtomicFile;
+
+namespace converter {
+
 struct SceneObject;
 struct SceneStore;
 
@@ -83,3 +86,5 @@ Status CheckSceneTables(const SceneStore& store);
 Status CheckSceneTracks(const SceneStore& store);
 // every face of every object that can be output uses vertices of its own object.
 Status CheckFaceCorners(const ModelBuilder& builder);
+
+}  // namespace converter

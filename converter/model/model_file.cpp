@@ -9,6 +9,8 @@
 #include "common/host_file.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 const ModelKind kModelKinds[kModelKindCount] = {
     {1, "ObjectonMapModels.mod", "Objects on Map(tables, steps,...)", 1, 1, false},
     {2, "WallModels.mod", "Wall Models(put on the wall)", 0, 1, false},
@@ -138,3 +140,5 @@ Status WriteModelFile(const ModelBuilder& builder, const char* folder, const cha
   }
   return file.Commit();
 }
+
+}  // namespace converter

@@ -6,6 +6,8 @@
 #include "common/status.h"
 #include "converter/model/model_builder.h"
 
+namespace converter {
+
 constexpr int kModelKindCount = 6;
 
 // The model kinds 1-6: folder names, dialog buttons, and what choosing a kind
@@ -74,3 +76,5 @@ std::string ModelFilePath(const std::string& folder, const std::string& name);
 Status WriteModelFile(const ModelBuilder& builder, const char* folder, const char* name, std::uint32_t modelKind,
                       std::uint32_t coverWithBoundingBox, std::uint32_t frameCount,
                       const ModelMeasure& measure);
+
+}  // namespace converter

@@ -4,6 +4,8 @@
 #include "converter/model/model_builder.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 namespace {
 
 // The largest extent brought into 100 to 200 by halving or doubling; e must be
@@ -75,3 +77,5 @@ bool MeasureHasExtent(const ModelMeasure& measure) {
   }
   return largest > 0.0f;
 }
+
+}  // namespace converter

@@ -7,6 +7,8 @@
 #include "converter/model/model_builder.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 namespace {
 
 // One vertex of a target, or the base's own where the target has none.
@@ -74,3 +76,5 @@ void EvaluateMorph(SceneStore& store, float frame) {
     Blend(*base, ObjectAt(store, from.morphObject), ObjectAt(store, to.morphObject), u);
   }
 }
+
+}  // namespace converter

@@ -2,6 +2,8 @@
 
 // Morphing: the morph-base objects' shapes blended between their targets.
 
+namespace converter {
+
 struct SceneStore;
 
 // Sets the morphed positions of the morph-base objects at a frame. A base starts
@@ -9,3 +11,5 @@ struct SceneStore;
 // names no object, and a target with fewer vertices than its base, lend the base's
 // own vertices.
 void EvaluateMorph(SceneStore& store, float frame);
+
+}  // namespace converter

@@ -11,6 +11,8 @@
 #include "converter/model/model_builder.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 namespace {
 
 // Nodes that the builder does not pose from tracks take the identity as their own
@@ -71,3 +73,5 @@ void PoseScene(SceneStore& store, float frame) {
   PoseNodes(store, frame);
   HandPosesToObjects(store);
 }
+
+}  // namespace converter

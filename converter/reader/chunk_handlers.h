@@ -11,6 +11,8 @@
 #include "converter/reader/chunk_walker.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 // Mesh chunks.
 Status ReadObjectBlock(ReaderContext& reader, std::uint64_t chunkEnd);
 Status ReadVertexList(ReaderContext& reader, std::uint64_t chunkEnd);
@@ -75,3 +77,5 @@ void AppendKey(KeyTrack* track, TrackKey* key, std::int16_t frame);
 // Object names are held cut to their field: a name read elsewhere (a node, a
 // morph target) matches an object when its cut form equals the object's name.
 bool MatchesObjectName(const SceneObject& object, const char* name);
+
+}  // namespace converter

@@ -15,6 +15,8 @@
 #include "converter/reader/reader_state.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 namespace {
 
 // Far above any real scene; keeps a hostile length field from costing memory.
@@ -316,3 +318,5 @@ Status ReadScene(const std::string& path, SceneStore& store, ReaderState& state,
   DropDanglingReferences(store);
   return Status::Ok();
 }
+
+}  // namespace converter

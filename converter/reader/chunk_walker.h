@@ -7,6 +7,8 @@
 #include "common/status.h"
 #include "converter/reader/chunk_stream.h"
 
+namespace converter {
+
 struct SceneStore;
 struct ReaderState;
 
@@ -45,3 +47,5 @@ Status ChunkWalker(ReaderContext& reader, std::uint64_t end);
 // stream moves past the terminating 0 byte or to the end of the file; a longer
 // name is cut to fit.
 void ReadName(ChunkStream& stream, char* buffer, std::size_t bufferSize);
+
+}  // namespace converter

@@ -18,6 +18,8 @@
 #include "converter/reader/chunk_walker.h"
 #include "converter/reader/reader_state.h"
 
+namespace converter {
+
 namespace {
 
 constexpr std::uint64_t kTrackHeaderBytes = 10;
@@ -362,3 +364,5 @@ Status ReadHideKeys(ReaderContext& reader, std::uint64_t chunkEnd) {
   }
   return Status::Ok();
 }
+
+}  // namespace converter

@@ -10,6 +10,8 @@
 #include "converter/reader/chunk_walker.h"
 #include "converter/reader/reader_state.h"
 
+namespace converter {
+
 namespace {
 
 // Copies a NUL-terminated name into a field, cut to fit.
@@ -79,3 +81,5 @@ Status ReadMapFilename(ReaderContext& reader, std::uint64_t) {
   reader.console.Print("        which uses %s file\n", state.nameBuffer);
   return Status::Ok();
 }
+
+}  // namespace converter

@@ -10,6 +10,8 @@
 #include "converter/reader/chunk_walker.h"
 #include "converter/reader/reader_state.h"
 
+namespace converter {
+
 namespace {
 
 constexpr std::uint64_t kVertexBytes = 12;  // x, y, z
@@ -167,3 +169,5 @@ Status ReadCamera(ReaderContext& reader, std::uint64_t) {
   GiveUpCurrentObject(reader);
   return Status::Ok();
 }
+
+}  // namespace converter

@@ -5,6 +5,8 @@
 #include "common/console.h"
 #include "common/status.h"
 
+namespace converter {
+
 struct SceneStore;
 struct ReaderState;
 
@@ -14,3 +16,5 @@ struct ReaderState;
 // std::bad_alloc. Either way the store is left without a scene.
 Status ReadScene(const std::string& path, SceneStore& store, ReaderState& state,
                  Console& console);
+
+}  // namespace converter

@@ -5,6 +5,8 @@
 #include "converter/reader/chunk_handlers.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 Status RefuseFile(const ReaderContext& reader, const std::string& problem) {
   return Status::Error(reader.state.path + ": " + problem);
 }
@@ -50,3 +52,5 @@ Status TakeSceneElements(ReaderContext& reader, std::uint64_t count) {
   }
   return Status::Ok();
 }
+
+}  // namespace converter

@@ -5,6 +5,8 @@
 
 #include "converter/math/quat.h"
 
+namespace converter {
+
 constexpr int kNameBufferSize = 100;
 
 // Bounds of one read, far above what real files need; a file beyond them is refused.
@@ -32,3 +34,5 @@ struct ReaderState {
   // an earlier file's.
   bool framesRead = false;
 };
+
+}  // namespace converter

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace converter {
+
 namespace {
 
 constexpr KeyTrack kEmptyTrack = {0, 0, 0, nullptr, nullptr};
@@ -85,3 +87,5 @@ bool SceneStore::ReserveTrackNode(std::int32_t index) {
   SizeTracks(*this, trackNodes.size());
   return true;
 }
+
+}  // namespace converter

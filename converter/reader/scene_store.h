@@ -10,6 +10,8 @@
 #include "converter/math/matrix.h"
 #include "converter/reader/chunk_ids.h"
 
+namespace converter {
+
 // Capacities of the original data model. Real files exceed them, so the tables
 // grow past them up to what the store's 16-bit indices can address.
 constexpr int kSceneObjectCapacity = 300;
@@ -112,3 +114,5 @@ struct SceneStore {
   bool ReserveMaterial(std::int32_t index);
   bool ReserveTrackNode(std::int32_t index);
 };
+
+}  // namespace converter

@@ -8,6 +8,8 @@
 #include "converter/reader/scene_store.h"
 #include "tests/fuzz/fuzz_inputs.h"
 
+using namespace converter;
+
 namespace {
 
 // Frames measured and saved per input: enough to reach every track segment kind,

@@ -10,6 +10,8 @@
 #include "tests/converter/dialog/dialog_fixture.h"
 #include "tests/converter/dialog/sample_chunks.h"
 
+using namespace converter;
+
 namespace {
 
 constexpr std::uint32_t kWall = 2;

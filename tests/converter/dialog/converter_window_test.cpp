@@ -23,6 +23,8 @@
 #include "converter/dialog/qt/qt_platform.h"
 #include "tests/converter/dialog/dialog_fixture.h"
 
+using namespace converter;
+
 namespace {
 
 // One QApplication for the whole test program.

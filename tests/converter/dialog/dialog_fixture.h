@@ -19,6 +19,8 @@
 #include "tools/chunkbuild/chunk.h"
 #include "tools/chunkbuild/scene_chunks.h"
 
+using namespace converter;
+
 // A data tree in a temporary folder: the first root with the six model folders.
 // paths() names it as the first root.
 class DataTree {

@@ -11,6 +11,8 @@
 #include "tests/baker/lighting/allocation_limit.h"
 #include "tests/converter/dialog/dialog_fixture.h"
 
+using namespace converter;
+
 namespace {
 
 // A flat grid of side x side vertices, animated over ten frames: its file is a

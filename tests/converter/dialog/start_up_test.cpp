@@ -8,6 +8,8 @@
 
 #include "common/game_paths.h"
 
+using namespace converter;
+
 namespace {
 
 TEST(StartUpTest, ReadsTheRootsBesideTheProgram) {

@@ -7,6 +7,8 @@
 
 #include "tests/converter/model/scene_fixture.h"
 
+using namespace converter;
+
 namespace {
 
 void ExpectNear(P3 actual, P3 expected, double tolerance = 1e-5) {

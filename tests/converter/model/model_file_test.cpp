@@ -9,6 +9,8 @@
 #include "tests/converter/model/model_bytes.h"
 #include "tests/converter/model/scene_fixture.h"
 
+using namespace converter;
+
 namespace {
 
 class ModelFileTest : public ::testing::Test {

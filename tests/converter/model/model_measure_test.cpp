@@ -3,6 +3,8 @@
 #include "converter/model/model_builder.h"
 #include "tests/converter/model/scene_fixture.h"
 
+using namespace converter;
+
 namespace {
 
 TEST(MeasureModelTest, LargestExtentIsBroughtIntoOneHundredToTwoHundred) {

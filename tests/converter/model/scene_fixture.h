@@ -18,6 +18,8 @@
 #include "converter/model/model_builder.h"
 #include "converter/reader/scene_store.h"
 
+using namespace converter;
+
 struct P3 {
   double x, y, z;
 };

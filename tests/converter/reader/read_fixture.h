@@ -13,6 +13,8 @@
 #include "tools/chunkbuild/chunk.h"
 #include "tools/chunkbuild/scene_chunks.h"
 
+using namespace converter;
+
 template <class... Children>
 chunkbuild::Chunk Main(const Children&... children) {
   return chunkbuild::Container(chunkbuild::id::kMain, children...);

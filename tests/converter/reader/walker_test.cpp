@@ -5,6 +5,8 @@
 #include "converter/reader/reader_state.h"
 #include "tests/converter/reader/read_fixture.h"
 
+using namespace converter;
+
 using namespace chunkbuild;
 
 namespace {
