@@ -44,8 +44,8 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
 Status LoadConvertConfig(GamePaths& paths, const std::string& programPath,
                          const std::string& configFile);
 
-// Drives a ConverterDialog on the data roots of paths: the kind button of the request, the bounding-box check
-// box, Load with the request's file (answering the question about a file without
+// Drives a ConverterDialog on the data roots of paths: the kind button of the request, the
+// bounding-box check box, Load with the request's file (answering the question about a file without
 // animation with staticScene), the frames button when the request asks for other
 // frames than the load chose, the new sizes and the name, and Save. Prints the
 // reader's lines, the original and new sizes and the frames used to out; modelPath

@@ -246,8 +246,7 @@ void ConverterDialog::Load() {
 
   std::uint32_t frames = 0;
   const std::string path = sourcePath_;
-  if (Status loaded =
-          RunGuardedStep(console_, [&] { return conversion_.LoadScene(path, frames); });
+  if (Status loaded = RunGuardedStep(console_, [&] { return conversion_.LoadScene(path, frames); });
       !loaded.ok()) {
     if (!conversion_.SceneWithoutFrames()) {
       LoadFailed(CannotLoad(path, loaded.message()));

@@ -71,10 +71,9 @@ class Conversion {
 
   // Writes the model file of the loaded scene (framesToUse frames) into kindFolder
   // (WriteModelFile) and gives its path in the system's form.
-  Status SaveModel(const std::string& kindFolder, const std::string& name,
-                   std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
-                   std::uint32_t framesToUse, const ModelMeasure& measure,
-                   std::string& modelPath);
+  Status SaveModel(const std::string& kindFolder, const std::string& name, std::uint32_t modelKind,
+                   std::uint32_t coverWithBoundingBox, std::uint32_t framesToUse,
+                   const ModelMeasure& measure, std::string& modelPath);
 
   const SceneStore& store() const { return store_; }
   SceneStore& store() { return store_; }

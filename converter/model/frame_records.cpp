@@ -17,9 +17,8 @@ constexpr std::uint16_t kFaceFlags = 48;
 
 }  // namespace
 
-void WriteFaceRecords(const SceneStore& store, const SceneObject& object,
-                      std::uint32_t vertexBase, std::int16_t frame, Console& console,
-                      AtomicFile& file) {
+void WriteFaceRecords(const SceneStore& store, const SceneObject& object, std::uint32_t vertexBase,
+                      std::int16_t frame, Console& console, AtomicFile& file) {
   std::vector<ModelFace> records(object.faceCount);
   for (std::uint32_t f = 0; f < object.faceCount; ++f) {
     ModelFace face = object.faces[f];

@@ -16,9 +16,8 @@ struct SceneStore;
 
 // The faces of one object as ModelFace records of the frame being written: corners
 // shifted by vertexBase, the transparency of each face's material.
-void WriteFaceRecords(const SceneStore& store, const SceneObject& object,
-                      std::uint32_t vertexBase, std::int16_t frame, Console& console,
-                      AtomicFile& file);
+void WriteFaceRecords(const SceneStore& store, const SceneObject& object, std::uint32_t vertexBase,
+                      std::int16_t frame, Console& console, AtomicFile& file);
 
 // Places one object's vertices in scene space (a static scene: where the file
 // stores them); with a file, also centres, scales and writes them.

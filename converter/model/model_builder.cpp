@@ -104,10 +104,10 @@ Status CheckSceneTables(const SceneStore& store) {
   };
   const int nodes = store.trackNodeCount;
   if (!fits(store.objectCount, store.objects.size()) ||
-      !fits(store.materialCount, store.materials.size()) ||
-      !fits(nodes, store.trackNodes.size()) || !fits(nodes, store.positionTracks.size()) ||
-      !fits(nodes, store.rotationTracks.size()) || !fits(nodes, store.scaleTracks.size()) ||
-      !fits(nodes, store.morphTracks.size()) || !fits(nodes, store.hideTracks.size())) {
+      !fits(store.materialCount, store.materials.size()) || !fits(nodes, store.trackNodes.size()) ||
+      !fits(nodes, store.positionTracks.size()) || !fits(nodes, store.rotationTracks.size()) ||
+      !fits(nodes, store.scaleTracks.size()) || !fits(nodes, store.morphTracks.size()) ||
+      !fits(nodes, store.hideTracks.size())) {
     return Status::Error("the scene's tables do not hold the records they count");
   }
   for (int i = 0; i < store.objectCount; ++i) {

@@ -79,9 +79,8 @@ void ModelScale(const ModelMeasure& measure, float scale[3]) {
 }
 
 ModelFileHeader MakeModelHeader(const std::string& name, std::uint32_t objectCount,
-                                std::uint32_t modelKind,
-                                std::uint32_t coverWithBoundingBox, std::uint32_t frameCount,
-                                const ModelMeasure& measure) {
+                                std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
+                                std::uint32_t frameCount, const ModelMeasure& measure) {
   ModelFileHeader header;
   std::memset(&header, 0, sizeof header);
   // A name of 64 characters or more keeps its first 64 and no terminator.
@@ -109,9 +108,9 @@ std::string ModelFilePath(const std::string& folder, const std::string& name) {
   return folder + "\\" + name + ".mod";
 }
 
-Status WriteModelFile(const ModelBuilder& builder, const char* folder, const char* name, std::uint32_t modelKind,
-                      std::uint32_t coverWithBoundingBox, std::uint32_t frameCount,
-                      const ModelMeasure& measure) {
+Status WriteModelFile(const ModelBuilder& builder, const char* folder, const char* name,
+                      std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
+                      std::uint32_t frameCount, const ModelMeasure& measure) {
   if (Status request = CheckRequest(folder, name, modelKind, frameCount, measure); !request.ok()) {
     return request;
   }

@@ -80,14 +80,15 @@ Status CheckChunkFits(const ReaderContext& reader, std::uint64_t start, std::uin
                       std::uint64_t chunkEnd, std::uint64_t parentEnd) {
   const ChunkStream& stream = reader.stream;
   if (chunkEnd > stream.Size()) {
-    return RefuseFile(reader, "cut short at offset " + std::to_string(stream.Size()) + ": the chunk " + Hex(id) +
-               " at offset " + std::to_string(start) + " runs to offset " +
-               std::to_string(chunkEnd));
+    return RefuseFile(reader, "cut short at offset " + std::to_string(stream.Size()) +
+                                  ": the chunk " + Hex(id) + " at offset " + std::to_string(start) +
+                                  " runs to offset " + std::to_string(chunkEnd));
   }
   if (chunkEnd > parentEnd) {
-    return RefuseFile(reader, "damaged at offset " + std::to_string(start) + ": the chunk " + Hex(id) +
-               " runs to offset " + std::to_string(chunkEnd) +
-               ", past the end of the chunk that holds it at offset " + std::to_string(parentEnd));
+    return RefuseFile(reader, "damaged at offset " + std::to_string(start) + ": the chunk " +
+                                  Hex(id) + " runs to offset " + std::to_string(chunkEnd) +
+                                  ", past the end of the chunk that holds it at offset " +
+                                  std::to_string(parentEnd));
   }
   return Status::Ok();
 }
@@ -116,8 +117,7 @@ Status WalkChunks(ReaderContext& reader, std::uint64_t end) {
       // A header that the end of the file cuts in two.
       if (start < stream.Size()) {
         return RefuseFile(reader, "cut short at offset " + std::to_string(stream.Size()) +
-                                      ": a chunk header starts at offset " +
-                                      std::to_string(start));
+                                      ": a chunk header starts at offset " + std::to_string(start));
       }
       return Status::Ok();
     }
@@ -277,14 +277,13 @@ void ReadName(ChunkStream& stream, char* buffer, std::size_t bufferSize) {
 Status ChunkWalker(ReaderContext& reader, std::uint64_t end) {
   DepthGuard depth(reader.state);
   if (reader.state.depth > kMaxChunkDepth) {
-    return RefuseFile(reader, "chunks are nested deeper than " + std::to_string(kMaxChunkDepth) +
-                                  " levels");
+    return RefuseFile(
+        reader, "chunks are nested deeper than " + std::to_string(kMaxChunkDepth) + " levels");
   }
   return WalkChunks(reader, end);
 }
 
-Status ReadScene(const std::string& path, SceneStore& store, ReaderState& state,
-                 Console& console) {
+Status ReadScene(const std::string& path, SceneStore& store, ReaderState& state, Console& console) {
   state.transparencyPending = 0;
   console.Write("\n\n\n");
   std::vector<std::uint8_t> bytes;

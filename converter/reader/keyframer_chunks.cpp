@@ -67,8 +67,8 @@ bool IsPositionNode(std::uint16_t kind) {
 }
 
 // Position, scale, FOV and roll tracks.
-Status ReadVectorTrack(ReaderContext& reader, std::uint64_t chunkEnd,
-                       std::vector<KeyTrack>& table, TrackData data) {
+Status ReadVectorTrack(ReaderContext& reader, std::uint64_t chunkEnd, std::vector<KeyTrack>& table,
+                       TrackData data) {
   ChunkStream& stream = reader.stream;
   if (CurrentNode(reader) == nullptr) return Status::Ok();
   std::uint16_t looping = 0, count = 0;
@@ -205,8 +205,7 @@ Status ReadTrackObjectName(ReaderContext& reader, std::uint64_t) {
 
   const std::int32_t index = store.trackNodeCount + 1;
   if (!store.ReserveTrackNode(index)) {
-    return RefuseFile(reader,
-                      "more than " + std::to_string(kMaxTrackNodes) + " keyframer nodes");
+    return RefuseFile(reader, "more than " + std::to_string(kMaxTrackNodes) + " keyframer nodes");
   }
   store.trackNodeCount = index;
   const std::uint16_t kind = reader.state.currentContainerId;

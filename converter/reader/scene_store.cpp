@@ -15,8 +15,8 @@ bool Reserve(std::vector<T>& table, std::int32_t index, int limit) {
   if (index < 0 || index >= limit) return false;
   const std::size_t needed = static_cast<std::size_t>(index) + 1;
   if (table.size() < needed) {
-    table.resize(std::min<std::size_t>(std::max(needed, table.size() * 2),
-                                             static_cast<std::size_t>(limit)));
+    table.resize(
+        std::min<std::size_t>(std::max(needed, table.size() * 2), static_cast<std::size_t>(limit)));
   }
   return true;
 }

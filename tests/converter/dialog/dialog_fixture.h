@@ -132,7 +132,6 @@ struct TypedSize {
 // lines go to console.
 class DialogTest : public ::testing::Test {
  protected:
-
   const DialogControl& C(int id) const {
     const DialogControl* control = dialog.FindControl(id);
     EXPECT_NE(control, nullptr) << id;

@@ -19,7 +19,8 @@ class ModelFileTest : public ::testing::Test {
   Status Save(std::uint32_t frameCount, const std::string& name = "chair", std::uint32_t kind = 2,
               std::uint32_t cover = 1) {
     measure = MeasureModel(scene.builder(), frameCount);
-    return WriteModelFile(scene.builder(), dir.path().c_str(), name.c_str(), kind, cover, frameCount, measure);
+    return WriteModelFile(scene.builder(), dir.path().c_str(), name.c_str(), kind, cover,
+                          frameCount, measure);
   }
   ParsedModel Load(const std::string& name = "chair") {
     bytes = ReadBytes(dir / (name + ".mod"));
@@ -82,8 +83,7 @@ TEST_F(ModelFileTest, TwoObjectsInOneFrame) {
     SCOPED_TRACE(f);
     const ModelFace& face = block.faces[f];
     const bool second = f >= 12;
-    const SceneFace& source =
-        second ? scene.Object(1).faces[f - 12] : scene.Object(0).faces[f];
+    const SceneFace& source = second ? scene.Object(1).faces[f - 12] : scene.Object(0).faces[f];
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(face.corners[k], source.corners[k] + (second ? 8 : 0));
     }
@@ -310,18 +310,30 @@ TEST_F(ModelFileTest, RefusedSavesWriteNothing) {
   const std::string folder = dir.path();
   const Case cases[] = {
       {"missing folder",
-       [&] { return WriteModelFile(scene.builder(), (folder + "/Nope.mod").c_str(), "chair", 2, 1, 1, good); },
+       [&] {
+         return WriteModelFile(scene.builder(), (folder + "/Nope.mod").c_str(), "chair", 2, 1, 1,
+                               good);
+       },
        "does not exist"},
-      {"no frames", [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 0, good); },
+      {"no frames",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 0, good); },
        "frames"},
       {"too many frames",
-       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 65536, good); }, "65535"},
-      {"kind 0", [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 0, 1, 1, good); }, "kind"},
-      {"kind 7", [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 7, 1, 1, good); }, "kind"},
-      {"empty name", [&] { return WriteModelFile(scene.builder(), folder.c_str(), "", 2, 1, 1, good); }, "name"},
-      {"separator", [&] { return WriteModelFile(scene.builder(), folder.c_str(), "a/chair", 2, 1, 1, good); },
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 65536, good); },
+       "65535"},
+      {"kind 0",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 0, 1, 1, good); },
+       "kind"},
+      {"kind 7",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 7, 1, 1, good); },
+       "kind"},
+      {"empty name",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "", 2, 1, 1, good); }, "name"},
+      {"separator",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "a/chair", 2, 1, 1, good); },
        "separator"},
-      {"no extent", [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 1, flat); },
+      {"no extent",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 1, flat); },
        "no size"},
       {"corner past the vertices",
        [&] {

@@ -202,10 +202,8 @@ TEST_F(ReaderTest, PositionKeysOfEveryNodeKindFindTheirTable) {
                                                        {.frame = 5, .data = {4, 5, 6}}}))));
     ASSERT_EQ(store.trackNodeCount, 1);
     EXPECT_EQ(store.trackNodes[0].kind, c.kind);
-    const KeyTrack& filled =
-        TrackOf(c.target ? store.targetTracks : store.positionTracks, 0);
-    const KeyTrack& empty =
-        TrackOf(c.target ? store.positionTracks : store.targetTracks, 0);
+    const KeyTrack& filled = TrackOf(c.target ? store.targetTracks : store.positionTracks, 0);
+    const KeyTrack& empty = TrackOf(c.target ? store.positionTracks : store.targetTracks, 0);
     EXPECT_EQ(filled.keyCount, 2);
     EXPECT_EQ(empty.keyCount, 0);
     EXPECT_EQ(empty.firstKey, nullptr);

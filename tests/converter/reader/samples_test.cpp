@@ -106,8 +106,7 @@ TEST_F(SamplesTest, AnimatedCameraWithTarget) {
   int cameraKeys = 0, targetKeys = 0;
   for (std::int32_t n = 0; n < store.trackNodeCount; ++n) {
     const std::size_t i = static_cast<std::size_t>(n);
-    if (store.trackNodes[i].kind == kNodeCamera)
-      cameraKeys = store.positionTracks[i].keyCount;
+    if (store.trackNodes[i].kind == kNodeCamera) cameraKeys = store.positionTracks[i].keyCount;
     if (store.trackNodes[i].kind == kNodeCameraTarget) {
       targetKeys = store.targetTracks[i].keyCount;
       EXPECT_EQ(store.positionTracks[i].keyCount, 0);
