@@ -122,6 +122,40 @@ TEST(ConversionTest, LoadStartsFromFreshNodePoses) {
   EXPECT_EQ(std::memcmp(&afterOther, &alone, sizeof alone), 0);
 }
 
+// A node without scale keys can pose nothing: an animated scene with one is
+// refused at the load, naming it; a scene without frames is built static and
+// poses no node, so it can still be converted.
+TEST(ConversionTest, LoadRefusesAnAnimatedNodeThatCannotBePosed) {
+  const std::vector<cb::Vec3> triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  const auto scene = [&](bool frames) {
+    cb::Chunk keyframer(id::kKeyframer);
+    if (frames) keyframer.child(cb::Frames(0, 10));
+    keyframer.child(cb::Node(id::kObjectNode, "Tri")
+                        .child(cb::Track(id::kPositionKeys, {cb::Key{0, {0, 0, 0}}})));
+    return cb::Container(
+        id::kMain, cb::Container(id::kObjectMesh, cb::MeshObject("Tri", triangle, {{0, 1, 2}})),
+        keyframer);
+  };
+  TempDir dir;
+  ASSERT_TRUE(scene(true).writeTo(dir / "animated.3ds").ok());
+  ASSERT_TRUE(scene(false).writeTo(dir / "still.3ds").ok());
+  ConsoleBuffer console;
+  Conversion conversion(console);
+  std::uint32_t frames = 0;
+
+  const Status animated = conversion.LoadScene(dir / "animated.3ds", frames);
+  ASSERT_FALSE(animated.ok());
+  EXPECT_EQ(animated.message(), "object node 0 (Tri) has no scale keys: its pose cannot be built");
+  EXPECT_FALSE(conversion.SceneWithoutFrames());
+
+  EXPECT_FALSE(conversion.LoadScene(dir / "still.3ds", frames).ok());
+  ASSERT_TRUE(conversion.SceneWithoutFrames());
+  EXPECT_EQ(conversion.UseStaticScene(), 1u);
+  ModelMeasure measure{};
+  ASSERT_TRUE(conversion.MeasureFrames(1, measure).ok());
+  EXPECT_TRUE(MeasureHasExtent(measure));
+}
+
 // Distance from a point to an origin.
 double Distance(const double* p, const double* origin) {
   return std::hypot(p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]);
