@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/console.h"
+#include "common/game_paths.h"
 #include "common/host_file.h"
 #include "converter/dialog/converter_dialog.h"
 #include "converter/dialog/qt/converter_window.h"
 #include "converter/dialog/qt/qt_platform.h"
 #include "converter/dialog/start_up.h"
+
+using namespace converter;
 
 int main(int argc, char* argv[]) {
   // Answered before the toolkit starts, so that no desktop is needed.
@@ -26,13 +30,15 @@ int main(int argc, char* argv[]) {
 
   QtFileChooser chooser;
   QtMessageSink messages;
-  Status paths = LoadGamePaths(OwnProgramPath());
-  if (!paths.ok()) {
-    messages.ShowMessage(paths.message());
+  GamePaths paths;
+  Status started = LoadGamePaths(paths, OwnProgramPath());
+  if (!started.ok()) {
+    messages.ShowMessage(started.message());
     return 1;
   }
 
-  ConverterDialog logic(chooser, messages);
+  StandardOutput console;
+  ConverterDialog logic(paths, chooser, messages, console);
   ConverterWindow window(logic);
   chooser.SetParent(&window);
   messages.SetParent(&window);

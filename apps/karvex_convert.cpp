@@ -4,13 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "common/game_paths.h"
 #include "common/host_file.h"
 #include "converter/dialog/convert_command.h"
+
+using namespace converter;
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments = ProgramArguments(argc, argv);
   std::string programPath = OwnProgramPath();
   if (programPath.empty() && !arguments.empty()) programPath = arguments.front();
   if (!arguments.empty()) arguments.erase(arguments.begin());
-  return RunConvertCommand(arguments, programPath, stdout, stderr);
+  GamePaths paths;
+  return RunConvertCommand(arguments, programPath, paths, stdout, stderr);
 }

@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/console.h"
+#include "common/game_paths.h"
 #include "common/host_file.h"
 #include "converter/dialog/converter_dialog.h"
 #include "converter/dialog/start_up.h"
 #include "converter/dialog/win32/converter_window.h"
 #include "converter/dialog/win32/win32_platform.h"
+
+using namespace converter;
 
 int main(int argc, char** argv) {
   // Answered before any window is made; the output goes where the caller sent it.
@@ -28,13 +32,15 @@ int main(int argc, char** argv) {
   OwnerWindow owner;
   Win32FileChooser chooser(owner);
   Win32MessageSink messages(owner);
-  Status paths = LoadGamePaths(OwnProgramPath());
-  if (!paths.ok()) {
-    messages.ShowMessage(paths.message());
+  GamePaths paths;
+  Status started = LoadGamePaths(paths, OwnProgramPath());
+  if (!started.ok()) {
+    messages.ShowMessage(started.message());
     return 1;
   }
 
-  ConverterDialog logic(chooser, messages);
+  StandardOutput console;
+  ConverterDialog logic(paths, chooser, messages, console);
   Win32ConverterWindow window(logic, owner);
   Status shown = window.Run(GetModuleHandleW(nullptr));
   if (!shown.ok()) {

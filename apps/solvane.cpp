@@ -42,5 +42,6 @@ int main(int argc, char** argv) {
 #else
   const std::string programPath = argc > 0 ? argv[0] : "";
 #endif
+  GamePaths gamePaths;
   return RunSolvane(programPath.c_str(), gamePaths, mapData, console);
 }

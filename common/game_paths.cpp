@@ -33,8 +33,6 @@ const char PathPieces[kPathPieceCount][kPathPieceSize] = {
 };
 // clang-format on
 
-GamePaths gamePaths;
-
 namespace {
 
 constexpr const char* kNotFound = "FILE NOT FOUND";

@@ -23,7 +23,7 @@ constexpr int kPieceFirstModelFolder = 36;  // six model folders, kinds 1-6
 extern const char PathPieces[kPathPieceCount][kPathPieceSize];
 
 // The program's own path, the two data roots from "config.cfg" and the last
-// resolved path. One program-wide instance, gamePaths.
+// resolved path. The program's entry point owns it and hands it down.
 class GamePaths {
  public:
   virtual ~GamePaths() = default;
@@ -47,5 +47,3 @@ class GamePaths {
   char firstRoot[kPathFieldSize] = {};
   char secondRoot[kPathFieldSize] = {};
 };
-
-extern GamePaths gamePaths;

@@ -9,9 +9,17 @@ class [[nodiscard]] Status {
  public:
   static Status Ok() { return Status(); }
   static Status Error(std::string message) { return Status(std::move(message)); }
+  // A failure with the system's own console lines, which the step that reports it
+  // writes to the console before the message.
+  static Status Error(std::string message, std::string consoleText) {
+    Status status(std::move(message));
+    status.consoleText_ = std::move(consoleText);
+    return status;
+  }
 
   bool ok() const { return !failed_; }
   const std::string& message() const { return message_; }
+  const std::string& consoleText() const { return consoleText_; }
 
  private:
   Status() = default;
@@ -19,4 +27,5 @@ class [[nodiscard]] Status {
 
   bool failed_ = false;
   std::string message_;
+  std::string consoleText_;
 };

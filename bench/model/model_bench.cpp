@@ -42,9 +42,9 @@ void BM_BuildFrameCount(benchmark::State& state) {
   MakeScene(scene, static_cast<int>(state.range(0)));
   int frame = 0;
   for (auto _ : state) {
-    modelBuilder.currentFrame = static_cast<float>(frame++ % kFrames);
-    BuildFrame(BuildMode::Count, nullptr, nullptr, nullptr);
-    benchmark::DoNotOptimize(sceneStore.objects[0]->vertices[0].world[0]);
+    benchmark::DoNotOptimize(BuildFrame(scene.builder(), static_cast<float>(frame++ % kFrames),
+                                        BuildMode::Count, nullptr, nullptr, nullptr));
+    benchmark::DoNotOptimize(scene.store.objects[0]->vertices[0].world[0]);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
@@ -53,17 +53,17 @@ BENCHMARK(BM_BuildFrameCount)->Arg(64)->Arg(256);
 void BM_MeasureModel(benchmark::State& state) {
   SceneFixture scene;
   MakeScene(scene, 128);
-  for (auto _ : state) benchmark::DoNotOptimize(MeasureModel(kFrames));
+  for (auto _ : state) benchmark::DoNotOptimize(MeasureModel(scene.builder(), kFrames));
 }
 BENCHMARK(BM_MeasureModel)->Unit(benchmark::kMillisecond);
 
 void BM_WriteModelFile(benchmark::State& state) {
   SceneFixture scene;
   MakeScene(scene, static_cast<int>(state.range(0)));
-  const ModelMeasure measure = MeasureModel(kFrames);
+  const ModelMeasure measure = MeasureModel(scene.builder(), kFrames);
   TempDir dir;
   for (auto _ : state) {
-    if (!WriteModelFile(dir.path().c_str(), "grid", 3, 1, kFrames, measure).ok()) {
+    if (!WriteModelFile(scene.builder(), dir.path().c_str(), "grid", 3, 1, kFrames, measure).ok()) {
       state.SkipWithError("the model file was not written");
       break;
     }

@@ -1,11 +1,12 @@
 #include "converter/dialog/convert_command.h"
 
 #include <filesystem>
+#include <new>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "common/command_line.h"
-#include "common/game_paths.h"
 #include "common/host_file.h"
 #include "converter/dialog/converter_dialog.h"
 #include "converter/dialog/dialog_template.h"
@@ -13,6 +14,8 @@
 #include "converter/dialog/headless.h"
 #include "converter/dialog/start_up.h"
 #include "converter/model/conversion.h"
+
+namespace converter {
 
 const char kConvertUsage[] =
     "usage: karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box] "
@@ -80,17 +83,28 @@ bool Checked(const ConverterDialog& dialog, int id) {
   return control != nullptr && control->checked;
 }
 
+// The console lines of a conversion on a stream of the caller's.
+class StreamConsole final : public Console {
+ public:
+  explicit StreamConsole(std::FILE* stream) : stream_(stream) {}
+  void Write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stream_); }
+  void Flush() override { std::fflush(stream_); }
+
+ private:
+  std::FILE* stream_;
+};
+
 // Checks what the dialog would only find out after reading the scene, or not say
 // as plainly: the model's name, the data root and the kind's folder.
-Status CheckDestination(const ConvertRequest& request) {
+Status CheckDestination(const GamePaths& paths, const ConvertRequest& request) {
   std::string name;
   if (!request.name) {
     if (Status named = DestinationNameOf(request.sourcePath, name); !named.ok()) return named;
   }
-  if (gamePaths.firstRoot[0] == '\0') {
-    return Status::Error(std::string("no data root in ") + gamePaths.configPath);
+  if (paths.firstRoot[0] == '\0') {
+    return Status::Error(std::string("no data root in ") + paths.configPath);
   }
-  const std::string folder = ModelFolderPath(request.modelKind);
+  const std::string folder = ModelFolderPath(paths, request.modelKind);
   std::error_code error;
   if (!std::filesystem::is_directory(FileSystemPath(folder), error)) {
     return Status::Error("the model folder " + HostPath(folder) + " does not exist");
@@ -155,28 +169,32 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
   return Status::Ok();
 }
 
-Status LoadConvertConfig(const std::string& programPath, const std::string& configFile) {
-  if (configFile.empty()) return LoadGamePaths(programPath);
+Status LoadConvertConfig(GamePaths& paths, const std::string& programPath,
+                         const std::string& configFile) {
+  if (configFile.empty()) return LoadGamePaths(paths, programPath);
   std::error_code error;
   const std::filesystem::path file = std::filesystem::absolute(FileSystemPath(configFile), error);
   if (error) return Status::Error("--config " + configFile + ": " + error.message());
   if (std::filesystem::is_directory(file, error)) {
     return Status::Error("--config " + configFile + " is a folder, not a configuration file");
   }
-  return LoadGamePaths(programPath, PathText(file));
+  return LoadGamePaths(paths, programPath, PathText(file));
 }
 
-Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string& modelPath) {
+Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Console& out,
+                     std::string& modelPath) {
   const KindButton* kindButton = KindButtonOf(request.modelKind);
   if (kindButton == nullptr) {
     return Status::Error("model kind " + std::to_string(request.modelKind) +
                          " is not one of 1 to 6");
   }
-  if (Status destination = CheckDestination(request); !destination.ok()) return destination;
+  if (Status destination = CheckDestination(paths, request); !destination.ok()) {
+    return destination;
+  }
 
   PresetChooser chooser(request.sourcePath);
   KeptMessages messages(request.staticScene);
-  ConverterDialog dialog(chooser, messages);
+  ConverterDialog dialog(paths, chooser, messages, out);
   // The kind button sets the bounding-box check box as the kind has it.
   dialog.Clicked(kindButton->id);
   if (request.noBoundingBox && Checked(dialog, kIdBoundingBoxCheck)) {
@@ -202,8 +220,8 @@ Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string&
   if (request.newSize) {
     // Unlinked, so that each size stays as given.
     if (Checked(dialog, kIdLinkSizesCheck)) dialog.Clicked(kIdLinkSizesCheck);
-    for (int axis = 0; axis < 3; ++axis) {
-      dialog.TextEdited(kIdNewSizeX + axis, (*request.newSize)[axis]);
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      dialog.TextEdited(kIdNewSizeX + static_cast<int>(axis), (*request.newSize)[axis]);
     }
   }
   if (request.name) dialog.TextEdited(kIdDestinationEdit, *request.name);
@@ -211,13 +229,13 @@ Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string&
   ModelMeasure measure = {};
   if (Status sizes = dialog.MeasureToSave(measure); !sizes.ok()) return sizes;
   if (dialog.staticScene()) {
-    std::fprintf(out, "Static model: each object where the file places it\n");
+    out.Write("Static model: each object where the file places it\n");
   }
-  std::fprintf(out, "Original size: %f x %f x %f\n", measure.originalSize[0],
-               measure.originalSize[1], measure.originalSize[2]);
-  std::fprintf(out, "New size: %f x %f x %f\n", measure.newSize[0], measure.newSize[1],
-               measure.newSize[2]);
-  std::fprintf(out, "Frames used: %u of %u\n", dialog.framesToUse(), dialog.framesInFile());
+  out.Print("Original size: %f x %f x %f\n", double{measure.originalSize[0]},
+            double{measure.originalSize[1]}, double{measure.originalSize[2]});
+  out.Print("New size: %f x %f x %f\n", double{measure.newSize[0]}, double{measure.newSize[1]},
+            double{measure.newSize[2]});
+  out.Print("Frames used: %u of %u\n", dialog.framesToUse(), dialog.framesInFile());
 
   dialog.Clicked(kIdSaveButton);
   if (Status saved = AfterEvent(messages); !saved.ok()) return saved;
@@ -229,7 +247,7 @@ Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string&
 }
 
 int RunConvertCommand(const std::vector<std::string>& arguments, const std::string& programPath,
-                      std::FILE* out, std::FILE* err) {
+                      GamePaths& paths, std::FILE* out, std::FILE* err) {
   if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
     return AnswerStandardOption(option, "karvex-convert", kConvertUsage, kConvertDescription, out);
   }
@@ -238,12 +256,19 @@ int RunConvertCommand(const std::vector<std::string>& arguments, const std::stri
     std::fprintf(err, "karvex-convert: %s\n", parsed.message().c_str());
     return kExitUsage;
   }
-  if (Status config = LoadConvertConfig(programPath, request.configFile); !config.ok()) {
+  if (Status config = LoadConvertConfig(paths, programPath, request.configFile); !config.ok()) {
     std::fprintf(err, "karvex-convert: %s\n", config.message().c_str());
     return kExitFailure;
   }
   std::string modelPath;
-  if (Status converted = RunConversion(request, out, modelPath); !converted.ok()) {
+  StreamConsole console(out);
+  Status converted = Status::Ok();
+  try {
+    converted = RunConversion(paths, request, console, modelPath);
+  } catch (const std::bad_alloc&) {
+    converted = Status::Error("out of memory");
+  }
+  if (!converted.ok()) {
     std::fflush(out);
     std::fprintf(err, "karvex-convert: %s\n", converted.message().c_str());
     return kExitFailure;
@@ -252,3 +277,5 @@ int RunConvertCommand(const std::vector<std::string>& arguments, const std::stri
   std::fflush(out);
   return 0;
 }
+
+}  // namespace converter

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
+#include "common/game_paths.h"
 #include "common/status.h"
+
+namespace converter {
 
 // The headless converter, karvex-convert: one .3ds file converted by the converter
 // dialog itself, its buttons clicked as a user would click them.
@@ -35,21 +39,27 @@ extern const char kConvertDescription[];
 // The arguments after the program name.
 Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertRequest& request);
 
-// Reads the data roots: from configFile when given (a file of any name), else from
-// "config.cfg" beside programPath.
-Status LoadConvertConfig(const std::string& programPath, const std::string& configFile);
+// Reads the data roots into paths: from configFile when given (a file of any name),
+// else from "config.cfg" beside programPath.
+Status LoadConvertConfig(GamePaths& paths, const std::string& programPath,
+                         const std::string& configFile);
 
-// Drives a ConverterDialog: the kind button of the request, the bounding-box check
-// box, Load with the request's file (answering the question about a file without
+// Drives a ConverterDialog on the data roots of paths: the kind button of the request, the
+// bounding-box check box, Load with the request's file (answering the question about a file without
 // animation with staticScene), the frames button when the request asks for other
 // frames than the load chose, the new sizes and the name, and Save. Prints the
 // reader's lines, the original and new sizes and the frames used to out; modelPath
 // gets the path of the file written on this host. A message of the dialog comes
 // back as the error.
-Status RunConversion(const ConvertRequest& request, std::FILE* out, std::string& modelPath);
+Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Console& out,
+                     std::string& modelPath);
 
-// The whole program; returns its exit code. Success ends with the model file's full
-// path as the last line on out; a failure prints one line, "karvex-convert: ...", to
-// err. --help and --version are answered on out.
+// The whole program on the data roots it reads into paths; returns its exit code.
+// Success ends with the model file's full path as the last line on out; a failure
+// (running out of memory among them) prints one line, "karvex-convert: ...", to
+// err and gives 1, or 2 for arguments it cannot use. --help and --version are
+// answered on out.
 int RunConvertCommand(const std::vector<std::string>& arguments, const std::string& programPath,
-                      std::FILE* out, std::FILE* err);
+                      GamePaths& paths, std::FILE* out, std::FILE* err);
+
+}  // namespace converter

@@ -1,16 +1,14 @@
 #include "converter/dialog/converter_dialog.h"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
-#include "common/game_paths.h"
-#include "common/program_end.h"
 #include "converter/dialog/dialog_text.h"
-#include "converter/model/conversion.h"
+#include "converter/dialog/guarded_step.h"
 #include "converter/model/model_file.h"
-#include "converter/reader/scene_store.h"
+
+namespace converter {
 
 namespace {
 
@@ -28,20 +26,6 @@ bool IsNewSizeEdit(int id) {
   return id >= kIdNewSizeX && id < kIdNewSizeX + 3;
 }
 
-// Runs a step of the converter. A fatal case of the reader or the builder writes
-// its console lines to standard output, as the console program does, and comes
-// back as the step's error.
-template <class Step>
-Status Guarded(Step step) {
-  try {
-    return step();
-  } catch (const ProgramEnd& end) {
-    std::fputs(end.consoleText.c_str(), stdout);
-    std::fflush(stdout);
-    return Status::Error(end.reason);
-  }
-}
-
 // "Cannot load FILE: what is wrong." The converter's own reasons mostly start with
 // the file already.
 std::string CannotLoad(const std::string& path, const std::string& reason) {
@@ -51,8 +35,13 @@ std::string CannotLoad(const std::string& path, const std::string& reason) {
 
 }  // namespace
 
-ConverterDialog::ConverterDialog(FileChooser& chooser, MessageSink& messages)
-    : chooser_(chooser), messages_(messages) {
+ConverterDialog::ConverterDialog(const GamePaths& paths, FileChooser& chooser,
+                                 MessageSink& messages, Console& console)
+    : paths_(paths),
+      chooser_(chooser),
+      messages_(messages),
+      console_(console),
+      conversion_(console) {
   for (const ControlTemplate& t : kConverterTemplate.controls) {
     controls_.push_back({t.id, t.kind, t.text, t.x, t.y, t.width, t.height, t.tabStop, t.group,
                          !t.disabled, false, kDefaultInputLimit});
@@ -90,10 +79,6 @@ DialogControl& ConverterDialog::Control(int id) {
 
 bool ConverterDialog::Checked(int id) const {
   return FindControl(id)->checked;
-}
-
-std::uint32_t ConverterDialog::framesToUse() const {
-  return sceneStore.lastFrame;
 }
 
 void ConverterDialog::Clicked(int id) {
@@ -199,7 +184,7 @@ void ConverterDialog::ClearSceneFields() {
 }
 
 void ConverterDialog::LoadFailed(const std::string& message) {
-  if (SceneInStore()) sceneStore.Release();
+  conversion_.ReleaseScene();
   sceneLoaded_ = 0;
   ClearSceneFields();
   SetKindButtonsEnabled(true);
@@ -208,9 +193,12 @@ void ConverterDialog::LoadFailed(const std::string& message) {
 
 Status ConverterDialog::ShowMeasure(std::uint32_t framesToUse) {
   ModelMeasure measured = {};
-  if (Status status = Guarded([&] { return MeasureFrames(framesToUse, measured); }); !status.ok()) {
+  if (Status status = RunGuardedStep(
+          console_, [&] { return conversion_.MeasureFrames(framesToUse, measured); });
+      !status.ok()) {
     return status;
   }
+  framesToUse_ = framesToUse;
   measure_ = measured;
   ShowNewSize();
   return Status::Ok();
@@ -219,7 +207,7 @@ Status ConverterDialog::ShowMeasure(std::uint32_t framesToUse) {
 void ConverterDialog::Load() {
   // The scene read before goes first, also one that had no frames to use, and with
   // it everything shown of it: until this load succeeds, nothing can be saved.
-  if (SceneInStore()) sceneStore.Release();
+  conversion_.ReleaseScene();
   sceneLoaded_ = 0;
   ClearSceneFields();
   SetKindButtonsEnabled(true);
@@ -231,7 +219,7 @@ void ConverterDialog::Load() {
       break;
     }
   }
-  std::string folder = ModelFolderPath(kind->modelKind);
+  std::string folder = ModelFolderPath(paths_, kind->modelKind);
   if (folder.size() > kLongestPath) {
     messages_.ShowMessage("Cannot load: the model folder " + folder + " is longer than " +
                           std::to_string(kLongestPath) + " characters.");
@@ -258,8 +246,9 @@ void ConverterDialog::Load() {
 
   std::uint32_t frames = 0;
   const std::string path = sourcePath_;
-  if (Status loaded = Guarded([&] { return LoadScene(path, frames); }); !loaded.ok()) {
-    if (!SceneWithoutFrames()) {
+  if (Status loaded = RunGuardedStep(console_, [&] { return conversion_.LoadScene(path, frames); });
+      !loaded.ok()) {
+    if (!conversion_.SceneWithoutFrames()) {
       LoadFailed(CannotLoad(path, loaded.message()));
       return;
     }
@@ -269,14 +258,13 @@ void ConverterDialog::Load() {
       LoadFailed("Nothing to convert: " + loaded.message() + ".");
       return;
     }
-    frames = UseStaticScene();
+    frames = conversion_.UseStaticScene();
     staticScene_ = true;
   }
   framesInFile_ = frames;
 
-  // The frames to use are the scene's lastFrame itself.
-  sceneStore.lastFrame = DefaultFramesToUse(kind->modelKind, framesInFile_);
-  if (Status measured = ShowMeasure(sceneStore.lastFrame); !measured.ok()) {
+  framesToUse_ = DefaultFramesToUse(kind->modelKind, framesInFile_);
+  if (Status measured = ShowMeasure(framesToUse_); !measured.ok()) {
     LoadFailed(CannotLoad(path, measured.message()));
     return;
   }
@@ -286,8 +274,8 @@ void ConverterDialog::Load() {
 
   DialogControl& framesButton = Control(kIdFramesButton);
   framesButton.enabled = true;
-  if (sceneStore.lastFrame == 1) framesButton.text = kOneFrameCaption;
-  if (sceneStore.lastFrame == framesInFile_) framesButton.text = kEveryFrameCaption;
+  if (framesToUse_ == 1) framesButton.text = kOneFrameCaption;
+  if (framesToUse_ == framesInFile_) framesButton.text = kEveryFrameCaption;
 
   linkSizes_ = Checked(kIdLinkSizesCheck) ? 1 : 0;
 }
@@ -320,7 +308,7 @@ void ConverterDialog::NewSizeEdited(int id) {
 
 void ConverterDialog::ToggleFrames() {
   if (sceneLoaded_ == 0) return;
-  std::uint32_t frames = sceneStore.lastFrame;
+  std::uint32_t frames = framesToUse_;
   const char* caption = nullptr;
   if (frames == 1) {
     frames = framesInFile_;
@@ -370,9 +358,10 @@ void ConverterDialog::Save() {
     return;
   }
   std::string path;
-  Status saved = Guarded([&] {
-    return SaveModel(kindFolder_, destinationName_, static_cast<std::uint32_t>(modelKind_),
-                     Checked(kIdBoundingBoxCheck) ? 1 : 0, sceneStore.lastFrame, measure, path);
+  Status saved = RunGuardedStep(console_, [&] {
+    return conversion_.SaveModel(kindFolder_, destinationName_,
+                                 static_cast<std::uint32_t>(modelKind_),
+                                 Checked(kIdBoundingBoxCheck) ? 1 : 0, framesToUse_, measure, path);
   });
   if (!saved.ok()) {
     messages_.ShowMessage("Cannot save: " + saved.message() + ".");
@@ -381,3 +370,5 @@ void ConverterDialog::Save() {
   lastWrittenPath_ = path;
   messages_.ShowNote("Saved the model as " + FullHostPath(path) + ".");
 }
+
+}  // namespace converter

@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
+#include "common/game_paths.h"
 #include "common/status.h"
 #include "converter/dialog/dialog_platform.h"
 #include "converter/dialog/dialog_template.h"
+#include "converter/model/conversion.h"
 #include "converter/model/model_builder.h"
+
+namespace converter {
 
 // What one control of the dialog shows now.
 struct DialogControl {
@@ -35,13 +40,15 @@ constexpr std::size_t kSourceTailLength = 27;
 // commands their events run. A front-end mirrors controls() and forwards the
 // user's events; a headless driver calls the same events.
 //
-// Load and Save work on the program-wide gamePaths, sceneStore and modelBuilder.
-// A file the converter cannot use (the reader's and the builder's fatal cases
-// among them) is shown as a message; the dialog goes on without a scene.
+// Load and Save work on the dialog's conversion (its scene store and builder) with
+// the data roots of paths; the reader's and the builder's lines go to console. A
+// file the converter cannot use (the reader's fatal cases and running out of
+// memory among them) is shown as a message; the dialog goes on without a scene.
 class ConverterDialog {
  public:
   // Creates the dialog in its initial state.
-  ConverterDialog(FileChooser& chooser, MessageSink& messages);
+  ConverterDialog(const GamePaths& paths, FileChooser& chooser, MessageSink& messages,
+                  Console& console);
   ConverterDialog(const ConverterDialog&) = delete;
   ConverterDialog& operator=(const ConverterDialog&) = delete;
 
@@ -65,7 +72,8 @@ class ConverterDialog {
 
   // The dialog's members.
   std::uint32_t framesInFile() const { return framesInFile_; }
-  std::uint32_t framesToUse() const;  // the scene store's lastFrame
+  // The frames measured and saved: set by a load and by the frames button.
+  std::uint32_t framesToUse() const { return framesToUse_; }
   const ModelMeasure& measure() const { return measure_; }
   std::int32_t sceneLoaded() const { return sceneLoaded_; }
   std::int32_t linkSizes() const { return linkSizes_; }
@@ -78,6 +86,8 @@ class ConverterDialog {
   bool staticScene() const { return staticScene_; }
   // The model file the last successful save wrote (a system path); empty before.
   const std::string& lastWrittenPath() const { return lastWrittenPath_; }
+  // The scene loaded last.
+  const Conversion& conversion() const { return conversion_; }
 
   // The measure a save writes: the measured one until the user types a size;
   // after that with the three new sizes the edits show. An edit that holds no
@@ -105,12 +115,16 @@ class ConverterDialog {
   // Measures framesToUse frames into the measure and shows the new size.
   Status ShowMeasure(std::uint32_t framesToUse);
 
+  const GamePaths& paths_;
   FileChooser& chooser_;
   MessageSink& messages_;
+  Console& console_;
+  Conversion conversion_;
   std::vector<DialogControl> controls_;
   bool closed_ = false;
 
   std::uint32_t framesInFile_ = 0;
+  std::uint32_t framesToUse_ = 0;
   ModelMeasure measure_ = {};
   std::int32_t sceneLoaded_ = 0;
   std::int32_t linkSizes_ = 0;
@@ -123,3 +137,5 @@ class ConverterDialog {
   bool sizesTyped_ = false;
   std::string lastWrittenPath_;
 };
+
+}  // namespace converter

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace converter {
+
 // What the dialog asks of the platform it runs on: a file-open dialog and a place
 // to show messages and ask questions. A desktop front-end shows them in windows; a headless driver
 // answers from its arguments and prints.
@@ -31,3 +33,5 @@ class MessageSink {
   // A question answered Yes (true) or No.
   virtual bool AskYesNo(const std::string& question) = 0;
 };
+
+}  // namespace converter

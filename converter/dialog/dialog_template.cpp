@@ -1,5 +1,7 @@
 #include "converter/dialog/dialog_template.h"
 
+namespace converter {
+
 namespace {
 
 using K = ControlKind;
@@ -86,3 +88,5 @@ const KindButton* KindButtonWithId(int id) {
   }
   return nullptr;
 }
+
+}  // namespace converter

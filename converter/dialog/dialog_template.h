@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+namespace converter {
+
 // The converter dialog as the template lays it out: every control with its id,
 // kind, text, place in dialog units, tab stop and the state it is created in.
 
@@ -78,3 +80,5 @@ extern const KindButton kKindButtons[6];
 const KindButton* KindButtonOf(std::uint32_t modelKind);
 // The kind button with this control id; nullptr when it is none.
 const KindButton* KindButtonWithId(int id);
+
+}  // namespace converter

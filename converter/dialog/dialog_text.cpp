@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdlib>
 
+namespace converter {
+
 namespace {
 
 bool IsContinuationByte(char c) {
@@ -75,3 +77,5 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
   }
   return text.substr(0, end);
 }
+
+}  // namespace converter

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace converter {
+
 // The texts the dialog shows and reads. They do not depend on the process's
 // locale: a toolkit may switch LC_NUMERIC, and the dialog's numbers are always
 // written and read with a decimal point.
@@ -25,3 +27,5 @@ std::string LastCharacters(const std::string& text, std::size_t count);
 
 // The first count characters of UTF-8 text.
 std::string FirstCharacters(const std::string& text, std::size_t count);
+
+}  // namespace converter

@@ -6,6 +6,8 @@
 
 #include "converter/dialog/dialog_platform.h"
 
+namespace converter {
+
 // Platform pieces for driving the dialog without a desktop: from a program's
 // arguments or from a test.
 
@@ -22,3 +24,5 @@ class PresetChooser : public FileChooser {
   std::optional<std::string> path_;
   std::vector<FileRequest> requests_;
 };
+
+}  // namespace converter

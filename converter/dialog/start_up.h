@@ -2,16 +2,20 @@
 
 #include <string>
 
+#include "common/game_paths.h"
 #include "common/status.h"
 
+namespace converter {
+
 // The converter's start-up before its dialog: the program's own path into
-// gamePaths.exePath, then the data roots from "config.cfg" beside it. Fails with
-// one line when the path does not fit or the configuration cannot be read.
-Status LoadGamePaths(const std::string& programPath);
+// paths.exePath, then the data roots from "config.cfg" beside it. Fails with one
+// line when the path does not fit or the configuration cannot be read.
+Status LoadGamePaths(GamePaths& paths, const std::string& programPath);
 
 // The same, with the roots read from configFile (a file of any name) instead when
 // it is not empty.
-Status LoadGamePaths(const std::string& programPath, const std::string& configFile);
+Status LoadGamePaths(GamePaths& paths, const std::string& programPath,
+                     const std::string& configFile);
 
 // What `karvex --help` prints, on every platform.
 constexpr const char kKarvexUsage[] = "usage: karvex";
@@ -20,3 +24,5 @@ constexpr const char kKarvexDescription[] =
     "sizes, the name and the frames, and save the model file into the kind's folder of\n"
     "the data tree named by config.cfg beside the program. karvex-convert does the same\n"
     "without a window.\n";
+
+}  // namespace converter

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace converter {
+
 namespace {
 
 // Both tangents of key c from its neighbours p and n, with the frame spans given.
@@ -171,3 +173,5 @@ void EvaluateHideTrack(const KeyTrack& track, float frame, std::int32_t& out) {
   while (reached < track.keyCount && track.firstKey[reached].frame <= frame) ++reached;
   out = reached % 2;
 }
+
+}  // namespace converter

@@ -4,6 +4,8 @@
 
 #include "converter/math/key_track.h"
 
+namespace converter {
+
 // The 3D Studio ease curve over a segment parameter t in [0, 1].
 float EaseParameter(float t, float easeFrom, float easeTo);
 
@@ -36,3 +38,5 @@ KeySegment FindKeySegment(const KeyTrack& track, float frame);
 // spaced.
 void KeySpacing(double spanPN, double spanPC, double spanCN, float continuity, double& fp,
                 double& fn);
+
+}  // namespace converter

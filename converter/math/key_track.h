@@ -4,6 +4,8 @@
 
 #include "converter/math/quat.h"
 
+namespace converter {
+
 // One key of a keyframer track. The keys of a track are one array in file order
 // and at the same time a doubly linked list through next and previous.
 struct TrackKey {
@@ -46,3 +48,5 @@ inline void SetKeyAngleAxis(const AngleAxis& a, float v[4]) {
   v[2] = a.y;
   v[3] = a.z;
 }
+
+}  // namespace converter

@@ -1,5 +1,7 @@
 #include "converter/math/matrix.h"
 
+namespace converter {
+
 namespace {
 
 constexpr Matrix3x4 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
@@ -74,3 +76,5 @@ void MatrixSwapYZ(Matrix3x4& m) {
     m.m[2][col] = t;
   }
 }
+
+}  // namespace converter

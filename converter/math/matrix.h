@@ -1,5 +1,7 @@
 #pragma once
 
+namespace converter {
+
 // Affine 3x4 matrices: three rows of four floats, translation in column 3. A point
 // is a column vector: p' = M * (p, 1).
 struct Matrix3x4 {
@@ -21,3 +23,5 @@ void MatrixTransformPoint(const Matrix3x4& m, const Point3& in, Point3& out);
 int MatrixInvertAxes(const Matrix3x4& m, Matrix3x4& out);
 void MatrixScaling(double sx, double sy, double sz, Matrix3x4& out);
 void MatrixSwapYZ(Matrix3x4& m);
+
+}  // namespace converter

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace converter {
+
 namespace {
 
 constexpr Quat kIdentityQuat = {1, 0, 0, 0};
@@ -194,3 +196,5 @@ void QuatToMatrix(const Quat& q, Matrix3x4& m) {
     m.m[row][3] = 0.0f;
   }
 }
+
+}  // namespace converter

@@ -2,6 +2,8 @@
 
 #include "converter/math/matrix.h"
 
+namespace converter {
+
 // Rotation quaternion, scalar first.
 struct Quat {
   float w, x, y, z;
@@ -38,3 +40,5 @@ void QuatLogRatio(const Quat& a, const Quat& b, Quat& out);
 void QuatSlerpShortest(const Quat& a, const Quat& b, float spins, float t, Quat& out);
 void QuatSlerpDirect(const Quat& a, const Quat& b, float spins, float t, Quat& out);
 void QuatToMatrix(const Quat& q, Matrix3x4& m);
+
+}  // namespace converter

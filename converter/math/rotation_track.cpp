@@ -5,6 +5,8 @@
 
 #include "converter/math/key_interpolation.h"
 
+namespace converter {
+
 namespace {
 
 // Angle differences between keys above this count as whole extra turns when the control
@@ -122,3 +124,5 @@ void EvaluateRotationTrack(const KeyTrack& track, float frame, Quat& out) {
   interpolate(KeyQuat(k0.outTangent), KeyQuat(k1.inTangent), spins, u, b);
   interpolate(a, b, 0.0f, static_cast<float>(2.0 * u * (1.0 - u)), out);
 }
+
+}  // namespace converter

@@ -8,15 +8,10 @@
 #include "common/host_file.h"
 #include "converter/model/model_file.h"
 #include "converter/reader/read_scene.h"
-#include "converter/reader/reader_state.h"
-#include "converter/reader/scene_store.h"
+
+namespace converter {
 
 namespace {
-
-// The store holds a read scene, to be released before the next read.
-bool sceneInStore = false;
-// The last load read the whole scene, but it has no frames.
-bool sceneWithoutFrames = false;
 
 Status CheckFrameCount(std::uint32_t frames) {
   if (frames < 1 || frames > kMaxModelFrames) {
@@ -28,10 +23,10 @@ Status CheckFrameCount(std::uint32_t frames) {
 
 }  // namespace
 
-std::string ModelFolderPath(std::uint32_t modelKind) {
+std::string ModelFolderPath(const GamePaths& paths, std::uint32_t modelKind) {
   const ModelKind* kind = FindModelKind(modelKind);
   if (kind == nullptr) return std::string();
-  return std::string(gamePaths.firstRoot) + PathPieces[kPieceDeveloperFiles] +
+  return std::string(paths.firstRoot) + PathPieces[kPieceDeveloperFiles] +
          PathPieces[kPieceModels] + kind->folderName;
 }
 
@@ -68,64 +63,63 @@ std::string FullHostPath(const std::string& systemPath) {
   return error ? HostPath(systemPath) : PathText(full);
 }
 
-Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile) {
-  framesInFile = 0;
-  sceneWithoutFrames = false;
-  modelBuilder.staticScene = false;
-  if (sceneInStore) sceneStore.Release();
-  // Whatever the read leaves behind, also when it ends the program, belongs to the
-  // store from here on and is released by the next load.
-  sceneInStore = true;
-  ReadScene(sourcePath);
-  if (Status tables = CheckSceneTables(); !tables.ok()) {
-    return Status::Error(sourcePath + ": " + tables.message());
-  }
-  // Without a Frames chunk the store still holds an earlier file's frame range.
-  if (!readerState.framesRead) {
-    sceneWithoutFrames = true;
-    return Status::Error(sourcePath + " has no animation frames (it holds no frame range)");
-  }
-  framesInFile = sceneStore.lastFrame;
-  if (framesInFile == 0) {
-    sceneWithoutFrames = true;
-    return Status::Error(sourcePath + " has no animation frames (its last frame is 0)");
-  }
-  return Status::Ok();
-}
-
-bool SceneWithoutFrames() {
-  return sceneWithoutFrames;
-}
-
-std::uint32_t UseStaticScene() {
-  modelBuilder.staticScene = true;
-  return 1;
-}
-
-bool SceneInStore() {
-  return sceneInStore;
-}
-
 std::uint32_t DefaultFramesToUse(std::uint32_t modelKind, std::uint32_t framesInFile) {
   const ModelKind* kind = FindModelKind(modelKind);
   return kind != nullptr && kind->everyFrame ? framesInFile : 1;
 }
 
-Status MeasureFrames(std::uint32_t framesToUse, ModelMeasure& measure) {
-  if (Status frames = CheckFrameCount(framesToUse); !frames.ok()) return frames;
-  if (Status tables = CheckSceneTables(); !tables.ok()) return tables;
-  sceneStore.lastFrame = framesToUse;
-  measure = MeasureModel(framesToUse);
+Status Conversion::LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile) {
+  framesInFile = 0;
+  sceneWithoutFrames_ = false;
+  staticScene_ = false;
+  ReleaseScene();
+  // Whatever the read leaves behind belongs to the store from here on and is
+  // released by the next load.
+  sceneInStore_ = true;
+  if (Status read = ReadScene(sourcePath, store_, reader_, console_); !read.ok()) return read;
+  if (Status tables = CheckSceneTables(store_); !tables.ok()) {
+    return Status::Error(sourcePath + ": " + tables.message());
+  }
+  // Without a Frames chunk the store still holds an earlier file's frame range.
+  if (!reader_.framesRead) {
+    sceneWithoutFrames_ = true;
+    return Status::Error(sourcePath + " has no animation frames (it holds no frame range)");
+  }
+  if (store_.lastFrame == 0) {
+    sceneWithoutFrames_ = true;
+    return Status::Error(sourcePath + " has no animation frames (its last frame is 0)");
+  }
+  // A static scene poses no node: only an animated one needs the nodes' tracks.
+  if (Status tracks = CheckSceneTracks(store_); !tracks.ok()) return tracks;
+  framesInFile = store_.lastFrame;
   return Status::Ok();
 }
 
-Status SaveModel(const std::string& kindFolder, const std::string& name, std::uint32_t modelKind,
-                 std::uint32_t coverWithBoundingBox, std::uint32_t framesToUse,
-                 const ModelMeasure& measure, std::string& modelPath) {
-  if (Status tables = CheckSceneTables(); !tables.ok()) return tables;
-  Status written = WriteModelFile(kindFolder.c_str(), name.c_str(), modelKind, coverWithBoundingBox,
-                                  framesToUse, measure);
+std::uint32_t Conversion::UseStaticScene() {
+  staticScene_ = true;
+  return 1;
+}
+
+void Conversion::ReleaseScene() {
+  if (sceneInStore_) store_.Release();
+  sceneInStore_ = false;
+}
+
+Status Conversion::MeasureFrames(std::uint32_t framesToUse, ModelMeasure& measure) {
+  if (Status frames = CheckFrameCount(framesToUse); !frames.ok()) return frames;
+  measure = MeasureModel(Builder(), framesToUse);
+  return Status::Ok();
+}
+
+Status Conversion::SaveModel(const std::string& kindFolder, const std::string& name,
+                             std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
+                             std::uint32_t framesToUse, const ModelMeasure& measure,
+                             std::string& modelPath) {
+  Status written = WriteModelFile(Builder(), kindFolder.c_str(), name.c_str(), modelKind,
+                                  coverWithBoundingBox, framesToUse, measure);
   if (!written.ok()) return written;
   modelPath = ModelFilePath(kindFolder, name);
   return Status::Ok();
 }
+
+}  // namespace converter

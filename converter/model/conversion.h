@@ -3,15 +3,21 @@
 #include <cstdint>
 #include <string>
 
+#include "common/console.h"
+#include "common/game_paths.h"
 #include "common/status.h"
 #include "converter/model/model_builder.h"
+#include "converter/reader/reader_state.h"
+#include "converter/reader/scene_store.h"
+
+namespace converter {
 
 // The load and save steps of a conversion, as the converter dialog runs them (and
 // karvex-convert through the dialog).
 
 // firstRoot + "\(Developer Files)" + "\Models\" + the kind's folder name, without a
 // trailing backslash; empty for a kind outside 1-6.
-std::string ModelFolderPath(std::uint32_t modelKind);
+std::string ModelFolderPath(const GamePaths& paths, std::uint32_t modelKind);
 
 // The source file's name after its last separator (backslash or slash) without its
 // last four characters (the extension ".3ds"). A name that would be empty is an
@@ -25,35 +31,64 @@ Status CheckModelName(const std::string& name);
 // The full path of a file on this host, from a system path.
 std::string FullHostPath(const std::string& systemPath);
 
-// Releases the scene of an earlier load, reads sourcePath into the scene store and
-// gives the scene's frame count (its lastFrame). The reader's fatal cases throw
-// ProgramEnd, which the caller turns into its failure. A scene without frames, or
-// one whose tables do not hold what they count, is an error; the scene then stays
-// in the store until the next load releases it.
-Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile);
-
-// Whether the last LoadScene failed only because the scene has no frames (no frame
-// range, or frames 0 to 0): it can then be made a static model.
-bool SceneWithoutFrames();
-
-// Makes the loaded scene a static model of one frame: each object's mesh where
-// the file stores it, whatever its keyframer data. Lasts until the next load.
-// Gives the frames in the file, 1.
-std::uint32_t UseStaticScene();
-
-// Whether the store holds a scene that the next LoadScene releases.
-bool SceneInStore();
-
 // Frames to use right after a load: 1 for the kinds that use one frame (1, 2, 5),
 // else every frame of the file.
 std::uint32_t DefaultFramesToUse(std::uint32_t modelKind, std::uint32_t framesInFile);
 
-// Sets the frames to use (the scene's lastFrame) and measures them. Refuses 0 or
-// more than kMaxModelFrames frames.
-Status MeasureFrames(std::uint32_t framesToUse, ModelMeasure& measure);
+// The scene of one dialog and its steps: the store and the reader's state it is
+// read with, and how the loaded scene is built. The store lives as long as the
+// conversion: each load replaces the scene of the one before.
+class Conversion {
+ public:
+  // The reader's and the builder's lines go to console.
+  explicit Conversion(Console& console) : console_(console) {}
+  Conversion(const Conversion&) = delete;
+  Conversion& operator=(const Conversion&) = delete;
 
-// Writes the model file of the loaded scene into kindFolder (WriteModelFile) and
-// gives its path in the system's form.
-Status SaveModel(const std::string& kindFolder, const std::string& name, std::uint32_t modelKind,
-                 std::uint32_t coverWithBoundingBox, std::uint32_t framesToUse,
-                 const ModelMeasure& measure, std::string& modelPath);
+  // Releases the scene of an earlier load, reads sourcePath into the store and
+  // gives the scene's frame count (its lastFrame). A file the reader refuses is an
+  // error carrying the reader's console lines, with no scene left. A scene without
+  // frames, or one whose tables or tracks do not hold what the build needs, is an
+  // error; the scene then stays in the store until ReleaseScene or the next load.
+  // Running out of memory throws std::bad_alloc.
+  Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile);
+
+  // Whether the last LoadScene failed only because the scene has no frames (no
+  // frame range, or frames 0 to 0): it can then be made a static model.
+  bool SceneWithoutFrames() const { return sceneWithoutFrames_; }
+
+  // Makes the loaded scene a static model of one frame: each object's mesh where
+  // the file stores it, whatever its keyframer data. Lasts until the next load.
+  // Gives the frames in the file, 1.
+  std::uint32_t UseStaticScene();
+
+  // Frees the scene in the store, if any: the one place a loaded scene goes.
+  void ReleaseScene();
+
+  // Measures framesToUse frames of the loaded scene. Refuses 0 or more than
+  // kMaxModelFrames frames.
+  Status MeasureFrames(std::uint32_t framesToUse, ModelMeasure& measure);
+
+  // Writes the model file of the loaded scene (framesToUse frames) into kindFolder
+  // (WriteModelFile) and gives its path in the system's form.
+  Status SaveModel(const std::string& kindFolder, const std::string& name, std::uint32_t modelKind,
+                   std::uint32_t coverWithBoundingBox, std::uint32_t framesToUse,
+                   const ModelMeasure& measure, std::string& modelPath);
+
+  const SceneStore& store() const { return store_; }
+  SceneStore& store() { return store_; }
+  // The builder of the loaded scene.
+  ModelBuilder Builder() { return ModelBuilder{store_, console_, staticScene_}; }
+
+ private:
+  Console& console_;
+  SceneStore store_;
+  ReaderState reader_;
+  // The store holds a read scene, to be released before the next read.
+  bool sceneInStore_ = false;
+  // The last load read the whole scene, but it has no frames.
+  bool sceneWithoutFrames_ = false;
+  bool staticScene_ = false;
+};
+
+}  // namespace converter

@@ -1,11 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
+#include "common/console.h"
 #include "common/status.h"
 
 class AtomicFile;
+
+namespace converter {
+
 struct SceneObject;
+struct SceneStore;
 
 // Bounding box, centre, original size and proposed size of the loaded model; each
 // item is (X, Y, Z).
@@ -19,18 +26,21 @@ struct ModelMeasure {
 
 enum class BuildMode { Count = 0, Write = 1 };
 
-// The frame being built and the totals of the last Count build. One program-wide
-// instance, modelBuilder.
+// What a build works on: the loaded scene, how it is built, and the console that
+// takes the builder's lines. The conversion that owns the scene makes it.
 struct ModelBuilder {
-  float currentFrame = 0.0f;
-  std::uint32_t faceTotal = 0;
-  std::uint32_t vertexTotal = 0;
+  SceneStore& store;
+  Console& console;
   // A scene without animation, built as one still frame: every object is output
   // where the file stores it, and no keyframer node is posed. Set per load.
   bool staticScene = false;
 };
 
-extern ModelBuilder modelBuilder;
+// The faces and vertices of one built frame.
+struct FrameTotals {
+  std::uint32_t faceTotal = 0;
+  std::uint32_t vertexTotal = 0;
+};
 
 // Faces address the vertices of their frame with 16-bit indices.
 constexpr std::uint32_t kMaxFrameVertices = 65536;
@@ -38,38 +48,43 @@ constexpr std::uint32_t kMaxFrameVertices = 65536;
 // are 16-bit too.
 constexpr std::uint32_t kMaxModelFrames = 65535;
 
-// Poses, morphs and places the scene at modelBuilder.currentFrame (a static scene:
-// every object at the place the file stores it); Count only
-// counts, Write writes the frame block (centre and scale used by Write only). A
-// node whose position or scale track cannot be evaluated, and a frame outside 0 to
-// kMaxModelFrames, end the program. Nodes that are not object nodes take the
-// identity as their own pose; objects that no node drives keep the transform they
-// were created with (all zero); a node without rotation keys keeps its axes.
-// Expects a scene that passed CheckSceneTables; a Write build expects the Count
-// build of the same frame just before it, and CheckFaceCorners.
-void BuildFrame(BuildMode mode, const float centre[3], const float scale[3], AtomicFile* file);
-
-// Sets the morphed positions of the morph-base objects at a frame. A base starts
-// from its own shape; a track holds its last target after its last key; a key that
-// names no object, and a target with fewer vertices than its base, lend the base's
-// own vertices.
-void EvaluateMorph(float frame);
+// Poses, morphs and places the scene at frame (a static scene: every object at
+// the place the file stores it) and gives the frame's totals; Count only counts,
+// Write also writes the frame block (centre and scale used by Write only). A frame
+// outside 0 to kMaxModelFrames builds nothing and gives no totals. Nodes that are
+// not object nodes take the identity as their own pose; objects that no node
+// drives keep the transform they were created with (all zero); a node without
+// rotation keys keeps its axes. Expects a scene that passed CheckSceneTables and
+// CheckSceneTracks; a Write build expects CheckFaceCorners.
+std::optional<FrameTotals> BuildFrame(const ModelBuilder& builder, float frame, BuildMode mode,
+                                      const float centre[3], const float scale[3],
+                                      AtomicFile* file);
 
 // Measures frames 0 to framesToUse - 1 (at most kMaxModelFrames). With no output
 // vertex the whole measure is zero; with no extent (every vertex in one point)
 // newSize is zero. Either way MeasureHasExtent is false.
-ModelMeasure MeasureModel(std::uint32_t framesToUse);
+ModelMeasure MeasureModel(const ModelBuilder& builder, std::uint32_t framesToUse);
 
 // Whether a measure has a positive, finite extent that a model file can be scaled to.
 bool MeasureHasExtent(const ModelMeasure& measure);
 
 // An object is output at the frame last built when it is not a morph target and
 // not hidden; in a static scene every object is.
-bool IsOutputObject(const SceneObject& object);
+bool IsOutputObject(const ModelBuilder& builder, const SceneObject& object);
 
-// The store's tables hold every record their counts promise. Checked once after a
-// load; the builder trusts them afterwards.
-Status CheckSceneTables();
+// The object at index, or null outside the store's count.
+SceneObject* ObjectAt(const SceneStore& store, int index);
 
-// Every face of every object that can be output uses vertices of its own object.
-Status CheckFaceCorners();
+// An object's name; a name that fills its field has no terminator.
+std::string ObjectName(const SceneObject& object);
+
+// Checks of a loaded scene, run once after the load; the builder trusts it
+// afterwards. The store's tables hold every record their counts promise:
+Status CheckSceneTables(const SceneStore& store);
+// every object node has the position and scale keys its pose is built from (an
+// animated scene only):
+Status CheckSceneTracks(const SceneStore& store);
+// every face of every object that can be output uses vertices of its own object.
+Status CheckFaceCorners(const ModelBuilder& builder);
+
+}  // namespace converter

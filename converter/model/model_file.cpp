@@ -9,6 +9,8 @@
 #include "common/host_file.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 const ModelKind kModelKinds[kModelKindCount] = {
     {1, "ObjectonMapModels.mod", "Objects on Map(tables, steps,...)", 1, 1, false},
     {2, "WallModels.mod", "Wall Models(put on the wall)", 0, 1, false},
@@ -76,9 +78,9 @@ void ModelScale(const ModelMeasure& measure, float scale[3]) {
   }
 }
 
-ModelFileHeader MakeModelHeader(const std::string& name, std::uint32_t modelKind,
-                                std::uint32_t coverWithBoundingBox, std::uint32_t frameCount,
-                                const ModelMeasure& measure) {
+ModelFileHeader MakeModelHeader(const std::string& name, std::uint32_t objectCount,
+                                std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
+                                std::uint32_t frameCount, const ModelMeasure& measure) {
   ModelFileHeader header;
   std::memset(&header, 0, sizeof header);
   // A name of 64 characters or more keeps its first 64 and no terminator.
@@ -96,7 +98,7 @@ ModelFileHeader MakeModelHeader(const std::string& name, std::uint32_t modelKind
     header.boundsMax[axis] = static_cast<float>(
         (double{measure.boundsMax[axis]} - double{measure.centre[axis]}) * double{scale[axis]});
   }
-  header.objectCount = static_cast<std::uint32_t>(sceneStore.objectCount);
+  header.objectCount = objectCount;
   header.coverWithBoundingBox = coverWithBoundingBox != 0 ? 1 : 0;
   header.frameCount = frameCount;
   return header;
@@ -106,32 +108,36 @@ std::string ModelFilePath(const std::string& folder, const std::string& name) {
   return folder + "\\" + name + ".mod";
 }
 
-Status WriteModelFile(const char* folder, const char* name, std::uint32_t modelKind,
-                      std::uint32_t coverWithBoundingBox, std::uint32_t frameCount,
-                      const ModelMeasure& measure) {
+Status WriteModelFile(const ModelBuilder& builder, const char* folder, const char* name,
+                      std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
+                      std::uint32_t frameCount, const ModelMeasure& measure) {
   if (Status request = CheckRequest(folder, name, modelKind, frameCount, measure); !request.ok()) {
     return request;
   }
-  if (Status corners = CheckFaceCorners(); !corners.ok()) return corners;
+  if (Status corners = CheckFaceCorners(builder); !corners.ok()) return corners;
 
   AtomicFile file(ModelFilePath(folder, name));
   if (Status opened = file.Open(); !opened.ok()) return opened;
   const ModelFileHeader header =
-      MakeModelHeader(name, modelKind, coverWithBoundingBox, frameCount, measure);
+      MakeModelHeader(name, static_cast<std::uint32_t>(builder.store.objectCount), modelKind,
+                      coverWithBoundingBox, frameCount, measure);
   file.Write(&header, sizeof header);
 
   float scale[3];
   ModelScale(measure, scale);
   for (std::uint32_t f = 0; f < frameCount; ++f) {
-    modelBuilder.currentFrame = static_cast<float>(f);
-    BuildFrame(BuildMode::Count, nullptr, nullptr, nullptr);
-    if (modelBuilder.vertexTotal > kMaxFrameVertices) {
+    const auto frame = static_cast<float>(f);
+    const std::optional<FrameTotals> totals =
+        BuildFrame(builder, frame, BuildMode::Count, nullptr, nullptr, nullptr);
+    if (totals && totals->vertexTotal > kMaxFrameVertices) {
       // Faces could not address the vertices beyond; the old model stays as it was.
       return Status::Error("frame " + std::to_string(f) + " holds " +
-                           std::to_string(modelBuilder.vertexTotal) + " vertices, more than the " +
+                           std::to_string(totals->vertexTotal) + " vertices, more than the " +
                            std::to_string(kMaxFrameVertices) + " a model frame can address");
     }
-    BuildFrame(BuildMode::Write, measure.centre, scale, &file);
+    (void)BuildFrame(builder, frame, BuildMode::Write, measure.centre, scale, &file);
   }
   return file.Commit();
 }
+
+}  // namespace converter

@@ -6,6 +6,8 @@
 #include "common/status.h"
 #include "converter/model/model_builder.h"
 
+namespace converter {
+
 constexpr int kModelKindCount = 6;
 
 // The model kinds 1-6: folder names, dialog buttons, and what choosing a kind
@@ -56,20 +58,22 @@ static_assert(sizeof(ModelFrame) == 8);
 void ModelScale(const ModelMeasure& measure, float scale[3]);
 
 // The header of a model file: every reserved byte zero, the bounds centred and
-// scaled, the cell counts from newSize, objectCount from the scene.
-ModelFileHeader MakeModelHeader(const std::string& name, std::uint32_t modelKind,
-                                std::uint32_t coverWithBoundingBox, std::uint32_t frameCount,
-                                const ModelMeasure& measure);
+// scaled, the cell counts from newSize, objectCount from the scene's.
+ModelFileHeader MakeModelHeader(const std::string& name, std::uint32_t objectCount,
+                                std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
+                                std::uint32_t frameCount, const ModelMeasure& measure);
 
 // folder + "\\" + name + ".mod", in the system's form.
 std::string ModelFilePath(const std::string& folder, const std::string& name);
 
-// Writes folder\name.mod: the header and frameCount frame blocks, centred and
-// scaled by the measure, through a temporary file that replaces the old model only
-// when complete. Refuses, writing nothing, a missing folder, a name that is empty or
-// holds a separator, a kind outside 1-6, a frame count outside 1 to
-// kMaxModelFrames, a measure without extent (MeasureHasExtent), faces that use
-// vertices their object lacks, and a frame of more than kMaxFrameVertices vertices.
-Status WriteModelFile(const char* folder, const char* name, std::uint32_t modelKind,
-                      std::uint32_t coverWithBoundingBox, std::uint32_t frameCount,
-                      const ModelMeasure& measure);
+// Writes folder\name.mod of the builder's scene: the header and frameCount frame blocks, centred
+// and scaled by the measure, through a temporary file that replaces the old model only when
+// complete. Refuses, writing nothing, a missing folder, a name that is empty or holds a separator,
+// a kind outside 1-6, a frame count outside 1 to kMaxModelFrames, a measure without extent
+// (MeasureHasExtent), faces that use vertices their object lacks, and a frame of more than
+// kMaxFrameVertices vertices.
+Status WriteModelFile(const ModelBuilder& builder, const char* folder, const char* name,
+                      std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
+                      std::uint32_t frameCount, const ModelMeasure& measure);
+
+}  // namespace converter

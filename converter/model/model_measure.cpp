@@ -4,6 +4,8 @@
 #include "converter/model/model_builder.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 namespace {
 
 // The largest extent brought into 100 to 200 by halving or doubling; e must be
@@ -17,18 +19,18 @@ float ProposedExtent(float e) {
 
 }  // namespace
 
-ModelMeasure MeasureModel(std::uint32_t framesToUse) {
+ModelMeasure MeasureModel(const ModelBuilder& builder, std::uint32_t framesToUse) {
+  const SceneStore& store = builder.store;
   // Z starts ten times wider than X and Y.
   float boundsMin[3] = {1.0e7f, 1.0e7f, 1.0e8f};
   float boundsMax[3] = {-1.0e7f, -1.0e7f, -1.0e8f};
 
   const std::uint32_t frames = std::min(framesToUse, kMaxModelFrames);
   for (std::uint32_t f = 0; f < frames; ++f) {
-    modelBuilder.currentFrame = static_cast<float>(f);
-    BuildFrame(BuildMode::Count, nullptr, nullptr, nullptr);
-    for (int i = 0; i < sceneStore.objectCount; ++i) {
-      const SceneObject& object = *sceneStore.objects[static_cast<std::size_t>(i)];
-      if (!IsOutputObject(object)) continue;
+    (void)BuildFrame(builder, static_cast<float>(f), BuildMode::Count, nullptr, nullptr, nullptr);
+    for (int i = 0; i < store.objectCount; ++i) {
+      const SceneObject& object = *store.objects[static_cast<std::size_t>(i)];
+      if (!IsOutputObject(builder, object)) continue;
       for (std::int32_t v = 0; v < object.vertexCount; ++v) {
         const double* world = object.vertices[static_cast<std::size_t>(v)].world;
         for (int axis = 0; axis < 3; ++axis) {
@@ -75,3 +77,5 @@ bool MeasureHasExtent(const ModelMeasure& measure) {
   }
   return largest > 0.0f;
 }
+
+}  // namespace converter

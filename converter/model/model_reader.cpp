@@ -8,6 +8,8 @@
 #include "common/bounded_reader.h"
 #include "common/host_file.h"
 
+namespace converter {
+
 namespace {
 
 // Why a model cannot be read; caught in ReadModelFile.
@@ -127,3 +129,5 @@ std::string ModelName(const ModelFileHeader& header) {
   }
   return name;
 }
+
+}  // namespace converter

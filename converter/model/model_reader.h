@@ -8,6 +8,8 @@
 #include "common/status.h"
 #include "converter/model/model_file.h"
 
+namespace converter {
+
 // A model file read back: its header and every frame block.
 
 struct ModelFrameBlock {
@@ -36,3 +38,5 @@ Status ReadModelFile(const std::string& systemPath, ModelFileData& model);
 // The header's name: up to its first NUL within the 64 characters, with bytes that
 // are not printable shown as '?'.
 std::string ModelName(const ModelFileHeader& header);
+
+}  // namespace converter

@@ -1,67 +1,70 @@
 #pragma once
 
 // The chunk handlers of the ChunkTable and what they share. Each handler has the
-// ChunkHandler contract of chunk_walker.h and fills the entry of sceneStore that
-// is being read (the current object, material or node).
+// ChunkHandler contract of chunk_walker.h and fills the entry of the reader's store
+// that is being read (the current object, material or node).
 
 #include <cstdint>
 #include <string>
 
-#include "converter/reader/chunk_stream.h"
+#include "common/status.h"
+#include "converter/reader/chunk_walker.h"
 #include "converter/reader/scene_store.h"
 
+namespace converter {
+
 // Mesh chunks.
-void ReadObjectBlock(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadVertexList(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadFaceList(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadFaceMaterial(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadMappingList(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadLocalAxes(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadLight(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadCamera(ChunkStream& stream, std::uint64_t chunkEnd);
+Status ReadObjectBlock(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadVertexList(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadFaceList(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadFaceMaterial(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadMappingList(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadLocalAxes(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadLight(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadCamera(ReaderContext& reader, std::uint64_t chunkEnd);
 
 // Material chunks.
-void ReadMaterialName(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadRgbByte(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadRgbFloat(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadWord(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadMapFilename(ChunkStream& stream, std::uint64_t chunkEnd);
+Status ReadMaterialName(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadRgbByte(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadRgbFloat(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadWord(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadMapFilename(ReaderContext& reader, std::uint64_t chunkEnd);
 
 // Keyframer chunks.
-void ReadFrames(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadTrackObjectName(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadPivot(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadPositionKeys(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadRotationKeys(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadScaleKeys(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadFovTrack(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadRollTrack(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadMorphKeys(ChunkStream& stream, std::uint64_t chunkEnd);
-void ReadHideKeys(ChunkStream& stream, std::uint64_t chunkEnd);
+Status ReadFrames(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadTrackObjectName(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadPivot(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadPositionKeys(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadRotationKeys(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadScaleKeys(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadFovTrack(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadRollTrack(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadMorphKeys(ReaderContext& reader, std::uint64_t chunkEnd);
+Status ReadHideKeys(ReaderContext& reader, std::uint64_t chunkEnd);
 
 // Recognised chunks whose payload is not used.
-void KeepNothing(ChunkStream& stream, std::uint64_t chunkEnd);
+Status KeepNothing(ReaderContext& reader, std::uint64_t chunkEnd);
 
-// Ends the read of a file the reader will not take: one line naming the file.
-[[noreturn]] void RefuseFile(const std::string& problem);
+// The failure of a read the reader will not take: one line naming the file.
+Status RefuseFile(const ReaderContext& reader, const std::string& problem);
 
 // The entry being filled, or null before the first one (or after a camera
 // released the current object).
-SceneObject* CurrentObject();
-SceneMaterial* CurrentMaterial();
-TrackNode* CurrentNode();
+SceneObject* CurrentObject(ReaderContext& reader);
+SceneMaterial* CurrentMaterial(ReaderContext& reader);
+TrackNode* CurrentNode(ReaderContext& reader);
 
 // Index of a new object, one past objectCount, with room made for it; the file is
 // refused past the store's limit. The caller increases objectCount.
-std::int32_t NextObjectIndex();
+Status NextObjectIndex(ReaderContext& reader, std::int32_t& index);
 
 // Gives up the current object: the next object takes its slot. Nothing before
 // the first object.
-void GiveUpCurrentObject();
+void GiveUpCurrentObject(ReaderContext& reader);
 
 // Counts vertex and face records as objects take them; refuses the file when the
 // scene would hold more than kMaxSceneElements.
-void TakeSceneElements(std::uint64_t count);
+Status TakeSceneElements(ReaderContext& reader, std::uint64_t count);
 
 // Reads a key's spline flags and the values they announce (tension, continuity,
 // bias, ease to, ease from for bits 0 to 4; the values of bits 5 to 15 are
@@ -74,3 +77,5 @@ void AppendKey(KeyTrack* track, TrackKey* key, std::int16_t frame);
 // Object names are held cut to their field: a name read elsewhere (a node, a
 // morph target) matches an object when its cut form equals the object's name.
 bool MatchesObjectName(const SceneObject& object, const char* name);
+
+}  // namespace converter

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace converter {
+
 namespace chunk_id {
 
 // Chunks whose handler acts.
@@ -114,3 +116,5 @@ constexpr std::uint16_t kTextureRotationAngle = 0xA35C;
 constexpr std::uint16_t kObjectNumber = 0xB030;
 
 }  // namespace chunk_id
+
+}  // namespace converter

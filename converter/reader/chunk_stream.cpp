@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+namespace converter {
+
 static_assert(std::endian::native == std::endian::little, ".3ds numbers are little-endian");
 
 ChunkStream::ChunkStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
@@ -58,3 +60,5 @@ std::uint64_t ChunkStream::NextZero() const {
     return static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - bytes_.data());
   return firstZeroFrom_[position_ / kZeroBlock + 1];
 }
+
+}  // namespace converter

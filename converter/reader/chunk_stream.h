@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace converter {
+
 // The .3ds file held whole in memory, read like a buffered binary file stream:
 // reads fall short at the end of the file, a seek may go past the end (later reads
 // then give nothing), and an error indicator ends the walk. No read touches memory
@@ -52,3 +54,5 @@ class ChunkStream {
   std::uint64_t position_ = 0;
   bool error_ = false;
 };
+
+}  // namespace converter

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "common/host_file.h"
-#include "common/program_end.h"
 #include "converter/reader/chunk_handlers.h"
 #include "converter/reader/chunk_ids.h"
 #include "converter/reader/read_scene.h"
 #include "converter/reader/reader_state.h"
 #include "converter/reader/scene_store.h"
+
+namespace converter {
 
 namespace {
 
@@ -25,26 +26,25 @@ constexpr const char* kCannotOpenText =
     "\nCouldn't open any fucking file\n\nOrvandel filename.3ds\n";
 constexpr const char* kNot3dsText = "\nYou should enter a 3ds-file\n";
 
-std::vector<std::uint8_t> LoadWholeFile(const std::string& path) {
+Status LoadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   // A folder opens as a stream on some systems and claims an endless size there.
   std::error_code error;
   if (std::filesystem::is_directory(HostPath(path), error)) {
-    EndProgram(kCannotOpenText, path + ": is a folder, not a .3ds file");
+    return Status::Error(path + ": is a folder, not a .3ds file", kCannotOpenText);
   }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(path, "rb"), &std::fclose);
-  if (!file) EndProgram(kCannotOpenText, path + ": cannot open the file");
+  if (!file) return Status::Error(path + ": cannot open the file", kCannotOpenText);
   long size = -1;
   if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
   if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-    EndProgram(kCannotOpenText, path + ": cannot read the file");
+    return Status::Error(path + ": cannot read the file", kCannotOpenText);
   }
-  if (size > kMaxFileSize) EndProgram("", path + ": the file is larger than 256 MiB");
-  std::vector<std::uint8_t> bytes;
-  ResizeOrDie(bytes, static_cast<std::size_t>(size));
+  if (size > kMaxFileSize) return Status::Error(path + ": the file is larger than 256 MiB");
+  bytes.resize(static_cast<std::size_t>(size));
   if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    EndProgram(kCannotOpenText, path + ": cannot read the file");
+    return Status::Error(path + ": cannot read the file", kCannotOpenText);
   }
-  return bytes;
+  return Status::Ok();
 }
 
 // A node, mesh or morph key may still name an object slot that a later light,
@@ -76,30 +76,69 @@ std::string Hex(std::uint16_t id) {
 // runs past either was cut short or damaged, and reading on would give a scene
 // that lacks part of the file. Chunks that fit cannot overlap, so the walk reads
 // each header once.
-void CheckChunkFits(const ChunkStream& stream, std::uint64_t start, std::uint16_t id,
-                    std::uint64_t chunkEnd, std::uint64_t parentEnd) {
+Status CheckChunkFits(const ReaderContext& reader, std::uint64_t start, std::uint16_t id,
+                      std::uint64_t chunkEnd, std::uint64_t parentEnd) {
+  const ChunkStream& stream = reader.stream;
   if (chunkEnd > stream.Size()) {
-    RefuseFile("cut short at offset " + std::to_string(stream.Size()) + ": the chunk " + Hex(id) +
-               " at offset " + std::to_string(start) + " runs to offset " +
-               std::to_string(chunkEnd));
+    return RefuseFile(reader, "cut short at offset " + std::to_string(stream.Size()) +
+                                  ": the chunk " + Hex(id) + " at offset " + std::to_string(start) +
+                                  " runs to offset " + std::to_string(chunkEnd));
   }
   if (chunkEnd > parentEnd) {
-    RefuseFile("damaged at offset " + std::to_string(start) + ": the chunk " + Hex(id) +
-               " runs to offset " + std::to_string(chunkEnd) +
-               ", past the end of the chunk that holds it at offset " + std::to_string(parentEnd));
+    return RefuseFile(reader, "damaged at offset " + std::to_string(start) + ": the chunk " +
+                                  Hex(id) + " runs to offset " + std::to_string(chunkEnd) +
+                                  ", past the end of the chunk that holds it at offset " +
+                                  std::to_string(parentEnd));
   }
+  return Status::Ok();
 }
 
-struct DepthGuard {
-  DepthGuard() {
-    if (++readerState.depth > kMaxChunkDepth) {
-      RefuseFile("chunks are nested deeper than " + std::to_string(kMaxChunkDepth) + " levels");
-    }
-  }
-  ~DepthGuard() { --readerState.depth; }
+// Counts the walks active for as long as one walk lasts.
+class DepthGuard {
+ public:
+  explicit DepthGuard(ReaderState& state) : state_(state) { ++state_.depth; }
+  ~DepthGuard() { --state_.depth; }
   DepthGuard(const DepthGuard&) = delete;
   DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  ReaderState& state_;
 };
+
+// The walk over one chunk's children.
+Status WalkChunks(ReaderContext& reader, std::uint64_t end) {
+  ChunkStream& stream = reader.stream;
+  ReaderState& state = reader.state;
+  while (stream.Tell() < end) {
+    const std::uint64_t start = stream.Tell();
+    std::uint16_t id = 0;
+    std::uint32_t length = 0;
+    if (!stream.ReadU16(id) || !stream.ReadU32(length)) {
+      // A header that the end of the file cuts in two.
+      if (start < stream.Size()) {
+        return RefuseFile(reader, "cut short at offset " + std::to_string(stream.Size()) +
+                                      ": a chunk header starts at offset " + std::to_string(start));
+      }
+      return Status::Ok();
+    }
+    if (length == 0) return Status::Ok();
+    const std::uint64_t chunkEnd = start + length;
+    if (Status fits = CheckChunkFits(reader, start, id, chunkEnd, end); !fits.ok()) return fits;
+    const ChunkEntry* entry = FindChunk(id);
+    if (entry != nullptr && entry->handler != nullptr) {
+      if (Status handled = entry->handler(reader, chunkEnd); !handled.ok()) return handled;
+    } else if (entry != nullptr) {
+      state.currentContainerId = id;
+      if (id == chunk_id::kTransparency) state.transparencyPending = 1;
+      if (Status walked = ChunkWalker(reader, chunkEnd); !walked.ok()) return walked;
+      if (id == chunk_id::kHierarchy) GiveUpCurrentObject(reader);
+      state.transparencyPending = 0;
+    }
+    stream.Seek(chunkEnd);
+    if (stream.Error()) return Status::Ok();
+  }
+  return Status::Ok();
+}
 
 }  // namespace
 
@@ -216,7 +255,9 @@ const ChunkEntry* FindChunk(std::uint16_t id) {
   return nullptr;
 }
 
-void KeepNothing(ChunkStream&, std::uint64_t) {}
+Status KeepNothing(ReaderContext&, std::uint64_t) {
+  return Status::Ok();
+}
 
 void ReadName(ChunkStream& stream, char* buffer, std::size_t bufferSize) {
   const std::uint64_t start = stream.Tell();
@@ -233,61 +274,48 @@ void ReadName(ChunkStream& stream, char* buffer, std::size_t bufferSize) {
   stream.Seek(std::min(zero + 1, stream.Size()));
 }
 
-void ChunkWalker(ChunkStream& stream, std::uint64_t end) {
-  DepthGuard depth;
-  while (stream.Tell() < end) {
-    const std::uint64_t start = stream.Tell();
-    std::uint16_t id = 0;
-    std::uint32_t length = 0;
-    if (!stream.ReadU16(id) || !stream.ReadU32(length)) {
-      // A header that the end of the file cuts in two.
-      if (start < stream.Size()) {
-        RefuseFile("cut short at offset " + std::to_string(stream.Size()) +
-                   ": a chunk header starts at offset " + std::to_string(start));
-      }
-      return;
-    }
-    if (length == 0) return;
-    const std::uint64_t chunkEnd = start + length;
-    CheckChunkFits(stream, start, id, chunkEnd, end);
-    const ChunkEntry* entry = FindChunk(id);
-    if (entry != nullptr && entry->handler != nullptr) {
-      entry->handler(stream, chunkEnd);
-    } else if (entry != nullptr) {
-      readerState.currentContainerId = id;
-      if (id == chunk_id::kTransparency) readerState.transparencyPending = 1;
-      ChunkWalker(stream, chunkEnd);
-      if (id == chunk_id::kHierarchy) GiveUpCurrentObject();
-      readerState.transparencyPending = 0;
-    }
-    stream.Seek(chunkEnd);
-    if (stream.Error()) return;
+Status ChunkWalker(ReaderContext& reader, std::uint64_t end) {
+  DepthGuard depth(reader.state);
+  if (reader.state.depth > kMaxChunkDepth) {
+    return RefuseFile(
+        reader, "chunks are nested deeper than " + std::to_string(kMaxChunkDepth) + " levels");
   }
+  return WalkChunks(reader, end);
 }
 
-void ReadScene(const std::string& path) {
-  readerState.transparencyPending = 0;
-  std::printf("\n\n\n");
-  std::vector<std::uint8_t> bytes = LoadWholeFile(path);
-  if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'M') {
-    EndProgram(kNot3dsText, path + ": not a .3ds file (it does not begin with \"MM\")");
+Status ReadScene(const std::string& path, SceneStore& store, ReaderState& state, Console& console) {
+  state.transparencyPending = 0;
+  console.Write("\n\n\n");
+  std::vector<std::uint8_t> bytes;
+  Status status = LoadWholeFile(path, bytes);
+  if (status.ok() && (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'M')) {
+    status = Status::Error(path + ": not a .3ds file (it does not begin with \"MM\")", kNot3dsText);
   }
+  if (!status.ok()) return status;
 
-  readerState.currentContainerId = 0;
-  readerState.path = path;
-  readerState.depth = 0;
-  readerState.sceneElements = 0;
-  readerState.framesRead = false;
+  state.currentContainerId = 0;
+  state.path = path;
+  state.depth = 0;
+  state.sceneElements = 0;
+  state.framesRead = false;
 
-  sceneStore.Reset();
+  store.Reset();
   ChunkStream stream(std::move(bytes));
+  ReaderContext reader{stream, store, state, console};
   try {
-    ChunkWalker(stream, stream.Size());
-  } catch (const ProgramEnd&) {
-    // A refused file leaves no half-read scene behind.
-    sceneStore.Release();
+    status = ChunkWalker(reader, stream.Size());
+  } catch (...) {
+    store.Release();
     throw;
   }
-  sceneStore.Finish();
-  DropDanglingReferences(sceneStore);
+  if (!status.ok()) {
+    // A refused file leaves no half-read scene behind.
+    store.Release();
+    return status;
+  }
+  store.Finish();
+  DropDanglingReferences(store);
+  return Status::Ok();
 }
+
+}  // namespace converter

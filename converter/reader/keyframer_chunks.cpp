@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "converter/reader/chunk_walker.h"
 #include "converter/reader/reader_state.h"
 
+namespace converter {
+
 namespace {
 
 constexpr std::uint64_t kTrackHeaderBytes = 10;
@@ -26,17 +29,13 @@ constexpr std::uint64_t kKeyHeaderBytes = 6;
 enum class TrackData { Vector, Scalar };
 
 // Room for count keys, as far as the chunk can hold keys of at least keyBytes.
-TrackKey* NewKeyArray(const ChunkStream& stream, std::uint64_t chunkEnd, std::uint16_t& count,
+TrackKey* NewKeyArray(ReaderContext& reader, std::uint64_t chunkEnd, std::uint16_t& count,
                       std::uint64_t keyBytes) {
   count = static_cast<std::uint16_t>(
-      std::min<std::uint64_t>(count, stream.BytesHeld(chunkEnd) / keyBytes));
-  std::unique_ptr<TrackKey[]> keys = MakeArrayOrDie<TrackKey>(count);
+      std::min<std::uint64_t>(count, reader.stream.BytesHeld(chunkEnd) / keyBytes));
+  std::unique_ptr<TrackKey[]> keys = std::make_unique<TrackKey[]>(count);
   TrackKey* first = keys.get();
-  try {
-    sceneStore.keyArrays.push_back(std::move(keys));
-  } catch (const std::bad_alloc&) {
-    EndOutOfMemory();
-  }
+  reader.store.keyArrays.push_back(std::move(keys));
   return first;
 }
 
@@ -68,15 +67,16 @@ bool IsPositionNode(std::uint16_t kind) {
 }
 
 // Position, scale, FOV and roll tracks.
-void ReadVectorTrack(ChunkStream& stream, std::uint64_t chunkEnd, std::vector<KeyTrack>& table,
-                     TrackData data) {
-  if (CurrentNode() == nullptr) return;
+Status ReadVectorTrack(ReaderContext& reader, std::uint64_t chunkEnd, std::vector<KeyTrack>& table,
+                       TrackData data) {
+  ChunkStream& stream = reader.stream;
+  if (CurrentNode(reader) == nullptr) return Status::Ok();
   std::uint16_t looping = 0, count = 0;
-  if (!ReadTrackHeader(stream, looping, count)) return;
-  KeyTrack& track = table[static_cast<std::size_t>(sceneStore.trackNodeCount)];
+  if (!ReadTrackHeader(stream, looping, count)) return Status::Ok();
+  KeyTrack& track = table[static_cast<std::size_t>(reader.store.trackNodeCount)];
   StartTrack(track, looping);
   const std::uint64_t dataBytes = data == TrackData::Vector ? 12 : 4;
-  TrackKey* keys = NewKeyArray(stream, chunkEnd, count, kKeyHeaderBytes + dataBytes);
+  TrackKey* keys = NewKeyArray(reader, chunkEnd, count, kKeyHeaderBytes + dataBytes);
   for (std::uint16_t i = 0; i < count; ++i) {
     TrackKey& key = keys[i];
     const std::int16_t frame = ReadFrame(stream);
@@ -103,6 +103,7 @@ void ReadVectorTrack(ChunkStream& stream, std::uint64_t chunkEnd, std::vector<Ke
     AppendKey(&track, &key, frame);
   }
   SetupKeyTrack(track);
+  return Status::Ok();
 }
 
 // The running angle is a whole number: the fraction is dropped after every key.
@@ -114,35 +115,39 @@ std::int32_t AddWholeAngle(std::int32_t total, float angle) {
   return static_cast<std::int32_t>(std::clamp(sum, kLow, kHigh));
 }
 
-SceneObject* ObjectAt(std::int32_t index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= sceneStore.objects.size()) return nullptr;
-  return sceneStore.objects[static_cast<std::size_t>(index)].get();
+SceneObject* ObjectAt(SceneStore& store, std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= store.objects.size()) return nullptr;
+  return store.objects[static_cast<std::size_t>(index)].get();
 }
 
-// A second node naming a claimed mesh moves a copy of it, as the mesh is now.
-std::int16_t CopyObject(const SceneObject& source, const char* nodeName) {
-  const std::int32_t index = NextObjectIndex();
+// A second node naming a claimed mesh moves a copy of it, as the mesh is now; copy
+// gets its index.
+Status CopyObject(ReaderContext& reader, const SceneObject& source, const char* nodeName,
+                  std::int16_t& copyIndex) {
+  std::int32_t index = 0;
+  if (Status next = NextObjectIndex(reader, index); !next.ok()) return next;
   const std::size_t vertexCount = std::min<std::size_t>(
       static_cast<std::size_t>(std::max(source.vertexCount, 0)), source.vertices.size());
   const std::size_t faceCount =
       std::min<std::size_t>({source.faceCount, source.faces.size(), source.faceMaterials.size()});
-  TakeSceneElements(vertexCount + faceCount);
-  std::unique_ptr<SceneObject> copy = MakeOrDie<SceneObject>();
+  if (Status taken = TakeSceneElements(reader, vertexCount + faceCount); !taken.ok()) return taken;
+  auto copy = std::make_unique<SceneObject>();
   // The node name is already cut to what an object name holds.
   std::memcpy(copy->name, nodeName, strnlen(nodeName, kObjectNameSize - 1));
   copy->claimed = 1;
   copy->morphRole = kMorphOrdinary;
   copy->vertexCount = static_cast<std::int32_t>(vertexCount);
   copy->faceCount = static_cast<std::uint32_t>(faceCount);
-  ResizeOrDie(copy->vertices, vertexCount);
-  ResizeOrDie(copy->faces, faceCount);
-  ResizeOrDie(copy->faceMaterials, faceCount);
+  copy->vertices.resize(vertexCount);
+  copy->faces.resize(faceCount);
+  copy->faceMaterials.resize(faceCount);
   std::copy_n(source.vertices.begin(), vertexCount, copy->vertices.begin());
   std::copy_n(source.faces.begin(), faceCount, copy->faces.begin());
   std::copy_n(source.faceMaterials.begin(), faceCount, copy->faceMaterials.begin());
-  sceneStore.objects[static_cast<std::size_t>(index)] = std::move(copy);
-  sceneStore.objectCount = index;
-  return static_cast<std::int16_t>(index);
+  reader.store.objects[static_cast<std::size_t>(index)] = std::move(copy);
+  reader.store.objectCount = index;
+  copyIndex = static_cast<std::int16_t>(index);
+  return Status::Ok();
 }
 
 }  // namespace
@@ -180,53 +185,62 @@ void AppendKey(KeyTrack* track, TrackKey* key, std::int16_t frame) {
   track->lastKey = key;
 }
 
-void ReadFrames(ChunkStream& stream, std::uint64_t) {
-  readerState.framesRead = true;
-  stream.ReadU32(sceneStore.firstFrame);
-  stream.ReadU32(sceneStore.lastFrame);
+Status ReadFrames(ReaderContext& reader, std::uint64_t) {
+  reader.state.framesRead = true;
+  reader.stream.ReadU32(reader.store.firstFrame);
+  reader.stream.ReadU32(reader.store.lastFrame);
+  return Status::Ok();
 }
 
-void ReadTrackObjectName(ChunkStream& stream, std::uint64_t) {
-  ReadName(stream, readerState.nameBuffer, kNameBufferSize);
+Status ReadTrackObjectName(ReaderContext& reader, std::uint64_t) {
+  ChunkStream& stream = reader.stream;
+  SceneStore& store = reader.store;
+  const char* name = reader.state.nameBuffer;
+  ReadName(stream, reader.state.nameBuffer, kNameBufferSize);
   std::uint16_t flags[2];
   std::uint16_t parent = 0;
-  if (stream.Read(flags, sizeof flags) != sizeof flags || !stream.ReadU16(parent)) return;
-
-  const std::int32_t index = sceneStore.trackNodeCount + 1;
-  if (!sceneStore.ReserveTrackNode(index)) {
-    RefuseFile("more than " + std::to_string(kMaxTrackNodes) + " keyframer nodes");
+  if (stream.Read(flags, sizeof flags) != sizeof flags || !stream.ReadU16(parent)) {
+    return Status::Ok();
   }
-  sceneStore.trackNodeCount = index;
-  const std::uint16_t kind = readerState.currentContainerId;
+
+  const std::int32_t index = store.trackNodeCount + 1;
+  if (!store.ReserveTrackNode(index)) {
+    return RefuseFile(reader, "more than " + std::to_string(kMaxTrackNodes) + " keyframer nodes");
+  }
+  store.trackNodeCount = index;
+  const std::uint16_t kind = reader.state.currentContainerId;
   std::int16_t object = -1;
   if (kind == kNodeObject) {
     // Claims every unclaimed mesh of that name up to the first claimed one, which
     // is copied instead.
-    for (std::int32_t i = 0; i <= sceneStore.objectCount; ++i) {
-      SceneObject* candidate = ObjectAt(i);
-      if (candidate == nullptr || !MatchesObjectName(*candidate, readerState.nameBuffer)) continue;
+    for (std::int32_t i = 0; i <= store.objectCount; ++i) {
+      SceneObject* candidate = ObjectAt(store, i);
+      if (candidate == nullptr || !MatchesObjectName(*candidate, name)) continue;
       if (candidate->claimed == 0) {
         candidate->claimed = 1;
         object = static_cast<std::int16_t>(i);
       } else {
-        object = CopyObject(*candidate, readerState.nameBuffer);
+        if (Status copied = CopyObject(reader, *candidate, name, object); !copied.ok()) {
+          return copied;
+        }
         break;
       }
     }
   }
-  TrackNode& node = sceneStore.trackNodes[static_cast<std::size_t>(index)];
+  TrackNode& node = store.trackNodes[static_cast<std::size_t>(index)];
   node.kind = kind;
   node.parent = parent;
   node.object = object;
+  return Status::Ok();
 }
 
-void ReadPivot(ChunkStream& stream, std::uint64_t) {
+Status ReadPivot(ReaderContext& reader, std::uint64_t) {
   float pivot[3];
-  if (stream.Read(pivot, sizeof pivot) != sizeof pivot) return;
-  const TrackNode* node = CurrentNode();
-  if (node == nullptr || node->kind != kNodeObject) return;
-  SceneObject* object = ObjectAt(node->object);
-  if (object == nullptr) return;
+  if (reader.stream.Read(pivot, sizeof pivot) != sizeof pivot) return Status::Ok();
+  const TrackNode* node = CurrentNode(reader);
+  if (node == nullptr || node->kind != kNodeObject) return Status::Ok();
+  SceneObject* object = ObjectAt(reader.store, node->object);
+  if (object == nullptr) return Status::Ok();
   const std::size_t count = std::min<std::size_t>(
       static_cast<std::size_t>(std::max(object->vertexCount, 0)), object->vertices.size());
   for (std::size_t i = 0; i < count; ++i) {
@@ -235,36 +249,40 @@ void ReadPivot(ChunkStream& stream, std::uint64_t) {
     local[1] -= pivot[2];
     local[2] -= pivot[1];
   }
+  return Status::Ok();
 }
 
-void ReadPositionKeys(ChunkStream& stream, std::uint64_t chunkEnd) {
+Status ReadPositionKeys(ReaderContext& reader, std::uint64_t chunkEnd) {
   // Target nodes keep their positions apart from the node that looks at them.
-  std::vector<KeyTrack>& table = IsPositionNode(readerState.currentContainerId)
-                                     ? sceneStore.positionTracks
-                                     : sceneStore.targetTracks;
-  ReadVectorTrack(stream, chunkEnd, table, TrackData::Vector);
+  std::vector<KeyTrack>& table = IsPositionNode(reader.state.currentContainerId)
+                                     ? reader.store.positionTracks
+                                     : reader.store.targetTracks;
+  return ReadVectorTrack(reader, chunkEnd, table, TrackData::Vector);
 }
 
-void ReadScaleKeys(ChunkStream& stream, std::uint64_t chunkEnd) {
-  ReadVectorTrack(stream, chunkEnd, sceneStore.scaleTracks, TrackData::Vector);
+Status ReadScaleKeys(ReaderContext& reader, std::uint64_t chunkEnd) {
+  return ReadVectorTrack(reader, chunkEnd, reader.store.scaleTracks, TrackData::Vector);
 }
 
-void ReadFovTrack(ChunkStream& stream, std::uint64_t chunkEnd) {
-  ReadVectorTrack(stream, chunkEnd, sceneStore.fovTracks, TrackData::Scalar);
+Status ReadFovTrack(ReaderContext& reader, std::uint64_t chunkEnd) {
+  return ReadVectorTrack(reader, chunkEnd, reader.store.fovTracks, TrackData::Scalar);
 }
 
-void ReadRollTrack(ChunkStream& stream, std::uint64_t chunkEnd) {
-  ReadVectorTrack(stream, chunkEnd, sceneStore.rollTracks, TrackData::Scalar);
+Status ReadRollTrack(ReaderContext& reader, std::uint64_t chunkEnd) {
+  return ReadVectorTrack(reader, chunkEnd, reader.store.rollTracks, TrackData::Scalar);
 }
 
-void ReadRotationKeys(ChunkStream& stream, std::uint64_t chunkEnd) {
-  if (CurrentNode() == nullptr) return;
+Status ReadRotationKeys(ReaderContext& reader, std::uint64_t chunkEnd) {
+  ChunkStream& stream = reader.stream;
+  Quat& accumulator = reader.state.rotationAccumulator;
+  if (CurrentNode(reader) == nullptr) return Status::Ok();
   std::uint16_t looping = 0, count = 0;
-  if (!ReadTrackHeader(stream, looping, count)) return;
-  KeyTrack& track = sceneStore.rotationTracks[static_cast<std::size_t>(sceneStore.trackNodeCount)];
+  if (!ReadTrackHeader(stream, looping, count)) return Status::Ok();
+  KeyTrack& track =
+      reader.store.rotationTracks[static_cast<std::size_t>(reader.store.trackNodeCount)];
   StartTrack(track, looping);
-  TrackKey* keys = NewKeyArray(stream, chunkEnd, count, kKeyHeaderBytes + 16);
-  QuatIdentity(readerState.rotationAccumulator);
+  TrackKey* keys = NewKeyArray(reader, chunkEnd, count, kKeyHeaderBytes + 16);
+  QuatIdentity(accumulator);
   std::int32_t total = 0;
   for (std::uint16_t i = 0; i < count; ++i) {
     TrackKey& key = keys[i];
@@ -287,54 +305,63 @@ void ReadRotationKeys(ChunkStream& stream, std::uint64_t chunkEnd) {
     key.value[3] = running.z;
     // Each key turns on from the previous one: its rotation goes on the left.
     QuatSwapYZ(q);
-    QuatMultiply(q, readerState.rotationAccumulator, readerState.rotationAccumulator);
-    QuatCopy(readerState.rotationAccumulator, key.rotation);
+    QuatMultiply(q, accumulator, accumulator);
+    QuatCopy(accumulator, key.rotation);
     AppendKey(&track, &key, frame);
   }
   SetupRotationTrack(track);
+  return Status::Ok();
 }
 
-void ReadMorphKeys(ChunkStream& stream, std::uint64_t chunkEnd) {
-  const TrackNode* node = CurrentNode();
-  if (node == nullptr) return;
+Status ReadMorphKeys(ReaderContext& reader, std::uint64_t chunkEnd) {
+  ChunkStream& stream = reader.stream;
+  SceneStore& store = reader.store;
+  const char* name = reader.state.nameBuffer;
+  const TrackNode* node = CurrentNode(reader);
+  if (node == nullptr) return Status::Ok();
   std::uint16_t looping = 0, count = 0;
-  if (!ReadTrackHeader(stream, looping, count)) return;
-  KeyTrack& track = sceneStore.morphTracks[static_cast<std::size_t>(sceneStore.trackNodeCount)];
+  if (!ReadTrackHeader(stream, looping, count)) return Status::Ok();
+  KeyTrack& track = store.morphTracks[static_cast<std::size_t>(store.trackNodeCount)];
   StartTrack(track, looping);
   // The shortest target name is its terminating 0 byte.
-  TrackKey* keys = NewKeyArray(stream, chunkEnd, count, kKeyHeaderBytes + 1);
+  TrackKey* keys = NewKeyArray(reader, chunkEnd, count, kKeyHeaderBytes + 1);
   for (std::uint16_t i = 0; i < count; ++i) {
     TrackKey& key = keys[i];
     const std::int16_t frame = ReadFrame(stream);
     ReadKeyHeader(stream, key);
-    ReadName(stream, readerState.nameBuffer, kNameBufferSize);
+    ReadName(stream, reader.state.nameBuffer, kNameBufferSize);
     // A name that matches no object leaves the key pointing at none.
     key.morphObject = kNoObject;
-    for (std::int32_t j = 0; j <= sceneStore.objectCount; ++j) {
-      SceneObject* object = ObjectAt(j);
-      if (object == nullptr || !MatchesObjectName(*object, readerState.nameBuffer)) continue;
+    for (std::int32_t j = 0; j <= store.objectCount; ++j) {
+      SceneObject* object = ObjectAt(store, j);
+      if (object == nullptr || !MatchesObjectName(*object, name)) continue;
       key.morphObject = static_cast<std::uint16_t>(j);
       object->morphRole = j == node->object ? kMorphBase : kMorphTarget;
     }
     AppendKey(&track, &key, frame);
   }
   SetupKeyTrack(track);
+  return Status::Ok();
 }
 
-void ReadHideKeys(ChunkStream& stream, std::uint64_t chunkEnd) {
-  if (CurrentNode() == nullptr) return;
+Status ReadHideKeys(ReaderContext& reader, std::uint64_t chunkEnd) {
+  ChunkStream& stream = reader.stream;
+  if (CurrentNode(reader) == nullptr) return Status::Ok();
   std::uint16_t word = 0, count = 0;
   for (int i = 0; i < 5; ++i) {
-    if (!stream.ReadU16(word)) return;
+    if (!stream.ReadU16(word)) return Status::Ok();
   }
-  if (!stream.ReadU16(count) || !stream.ReadU16(word)) return;
-  KeyTrack& track = sceneStore.hideTracks[static_cast<std::size_t>(sceneStore.trackNodeCount)];
+  if (!stream.ReadU16(count) || !stream.ReadU16(word)) return Status::Ok();
+  KeyTrack& track = reader.store.hideTracks[static_cast<std::size_t>(reader.store.trackNodeCount)];
   StartTrack(track, 0);
   // Frame and spline flags; values the flags announce are not read.
-  TrackKey* keys = NewKeyArray(stream, chunkEnd, count, kKeyHeaderBytes);
+  TrackKey* keys = NewKeyArray(reader, chunkEnd, count, kKeyHeaderBytes);
   for (std::uint16_t i = 0; i < count; ++i) {
     std::uint16_t frame = 0, high = 0, flags = 0;
     if (!stream.ReadU16(frame) || !stream.ReadU16(high) || !stream.ReadU16(flags)) break;
     AppendKey(&track, &keys[i], static_cast<std::int16_t>(frame));
   }
+  return Status::Ok();
 }
+
+}  // namespace converter

@@ -2,7 +2,6 @@
 // occur in many places; they store only where the container entered last (and,
 // for the WORD chunk, an open Transparency container) gives them a meaning.
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -10,6 +9,8 @@
 #include "converter/reader/chunk_ids.h"
 #include "converter/reader/chunk_walker.h"
 #include "converter/reader/reader_state.h"
+
+namespace converter {
 
 namespace {
 
@@ -22,52 +23,63 @@ void CopyName(char* field, std::size_t fieldSize, const char* name) {
 
 }  // namespace
 
-void ReadMaterialName(ChunkStream& stream, std::uint64_t) {
-  ReadName(stream, readerState.nameBuffer, kNameBufferSize);
-  const std::int32_t index = sceneStore.materialCount + 1;
-  if (!sceneStore.ReserveMaterial(index)) {
-    RefuseFile("more than " + std::to_string(kMaxMaterials) + " materials");
+Status ReadMaterialName(ReaderContext& reader, std::uint64_t) {
+  ReaderState& state = reader.state;
+  SceneStore& store = reader.store;
+  ReadName(reader.stream, state.nameBuffer, kNameBufferSize);
+  const std::int32_t index = store.materialCount + 1;
+  if (!store.ReserveMaterial(index)) {
+    return RefuseFile(reader, "more than " + std::to_string(kMaxMaterials) + " materials");
   }
-  sceneStore.materialCount = index;
-  SceneMaterial& material = sceneStore.materials[static_cast<std::size_t>(index)];
-  CopyName(material.name, kMaterialNameSize, readerState.nameBuffer);
-  std::printf("    Reading Material block: %s\n", material.name);
+  store.materialCount = index;
+  SceneMaterial& material = store.materials[static_cast<std::size_t>(index)];
+  CopyName(material.name, kMaterialNameSize, state.nameBuffer);
+  reader.console.Print("    Reading Material block: %s\n", material.name);
+  return Status::Ok();
 }
 
-void ReadRgbByte(ChunkStream& stream, std::uint64_t) {
+Status ReadRgbByte(ReaderContext& reader, std::uint64_t) {
   std::uint8_t rgb[3];
-  if (stream.Read(rgb, sizeof rgb) != sizeof rgb) return;
-  if (readerState.currentContainerId != chunk_id::kDiffuseColor) return;
-  SceneMaterial* material = CurrentMaterial();
-  if (material == nullptr) return;
+  if (reader.stream.Read(rgb, sizeof rgb) != sizeof rgb) return Status::Ok();
+  if (reader.state.currentContainerId != chunk_id::kDiffuseColor) return Status::Ok();
+  SceneMaterial* material = CurrentMaterial(reader);
+  if (material == nullptr) return Status::Ok();
   for (int i = 0; i < 3; ++i) material->diffuse[i] = rgb[i];
+  return Status::Ok();
 }
 
-void ReadRgbFloat(ChunkStream& stream, std::uint64_t) {
+Status ReadRgbFloat(ReaderContext& reader, std::uint64_t) {
   float rgb[3];
-  if (stream.Read(rgb, sizeof rgb) != sizeof rgb) return;
-  if (readerState.currentContainerId == chunk_id::kSpecularColor)
-    std::printf("YEAH!!!!!!!!!!!!!!!!1\n");
+  if (reader.stream.Read(rgb, sizeof rgb) != sizeof rgb) return Status::Ok();
+  if (reader.state.currentContainerId == chunk_id::kSpecularColor) {
+    reader.console.Write("YEAH!!!!!!!!!!!!!!!!1\n");
+  }
+  return Status::Ok();
 }
 
-void ReadWord(ChunkStream& stream, std::uint64_t) {
+Status ReadWord(ReaderContext& reader, std::uint64_t) {
   std::uint16_t value = 0;
-  if (!stream.ReadU16(value)) return;
-  SceneMaterial* material = CurrentMaterial();
-  if (readerState.transparencyPending != 0 && material != nullptr) {
+  if (!reader.stream.ReadU16(value)) return Status::Ok();
+  SceneMaterial* material = CurrentMaterial(reader);
+  if (reader.state.transparencyPending != 0 && material != nullptr) {
     if (value != 0) {
-      std::printf("          The transparency is: %u%%\n", static_cast<unsigned>(value));
+      reader.console.Print("          The transparency is: %u%%\n", static_cast<unsigned>(value));
     }
     material->transparency = value;
   }
-  readerState.transparencyPending = 0;
+  reader.state.transparencyPending = 0;
+  return Status::Ok();
 }
 
-void ReadMapFilename(ChunkStream& stream, std::uint64_t) {
-  ReadName(stream, readerState.nameBuffer, kNameBufferSize);
-  if (readerState.currentContainerId != chunk_id::kTextureMap) return;
-  SceneMaterial* material = CurrentMaterial();
-  if (material == nullptr) return;
-  CopyName(material->textureFile, kTextureFileSize, readerState.nameBuffer);
-  std::printf("        which uses %s file\n", readerState.nameBuffer);
+Status ReadMapFilename(ReaderContext& reader, std::uint64_t) {
+  ReaderState& state = reader.state;
+  ReadName(reader.stream, state.nameBuffer, kNameBufferSize);
+  if (state.currentContainerId != chunk_id::kTextureMap) return Status::Ok();
+  SceneMaterial* material = CurrentMaterial(reader);
+  if (material == nullptr) return Status::Ok();
+  CopyName(material->textureFile, kTextureFileSize, state.nameBuffer);
+  reader.console.Print("        which uses %s file\n", state.nameBuffer);
+  return Status::Ok();
 }
+
+}  // namespace converter

@@ -2,13 +2,15 @@
 // meshes, and the light and camera blocks that give an object slot back.
 
 #include <algorithm>
-#include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "converter/math/matrix.h"
 #include "converter/reader/chunk_handlers.h"
 #include "converter/reader/chunk_walker.h"
 #include "converter/reader/reader_state.h"
+
+namespace converter {
 
 namespace {
 
@@ -27,26 +29,27 @@ std::uint32_t RecordsHeld(const ChunkStream& stream, std::uint64_t chunkEnd, std
 
 }  // namespace
 
-void ReadObjectBlock(ChunkStream& stream, std::uint64_t chunkEnd) {
-  const std::int32_t index = NextObjectIndex();
-  std::unique_ptr<SceneObject> object = MakeOrDie<SceneObject>();
-  ReadName(stream, object->name, kObjectNameSize);
-  std::printf("Reading Object Block(%u) %s\n", static_cast<unsigned>(index), object->name);
+Status ReadObjectBlock(ReaderContext& reader, std::uint64_t chunkEnd) {
+  std::int32_t index = 0;
+  if (Status next = NextObjectIndex(reader, index); !next.ok()) return next;
+  auto object = std::make_unique<SceneObject>();
+  ReadName(reader.stream, object->name, kObjectNameSize);
+  reader.console.Print("Reading Object Block(%u) %s\n", static_cast<unsigned>(index), object->name);
   // The slot may still hold an object that a light or hierarchy gave back.
-  sceneStore.objects[static_cast<std::size_t>(index)] = std::move(object);
-  sceneStore.objectCount = index;
-  ChunkWalker(stream, chunkEnd);
+  reader.store.objects[static_cast<std::size_t>(index)] = std::move(object);
+  reader.store.objectCount = index;
+  return ChunkWalker(reader, chunkEnd);
 }
 
-void ReadVertexList(ChunkStream& stream, std::uint64_t chunkEnd) {
-  SceneObject* object = CurrentObject();
-  if (object == nullptr) return;
+Status ReadVertexList(ReaderContext& reader, std::uint64_t chunkEnd) {
+  ChunkStream& stream = reader.stream;
+  SceneObject* object = CurrentObject(reader);
+  if (object == nullptr) return Status::Ok();
   std::uint16_t count = 0;
   stream.ReadU16(count);
   const std::uint32_t held = RecordsHeld(stream, chunkEnd, count, kVertexBytes);
-  TakeSceneElements(held + 1);
-  std::vector<SceneVertex> vertices;
-  ResizeOrDie(vertices, held + 1);
+  if (Status taken = TakeSceneElements(reader, held + 1); !taken.ok()) return taken;
+  std::vector<SceneVertex> vertices(held + 1);
   for (std::uint32_t i = 0; i < held; ++i) {
     float p[3] = {};
     stream.Read(p, sizeof p);
@@ -58,19 +61,19 @@ void ReadVertexList(ChunkStream& stream, std::uint64_t chunkEnd) {
   }
   object->vertexCount = static_cast<std::int32_t>(held);
   object->vertices = std::move(vertices);
+  return Status::Ok();
 }
 
-void ReadFaceList(ChunkStream& stream, std::uint64_t chunkEnd) {
-  SceneObject* object = CurrentObject();
-  if (object == nullptr) return;
+Status ReadFaceList(ReaderContext& reader, std::uint64_t chunkEnd) {
+  ChunkStream& stream = reader.stream;
+  SceneObject* object = CurrentObject(reader);
+  if (object == nullptr) return Status::Ok();
   std::uint16_t count = 0;
   stream.ReadU16(count);
   const std::uint32_t held = RecordsHeld(stream, chunkEnd, count, kFaceBytes);
-  TakeSceneElements(held + 1);
-  std::vector<SceneFace> faces;
-  std::vector<std::int16_t> faceMaterials;
-  ResizeOrDie(faces, held + 1);
-  ResizeOrDie(faceMaterials, held + 1);
+  if (Status taken = TakeSceneElements(reader, held + 1); !taken.ok()) return taken;
+  std::vector<SceneFace> faces(held + 1);
+  std::vector<std::int16_t> faceMaterials(held + 1);
   for (std::uint32_t i = 0; i < held; ++i) {
     std::uint16_t corner[4] = {};  // first, second, third, flags
     stream.Read(corner, sizeof corner);
@@ -92,20 +95,23 @@ void ReadFaceList(ChunkStream& stream, std::uint64_t chunkEnd) {
   object->faceCount = held;
   object->faces = std::move(faces);
   object->faceMaterials = std::move(faceMaterials);
-  ChunkWalker(stream, chunkEnd);
+  return ChunkWalker(reader, chunkEnd);
 }
 
-void ReadFaceMaterial(ChunkStream& stream, std::uint64_t) {
+Status ReadFaceMaterial(ReaderContext& reader, std::uint64_t) {
+  ChunkStream& stream = reader.stream;
   // Faces keep no material: the name and the face numbers are stepped over.
-  ReadName(stream, readerState.nameBuffer, kNameBufferSize);
+  ReadName(stream, reader.state.nameBuffer, kNameBufferSize);
   std::uint16_t count = 0;
   stream.ReadU16(count);
   stream.Seek(stream.Tell() + 2 * static_cast<std::uint64_t>(count));
+  return Status::Ok();
 }
 
-void ReadMappingList(ChunkStream& stream, std::uint64_t chunkEnd) {
-  SceneObject* object = CurrentObject();
-  if (object == nullptr) return;
+Status ReadMappingList(ReaderContext& reader, std::uint64_t chunkEnd) {
+  ChunkStream& stream = reader.stream;
+  SceneObject* object = CurrentObject(reader);
+  if (object == nullptr) return Status::Ok();
   std::uint16_t count = 0;
   stream.ReadU16(count);
   // Coordinates past the object's vertex array (or before any vertex list) are dropped.
@@ -116,9 +122,11 @@ void ReadMappingList(ChunkStream& stream, std::uint64_t chunkEnd) {
     stream.ReadFloat(object->vertices[i].u);
     stream.ReadFloat(object->vertices[i].v);
   }
+  return Status::Ok();
 }
 
-void ReadLocalAxes(ChunkStream& stream, std::uint64_t) {
+Status ReadLocalAxes(ReaderContext& reader, std::uint64_t) {
+  ChunkStream& stream = reader.stream;
   Matrix3x4 m;
   MatrixIdentity(m);
   for (int row = 0; row < 3; ++row) {
@@ -130,8 +138,8 @@ void ReadLocalAxes(ChunkStream& stream, std::uint64_t) {
   // A zero axis leaves the identity: the vertices are then only moved by the origin.
   (void)MatrixInvertAxes(m, m);
 
-  SceneObject* object = CurrentObject();
-  if (object == nullptr) return;
+  SceneObject* object = CurrentObject(reader);
+  if (object == nullptr) return Status::Ok();
   const std::size_t count = std::min<std::size_t>(
       static_cast<std::size_t>(std::max(object->vertexCount, 0)), object->vertices.size());
   for (std::size_t i = 0; i < count; ++i) {
@@ -142,19 +150,24 @@ void ReadLocalAxes(ChunkStream& stream, std::uint64_t) {
     local[1] = p.y;
     local[2] = p.z;
   }
+  return Status::Ok();
 }
 
-void ReadLight(ChunkStream& stream, std::uint64_t chunkEnd) {
+Status ReadLight(ReaderContext& reader, std::uint64_t chunkEnd) {
   float position[3];
-  if (stream.Read(position, sizeof position) != sizeof position) return;
-  GiveUpCurrentObject();
-  ChunkWalker(stream, chunkEnd);
+  if (reader.stream.Read(position, sizeof position) != sizeof position) return Status::Ok();
+  GiveUpCurrentObject(reader);
+  return ChunkWalker(reader, chunkEnd);
 }
 
-void ReadCamera(ChunkStream& stream, std::uint64_t) {
+Status ReadCamera(ReaderContext& reader, std::uint64_t) {
   std::uint8_t camera[kCameraBytes];
-  stream.Read(camera, sizeof camera);
-  if (sceneStore.objectCount < 0) return;
-  sceneStore.objects[static_cast<std::size_t>(sceneStore.objectCount)].reset();
-  GiveUpCurrentObject();
+  reader.stream.Read(camera, sizeof camera);
+  SceneStore& store = reader.store;
+  if (store.objectCount < 0) return Status::Ok();
+  store.objects[static_cast<std::size_t>(store.objectCount)].reset();
+  GiveUpCurrentObject(reader);
+  return Status::Ok();
 }
+
+}  // namespace converter

@@ -2,6 +2,18 @@
 
 #include <string>
 
-// Reads a .3ds file into sceneStore. A file that cannot be opened, is not a .3ds
-// file or exceeds the reader's limits ends the program (EndProgram).
-void ReadScene(const std::string& path);
+#include "common/console.h"
+#include "common/status.h"
+
+namespace converter {
+
+struct SceneStore;
+struct ReaderState;
+
+// Reads a .3ds file into store, writing the reader's lines to console. A file that
+// cannot be opened, is not a .3ds file or exceeds the reader's limits is a failure
+// (with the console lines of the case, if any). Running out of memory throws
+// std::bad_alloc. Either way the store is left without a scene.
+Status ReadScene(const std::string& path, SceneStore& store, ReaderState& state, Console& console);
+
+}  // namespace converter

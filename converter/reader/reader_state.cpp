@@ -2,49 +2,55 @@
 
 #include <string>
 
-#include "common/program_end.h"
 #include "converter/reader/chunk_handlers.h"
 #include "converter/reader/scene_store.h"
 
-ReaderState readerState;
+namespace converter {
 
-void RefuseFile(const std::string& problem) {
-  EndProgram("", readerState.path + ": " + problem);
+Status RefuseFile(const ReaderContext& reader, const std::string& problem) {
+  return Status::Error(reader.state.path + ": " + problem);
 }
 
-SceneObject* CurrentObject() {
-  const std::int32_t index = sceneStore.objectCount;
-  if (index < 0 || static_cast<std::size_t>(index) >= sceneStore.objects.size()) return nullptr;
-  return sceneStore.objects[static_cast<std::size_t>(index)].get();
+SceneObject* CurrentObject(ReaderContext& reader) {
+  SceneStore& store = reader.store;
+  const std::int32_t index = store.objectCount;
+  if (index < 0 || static_cast<std::size_t>(index) >= store.objects.size()) return nullptr;
+  return store.objects[static_cast<std::size_t>(index)].get();
 }
 
-SceneMaterial* CurrentMaterial() {
-  const std::int32_t index = sceneStore.materialCount;
-  if (index < 0 || static_cast<std::size_t>(index) >= sceneStore.materials.size()) return nullptr;
-  return &sceneStore.materials[static_cast<std::size_t>(index)];
+SceneMaterial* CurrentMaterial(ReaderContext& reader) {
+  SceneStore& store = reader.store;
+  const std::int32_t index = store.materialCount;
+  if (index < 0 || static_cast<std::size_t>(index) >= store.materials.size()) return nullptr;
+  return &store.materials[static_cast<std::size_t>(index)];
 }
 
-TrackNode* CurrentNode() {
-  const std::int32_t index = sceneStore.trackNodeCount;
-  if (index < 0 || static_cast<std::size_t>(index) >= sceneStore.trackNodes.size()) return nullptr;
-  return &sceneStore.trackNodes[static_cast<std::size_t>(index)];
+TrackNode* CurrentNode(ReaderContext& reader) {
+  SceneStore& store = reader.store;
+  const std::int32_t index = store.trackNodeCount;
+  if (index < 0 || static_cast<std::size_t>(index) >= store.trackNodes.size()) return nullptr;
+  return &store.trackNodes[static_cast<std::size_t>(index)];
 }
 
-std::int32_t NextObjectIndex() {
-  const std::int32_t index = sceneStore.objectCount + 1;
-  if (!sceneStore.ReserveObject(index)) {
-    RefuseFile("more than " + std::to_string(kMaxSceneObjects) + " objects");
+Status NextObjectIndex(ReaderContext& reader, std::int32_t& index) {
+  index = reader.store.objectCount + 1;
+  if (!reader.store.ReserveObject(index)) {
+    return RefuseFile(reader, "more than " + std::to_string(kMaxSceneObjects) + " objects");
   }
-  return index;
+  return Status::Ok();
 }
 
-void GiveUpCurrentObject() {
-  if (sceneStore.objectCount >= 0) --sceneStore.objectCount;
+void GiveUpCurrentObject(ReaderContext& reader) {
+  if (reader.store.objectCount >= 0) --reader.store.objectCount;
 }
 
-void TakeSceneElements(std::uint64_t count) {
-  readerState.sceneElements += count;
-  if (readerState.sceneElements > kMaxSceneElements) {
-    RefuseFile("more than " + std::to_string(kMaxSceneElements) + " vertices and faces");
+Status TakeSceneElements(ReaderContext& reader, std::uint64_t count) {
+  reader.state.sceneElements += count;
+  if (reader.state.sceneElements > kMaxSceneElements) {
+    return RefuseFile(reader,
+                      "more than " + std::to_string(kMaxSceneElements) + " vertices and faces");
   }
+  return Status::Ok();
 }
+
+}  // namespace converter

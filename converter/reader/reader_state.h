@@ -5,14 +5,17 @@
 
 #include "converter/math/quat.h"
 
+namespace converter {
+
 constexpr int kNameBufferSize = 100;
 
 // Bounds of one read, far above what real files need; a file beyond them is refused.
 constexpr int kMaxChunkDepth = 64;                     // nested chunk walks
 constexpr std::uint64_t kMaxSceneElements = 1u << 22;  // vertices and faces of all objects
 
-// The reader's state for one read, beside the scene store. One program-wide
-// instance, readerState.
+// The reader's state, beside the scene store; the conversion that owns the store
+// owns it too. A read sets what it needs at its start: the name buffer and the
+// rotation accumulator are always written before they are read.
 struct ReaderState {
   // Id of the container the walker entered last; not restored when it ends.
   std::uint16_t currentContainerId = 0;
@@ -32,4 +35,4 @@ struct ReaderState {
   bool framesRead = false;
 };
 
-extern ReaderState readerState;
+}  // namespace converter

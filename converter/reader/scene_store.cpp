@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <string>
 
-#include "common/program_end.h"
-
-SceneStore sceneStore;
+namespace converter {
 
 namespace {
 
@@ -19,8 +15,8 @@ bool Reserve(std::vector<T>& table, std::int32_t index, int limit) {
   if (index < 0 || index >= limit) return false;
   const std::size_t needed = static_cast<std::size_t>(index) + 1;
   if (table.size() < needed) {
-    ResizeOrDie(table, std::min<std::size_t>(std::max(needed, table.size() * 2),
-                                             static_cast<std::size_t>(limit)));
+    table.resize(
+        std::min<std::size_t>(std::max(needed, table.size() * 2), static_cast<std::size_t>(limit)));
   }
   return true;
 }
@@ -39,7 +35,7 @@ void EmptyTracks(SceneStore& store) {
 // New tracks start empty.
 void SizeTracks(SceneStore& store, std::size_t size) {
   for (std::vector<KeyTrack>* tracks : TrackTables(store)) {
-    if (tracks->size() < size) ResizeOrDie(*tracks, size);
+    if (tracks->size() < size) tracks->resize(size);
   }
 }
 
@@ -50,9 +46,9 @@ void SceneStore::Reset() {
   // records that its own counts no longer reach.
   for (std::unique_ptr<SceneObject>& object : objects) object.reset();
   keyArrays.clear();
-  if (objects.size() < kSceneObjectCapacity) ResizeOrDie(objects, kSceneObjectCapacity);
-  if (materials.size() < kMaterialCapacity) ResizeOrDie(materials, kMaterialCapacity);
-  if (trackNodes.size() < kTrackNodeCapacity) ResizeOrDie(trackNodes, kTrackNodeCapacity);
+  if (objects.size() < kSceneObjectCapacity) objects.resize(kSceneObjectCapacity);
+  if (materials.size() < kMaterialCapacity) materials.resize(kMaterialCapacity);
+  if (trackNodes.size() < kTrackNodeCapacity) trackNodes.resize(kTrackNodeCapacity);
   SizeTracks(*this, trackNodes.size());
   EmptyTracks(*this);
   for (SceneMaterial& material : materials) material.transparency = 0;
@@ -92,12 +88,4 @@ bool SceneStore::ReserveTrackNode(std::int32_t index) {
   return true;
 }
 
-void EndOutOfMemory() {
-  EndProgram("Not enough memory, bazzeg!\n", "out of memory");
-}
-
-void* AllocOrDie(std::size_t byteCount) {
-  void* block = std::malloc(byteCount == 0 ? 1 : byteCount);
-  if (block == nullptr) EndOutOfMemory();
-  return block;
-}
+}  // namespace converter

@@ -3,15 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
-#include <stdexcept>
-#include <utility>
 #include <vector>
 
 #include "common/engine_records.h"
 #include "converter/math/key_track.h"
 #include "converter/math/matrix.h"
 #include "converter/reader/chunk_ids.h"
+
+namespace converter {
 
 // Capacities of the original data model. Real files exceed them, so the tables
 // grow past them up to what the store's 16-bit indices can address.
@@ -84,8 +83,11 @@ constexpr std::uint16_t kNodeOmniLight = chunk_id::kPointlightTrack;
 constexpr std::uint16_t kNodeLightTarget = chunk_id::kPointlightTargetTrack;
 constexpr std::uint16_t kNodeSpotLight = chunk_id::kSpotlightTrack;
 
-// The in-memory scene of the converter. One program-wide instance, sceneStore.
-// During a read the three counts hold the index of the entry being filled (-1
+// The in-memory scene of the converter, owned by the conversion that reads it.
+// A store lives across the loads of one dialog: a read replaces what the earlier
+// read left except the frame range (kept when the file has no Frames chunk) and
+// the material slots' names and colours, which the next read overwrites as far as
+// it reaches. During a read the three counts hold the index of the entry being filled (-1
 // before the first); Finish turns them into counts.
 struct SceneStore {
   std::vector<std::unique_ptr<SceneObject>> objects;
@@ -98,12 +100,13 @@ struct SceneStore {
   std::vector<KeyTrack> positionTracks, targetTracks, rotationTracks, scaleTracks, fovTracks,
       rollTracks, morphTracks, hideTracks;
   std::vector<std::unique_ptr<TrackKey[]>> keyArrays;  // owner of every key array
+  // The file's frame range.
   std::uint32_t firstFrame = 0;
   std::uint32_t lastFrame = 0;
 
   void Reset();    // before a read; drops whatever an earlier read left
   void Finish();   // after a read
-  void Release();  // before the next load: frees every object and key array, counts 0
+  void Release();  // frees every object and key array, counts 0: the one place a scene goes
 
   // Make room for the entry at index in objects, in materials, or in trackNodes
   // and the eight track tables; false when index is past the table's limit.
@@ -112,43 +115,4 @@ struct SceneStore {
   bool ReserveTrackNode(std::int32_t index);
 };
 
-extern SceneStore sceneStore;
-
-// The reader's allocation: ends the program with "Not enough memory, bazzeg!\n"
-// when memory runs out. A request for 0 bytes gives a valid block. Free with
-// std::free.
-void* AllocOrDie(std::size_t byteCount);
-
-// Ends the program as AllocOrDie does when memory runs out.
-[[noreturn]] void EndOutOfMemory();
-
-// The same ending for the store's typed allocations.
-template <class T>
-void ResizeOrDie(std::vector<T>& table, std::size_t size) {
-  try {
-    table.resize(size);
-  } catch (const std::bad_alloc&) {
-    EndOutOfMemory();
-  } catch (const std::length_error&) {
-    EndOutOfMemory();
-  }
-}
-
-template <class T, class... Args>
-std::unique_ptr<T> MakeOrDie(Args&&... args) {
-  try {
-    return std::make_unique<T>(std::forward<Args>(args)...);
-  } catch (const std::bad_alloc&) {
-    EndOutOfMemory();
-  }
-}
-
-// count value-initialised (zeroed) records.
-template <class T>
-std::unique_ptr<T[]> MakeArrayOrDie(std::size_t count) {
-  try {
-    return std::make_unique<T[]>(count);
-  } catch (const std::bad_alloc&) {
-    EndOutOfMemory();
-  }
-}
+}  // namespace converter

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "baker/map/lightmap_page.h"
+#include "common/console.h"
 #include "common/host_file.h"
 #include "converter/model/conversion.h"
 #include "tools/chunkbuild/chunk.h"
 #include "tools/chunkbuild/scene_chunks.h"
 #include "tools/mapbuild/map_builder.h"
 #include "tools/scenegen/walker_scene.h"
+
+using namespace converter;
 
 namespace {
 
@@ -110,13 +113,15 @@ std::vector<std::vector<std::uint8_t>> ModelSeeds(const std::string& dir) {
   std::vector<std::vector<std::uint8_t>> seeds;
   const std::string scene = dir + "/walker.3ds";
   if (!Write(scene, scenegen::WalkerScene().bytes())) return seeds;
+  ConsoleBuffer console;
+  Conversion conversion(console);
   std::uint32_t framesInFile = 0;
-  if (!LoadScene(scene, framesInFile).ok()) return seeds;
+  if (!conversion.LoadScene(scene, framesInFile).ok()) return seeds;
   for (std::uint32_t frames : {1u, std::min(framesInFile, 4u)}) {
     ModelMeasure measure{};
     std::string path;
-    if (!MeasureFrames(frames, measure).ok() ||
-        !SaveModel(dir, "walker", frames == 1 ? 2 : 3, 1, frames, measure, path).ok()) {
+    if (!conversion.MeasureFrames(frames, measure).ok() ||
+        !conversion.SaveModel(dir, "walker", frames == 1 ? 2 : 3, 1, frames, measure, path).ok()) {
       continue;
     }
     std::ifstream in(HostPath(path), std::ios::binary);

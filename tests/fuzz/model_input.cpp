@@ -5,6 +5,8 @@
 #include "tests/fuzz/fuzz_inputs.h"
 #include "tools/inspect/model_inspect.h"
 
+using namespace converter;
+
 namespace {
 
 // Small views keep each input quick; the drawing is the same at any size.

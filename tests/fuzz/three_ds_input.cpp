@@ -2,10 +2,13 @@
 #include <cstdio>
 #include <string>
 
-#include "common/program_end.h"
+#include "common/console.h"
+#include "converter/dialog/guarded_step.h"
 #include "converter/model/conversion.h"
 #include "converter/reader/scene_store.h"
 #include "tests/fuzz/fuzz_inputs.h"
+
+using namespace converter;
 
 namespace {
 
@@ -14,12 +17,29 @@ namespace {
 constexpr std::uint32_t kFrameCap = 24;
 constexpr std::uint64_t kVertexFrameBudget = 2'000'000;
 
-std::uint64_t VerticesInScene() {
+std::uint64_t VerticesInScene(const SceneStore& store) {
   std::uint64_t total = 0;
-  for (std::int32_t i = 0; i < sceneStore.objectCount; ++i) {
-    if (sceneStore.objects[i]) total += static_cast<std::uint32_t>(sceneStore.objects[i]->vertexCount);
+  for (std::int32_t i = 0; i < store.objectCount; ++i) {
+    const auto& object = store.objects[static_cast<std::size_t>(i)];
+    if (object) total += static_cast<std::uint32_t>(object->vertexCount);
   }
   return total;
+}
+
+// The load, measure and save of one input, as the dialog runs them.
+Status Convert(Conversion& conversion, const std::string& dir, const std::string& source) {
+  std::uint32_t framesInFile = 0;
+  if (Status loaded = conversion.LoadScene(source, framesInFile); !loaded.ok()) return loaded;
+  std::uint32_t frames = std::min(framesInFile, kFrameCap);
+  const std::uint64_t vertices = std::max<std::uint64_t>(VerticesInScene(conversion.store()), 1);
+  frames = static_cast<std::uint32_t>(
+      std::max<std::uint64_t>(1, std::min<std::uint64_t>(frames, kVertexFrameBudget / vertices)));
+  ModelMeasure measure{};
+  if (Status measured = conversion.MeasureFrames(frames, measure); !measured.ok()) {
+    return measured;
+  }
+  std::string written;
+  return conversion.SaveModel(dir, "input", 3, 1, frames, measure, written);
 }
 
 }  // namespace
@@ -32,18 +52,8 @@ void RunThreeDsInput(const std::uint8_t* data, std::size_t size) {
   std::fwrite(data, 1, size, file);
   std::fclose(file);
 
-  try {
-    std::uint32_t framesInFile = 0;
-    if (!LoadScene(source, framesInFile).ok()) return;
-    std::uint32_t frames = std::min(framesInFile, kFrameCap);
-    const std::uint64_t vertices = std::max<std::uint64_t>(VerticesInScene(), 1);
-    frames = static_cast<std::uint32_t>(
-        std::max<std::uint64_t>(1, std::min<std::uint64_t>(frames, kVertexFrameBudget / vertices)));
-    ModelMeasure measure{};
-    if (!MeasureFrames(frames, measure).ok()) return;
-    std::string written;
-    (void)SaveModel(dir, "input", 3, 1, frames, measure, written);
-  } catch (const ProgramEnd&) {
-    // The converter ends here with its message; the fuzzer goes on.
-  }
+  // The converter's failures end the input with their message; the fuzzer goes on.
+  ConsoleBuffer console;
+  Conversion conversion(console);
+  (void)RunGuardedStep(console, [&] { return Convert(conversion, dir, source); });
 }

@@ -19,7 +19,7 @@ namespace chunkbuild {
 
 // The reader's chunk ids, plus the shorter names the fixtures have long used.
 namespace id {
-using namespace ::chunk_id;
+using namespace ::converter::chunk_id;
 constexpr std::uint16_t kMappingList = kMappingsList;
 constexpr std::uint16_t kAmbient = kMaterialAmbientColor;
 constexpr std::uint16_t kDiffuse = kDiffuseColor;

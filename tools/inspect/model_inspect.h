@@ -13,6 +13,14 @@
 
 namespace inspect {
 
+// The model file's records and reader, from the converter.
+using converter::FindModelKind;
+using converter::ModelFileData;
+using converter::ModelFileHeader;
+using converter::ModelFrameBlock;
+using converter::ModelKind;
+using converter::ReadModelFile;
+
 void PrintModelSummary(const ModelFileData& model, std::FILE* out);
 
 // A strip shows at most this many frames.

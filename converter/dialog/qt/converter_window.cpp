@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <climits>
 
+namespace converter {
+
 namespace {
 
 constexpr const char* kIconPath = ":/karvex/program-icon.png";
@@ -217,3 +219,5 @@ void ConverterWindow::reject() {
   logic_.CloseRequested();
   Mirror();
 }
+
+}  // namespace converter

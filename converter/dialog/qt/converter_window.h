@@ -11,6 +11,8 @@ class QButtonGroup;
 class QKeyEvent;
 class QWidget;
 
+namespace converter {
+
 // The converter dialog on the desktop: one widget per control of the logic, laid
 // out from the template's dialog units for an 8-point font. It shows what the
 // logic's controls hold and hands every user event to the logic; it keeps no
@@ -49,3 +51,5 @@ class ConverterWindow : public QDialog {
   std::vector<QWidget*> widgets_;  // parallel to logic_.controls()
   std::vector<std::pair<int, QButtonGroup*>> groups_;
 };
+
+}  // namespace converter

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QString>
 
+namespace converter {
+
 namespace {
 
 // a × b ÷ c rounded to the nearest integer, for non-negative values.
@@ -23,3 +25,5 @@ QRect DialogUnitsToPixels(int x, int y, int width, int height, DialogBaseUnits u
   return QRect(ScaleRounded(x, units.x, 4), ScaleRounded(y, units.y, 8),
                ScaleRounded(width, units.x, 4), ScaleRounded(height, units.y, 8));
 }
+
+}  // namespace converter

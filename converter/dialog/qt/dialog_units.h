@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QRect>
 
+namespace converter {
+
 // Dialog units: a quarter of the dialog font's average character width across,
 // an eighth of its height down.
 struct DialogBaseUnits {
@@ -16,3 +18,5 @@ DialogBaseUnits BaseUnitsOf(const QFont& font);
 
 // A rectangle in dialog units in pixels, each coordinate rounded to the nearest.
 QRect DialogUnitsToPixels(int x, int y, int width, int height, DialogBaseUnits units);
+
+}  // namespace converter

@@ -10,6 +10,8 @@
 
 #include "common/host_file.h"
 
+namespace converter {
+
 std::unique_ptr<QFileDialog> MakeFileDialog(const FileRequest& request, QWidget* parent) {
   QString folder = QFile::decodeName(QByteArray::fromStdString(HostPath(request.initialFolder)));
   auto dialog = std::make_unique<QFileDialog>(parent, QString(), folder);
@@ -47,3 +49,5 @@ bool QtMessageSink::AskYesNo(const std::string& question) {
                                QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
 }
+
+}  // namespace converter

@@ -8,6 +8,8 @@
 
 class QFileDialog;
 
+namespace converter {
+
 // The file-open dialog for a request: Qt's own dialog, whatever the desktop, so
 // that its one filter entry matches names without regard to case everywhere. It
 // starts in the request's folder and accepts only an existing file.
@@ -34,3 +36,5 @@ class QtMessageSink : public MessageSink {
  private:
   QPointer<QWidget> parent_;
 };
+
+}  // namespace converter

@@ -5,6 +5,8 @@
 #include "converter/dialog/win32/dialog_resource.h"
 #include "converter/dialog/win32/wide_text.h"
 
+namespace converter {
+
 namespace {
 
 // The icons' sizes at 96 dots per inch; the desktop's scaling multiplies them.
@@ -212,3 +214,5 @@ void Win32ConverterWindow::FreeIcons() {
   if (smallIcon_ != nullptr) DestroyIcon(smallIcon_);
   bigIcon_ = smallIcon_ = nullptr;
 }
+
+}  // namespace converter

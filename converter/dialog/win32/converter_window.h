@@ -9,6 +9,8 @@
 #include "converter/dialog/converter_dialog.h"
 #include "converter/dialog/win32/win32_platform.h"
 
+namespace converter {
+
 // The converter dialog on Windows: the dialog resource written from the control
 // table, run modally. It hands every event of a control to the logic and then
 // brings every control in line with the logic's controls; it keeps no state of its
@@ -49,3 +51,5 @@ class Win32ConverterWindow {
   // open, are no events of the user.
   bool busy_ = false;
 };
+
+}  // namespace converter

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace converter {
+
 namespace {
 
 // A modal-frame popup with a caption and a system menu (which gives the close
@@ -103,3 +105,5 @@ std::string DialogResourceScript(const DialogTemplate& dialog, const std::string
   script += "END\n";
   return script;
 }
+
+}  // namespace converter

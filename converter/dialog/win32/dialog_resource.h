@@ -4,6 +4,8 @@
 
 #include "converter/dialog/dialog_template.h"
 
+namespace converter {
+
 // The Windows program carries its dialog, icon and manifest as resources. The
 // dialog resource is written from the control table when the program is built, so
 // the Win32 dialog and the logic share one list of controls.
@@ -28,3 +30,5 @@ const char* ControlClass(ControlKind kind);
 // manifest file as the program's manifest. Text is written as UTF-8.
 std::string DialogResourceScript(const DialogTemplate& dialog, const std::string& iconFile,
                                  const std::string& manifestFile);
+
+}  // namespace converter

@@ -11,7 +11,8 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: make_dialog_resource <output.rc> <icon.ico> <program.manifest>\n");
     return 1;
   }
-  std::string script = DialogResourceScript(kConverterTemplate, argv[2], argv[3]);
+  std::string script =
+      converter::DialogResourceScript(converter::kConverterTemplate, argv[2], argv[3]);
   std::FILE* file = std::fopen(argv[1], "wb");
   if (file == nullptr) {
     std::perror(argv[1]);

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+namespace converter {
+
 std::wstring WideFromUtf8(const std::string& text) {
   if (text.empty() || text.size() > INT_MAX) return std::wstring();
   int length = static_cast<int>(text.size());
@@ -22,3 +24,5 @@ std::string Utf8FromWide(const std::wstring& text) {
   WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), utf8Length, nullptr, nullptr);
   return utf8;
 }
+
+}  // namespace converter

@@ -10,6 +10,8 @@
 #include "converter/dialog/dialog_template.h"
 #include "converter/dialog/win32/wide_text.h"
 
+namespace converter {
+
 namespace {
 
 // Room for the longest path Windows knows. A path too long for the system is
@@ -74,3 +76,5 @@ bool Win32MessageSink::AskYesNo(const std::string& question) {
   // No is the default answer, as in the desktop front-end.
   return ShowBox(owner_.handle, question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
+
+}  // namespace converter

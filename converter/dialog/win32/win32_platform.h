@@ -4,6 +4,8 @@
 
 #include "converter/dialog/dialog_platform.h"
 
+namespace converter {
+
 // The controls' themed look: the program's manifest asks for version 6 of the
 // common controls, and this loads them. Called once, before the dialog is made.
 void UseThemedControls();
@@ -37,3 +39,5 @@ class Win32MessageSink : public MessageSink {
  private:
   const OwnerWindow& owner_;
 };
+
+}  // namespace converter

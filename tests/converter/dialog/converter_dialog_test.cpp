@@ -10,6 +10,8 @@
 #include "tests/converter/dialog/dialog_fixture.h"
 #include "tests/converter/dialog/sample_chunks.h"
 
+using namespace converter;
+
 namespace {
 
 constexpr std::uint32_t kWall = 2;
@@ -149,7 +151,7 @@ TEST_F(DialogTest, WallLoadOfAChairUsesOneFrameAndSavesBesideIt) {
   EXPECT_EQ(Text(kIdSourceEdit), "ls\\WallModels.mod\\chair.3ds");
   EXPECT_EQ(dialog.framesInFile(), 100u);
   EXPECT_EQ(dialog.framesToUse(), 1u);
-  EXPECT_EQ(sceneStore.lastFrame, 1u);
+  EXPECT_EQ(store().lastFrame, 100u);  // the file's; the frames to use are the dialog's
   EXPECT_EQ(Text(kIdFramesInFileEdit), "100");
   EXPECT_EQ(Text(kIdFramesButton), "ONE/every");
   EXPECT_TRUE(C(kIdFramesButton).enabled);
@@ -423,7 +425,7 @@ TEST_F(DialogTest, CancelledLoadClearsWhatBelongedToTheScene) {
 
   LoadFile(std::nullopt);
   ExpectNoSceneShown(dialog);
-  EXPECT_EQ(sceneStore.objectCount, 0);
+  EXPECT_EQ(store().objectCount, 0);
   EXPECT_EQ(C(kIdNewSizeX).inputLimit, kDefaultInputLimit);
   dialog.Clicked(kIdSaveButton);
   dialog.Clicked(kIdFramesButton);
@@ -445,7 +447,7 @@ TEST_F(DialogTest, FileWithoutFramesAnsweredNoLoadsNothingUsable) {
   // The next load releases that scene and goes on as usual.
   LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
   EXPECT_EQ(dialog.sceneLoaded(), 1);
-  EXPECT_EQ(sceneStore.objectCount, 1);
+  EXPECT_EQ(store().objectCount, 1);
   EXPECT_EQ(messages.questions.size(), 1u);
 }
 
@@ -553,7 +555,7 @@ TEST_F(DialogTest, BadFilesAreMessagesAndTheDialogGoesOn) {
     EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
     EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;  // no console wording
     EXPECT_FALSE(dialog.closed());
-    EXPECT_EQ(sceneStore.objectCount, 0);
+    EXPECT_EQ(store().objectCount, 0);
     ExpectNoSceneShown(dialog);
     dialog.Clicked(kIdSaveButton);
     EXPECT_EQ(messages.messages.size(), 1u);
@@ -629,7 +631,7 @@ TEST_F(DialogTest, PathsThatDoNotFitAreRefused) {
   EXPECT_FALSE(dialog.closed());
 
   // A root so long that the model folder does not fit: the file dialog is not shown.
-  std::snprintf(gamePaths.firstRoot, sizeof gamePaths.firstRoot, "%s",
+  std::snprintf(tree.paths().firstRoot, sizeof tree.paths().firstRoot, "%s",
                 std::string(240, 'r').c_str());
   LoadFile(std::string("never.3ds"));
   EXPECT_EQ(chooser.requests().size(), 1u);
@@ -669,7 +671,7 @@ TEST_F(DialogTest, ExitAndEscapeCloseTheDialog) {
   EXPECT_TRUE(dialog.closed());
 
   PresetChooser otherChooser;
-  ConverterDialog other(otherChooser, messages);
+  ConverterDialog other(tree.paths(), otherChooser, messages, console);
   other.CloseRequested();
   EXPECT_TRUE(other.closed());
 }

@@ -23,6 +23,8 @@
 #include "converter/dialog/qt/qt_platform.h"
 #include "tests/converter/dialog/dialog_fixture.h"
 
+using namespace converter;
+
 namespace {
 
 // One QApplication for the whole test program.
@@ -253,9 +255,7 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
   EXPECT_FALSE(Widget<QRadioButton>(kIdObjectsOnMapKind)->isChecked());
   EXPECT_FALSE(Widget<QCheckBox>(kIdBoundingBoxCheck)->isChecked());
 
-  ::testing::internal::CaptureStdout();
   Click(kIdLoadButton);
-  ::testing::internal::GetCapturedStdout();
   ASSERT_EQ(dialog.sceneLoaded(), 1);
   ExpectMirrors(dialog, window);
   EXPECT_EQ(Widget<QLineEdit>(kIdDestinationEdit)->text(), QStringLiteral("chair"));
@@ -308,9 +308,7 @@ TEST_F(WindowTest, TypedSizeMovesTheLinkedSizesAndStaysAsTyped) {
   chooser.set_path(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  ::testing::internal::CaptureStdout();
   Click(kIdLoadButton);
-  ::testing::internal::GetCapturedStdout();
   ASSERT_EQ(dialog.linkSizes(), 1);
 
   QLineEdit* newX = Widget<QLineEdit>(kIdNewSizeX);
@@ -331,7 +329,7 @@ TEST_F(WindowTest, ExitEscapeAndTheCloseBoxCloseTheDialog) {
   for (int way = 0; way < 3; ++way) {
     SCOPED_TRACE(way);
     PresetChooser otherChooser;
-    ConverterDialog logic(otherChooser, messages);
+    ConverterDialog logic(tree.paths(), otherChooser, messages, console);
     ConverterWindow other(logic);
     QTimer::singleShot(0, &other, [&other, way] {
       if (way == 0) QTest::mouseClick(other.ControlWidget(kIdExit), Qt::LeftButton);
@@ -349,7 +347,7 @@ TEST_F(WindowTest, BadFileIsShownInAMessageBoxAndTheWindowStays) {
   ASSERT_TRUE(chunkbuild::WriteBytes(path, {'N', 'O', 'T', '3', 'D', 'S'}).ok());
   PresetChooser preset(path);
   QtMessageSink boxes;
-  ConverterDialog logic(preset, boxes);
+  ConverterDialog logic(tree.paths(), preset, boxes, console);
   ConverterWindow badWindow(logic);
   boxes.SetParent(&badWindow);
   badWindow.show();
@@ -364,12 +362,11 @@ TEST_F(WindowTest, BadFileIsShownInAMessageBoxAndTheWindowStays) {
     }
   });
   poll.start(20);
-  ::testing::internal::CaptureStdout();
+  console.Clear();
   QTest::mouseClick(badWindow.ControlWidget(kIdLoadButton), Qt::LeftButton);
-  std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(shown.toStdString(),
             "Cannot load " + path + ": not a .3ds file (it does not begin with \"MM\").");
-  EXPECT_EQ(console, "\n\n\n\nYou should enter a 3ds-file\n");
+  EXPECT_EQ(console.text(), "\n\n\n\nYou should enter a 3ds-file\n");
   EXPECT_FALSE(logic.closed());
   EXPECT_TRUE(badWindow.isVisible());
   EXPECT_TRUE(badWindow.ControlWidget(kIdWallKind)->isEnabled());

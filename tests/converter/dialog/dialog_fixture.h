@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
 #include "common/game_paths.h"
 #include "converter/dialog/converter_dialog.h"
 #include "converter/dialog/headless.h"
@@ -18,8 +19,10 @@
 #include "tools/chunkbuild/chunk.h"
 #include "tools/chunkbuild/scene_chunks.h"
 
+using namespace converter;
+
 // A data tree in a temporary folder: the first root with the six model folders.
-// It becomes gamePaths.firstRoot for as long as it lives.
+// paths() names it as the first root.
 class DataTree {
  public:
   DataTree() {
@@ -30,11 +33,9 @@ class DataTree {
     for (const ModelKind& kind : kModelKinds) {
       std::filesystem::create_directories(root_ / "(Developer Files)" / "Models" / kind.folderName);
     }
-    std::strncpy(saved_, gamePaths.firstRoot, sizeof saved_);
-    std::snprintf(gamePaths.firstRoot, sizeof gamePaths.firstRoot, "%s", root_.string().c_str());
+    std::snprintf(paths_.firstRoot, sizeof paths_.firstRoot, "%s", root_.string().c_str());
   }
   ~DataTree() {
-    std::memcpy(gamePaths.firstRoot, saved_, sizeof saved_);
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }
@@ -53,10 +54,11 @@ class DataTree {
     return path;
   }
   const std::filesystem::path& root() const { return root_; }
+  GamePaths& paths() { return paths_; }
 
  private:
   std::filesystem::path root_;
-  char saved_[kPathFieldSize] = {};
+  GamePaths paths_;
 };
 
 // A box of the given extent in the store's axes (X, Y, Z = the file's x, z, y),
@@ -126,12 +128,10 @@ struct TypedSize {
   const char* z;
 };
 
-// A test with a data tree and a dialog driven headlessly; the scene is released
-// after each test.
+// A test with a data tree and a dialog driven headlessly; the dialog's console
+// lines go to console.
 class DialogTest : public ::testing::Test {
  protected:
-  void TearDown() override { sceneStore.Release(); }
-
   const DialogControl& C(int id) const {
     const DialogControl* control = dialog.FindControl(id);
     EXPECT_NE(control, nullptr) << id;
@@ -154,16 +154,20 @@ class DialogTest : public ::testing::Test {
   }
 
   // Clicks Load with the chooser answering path (nothing: cancel), and gives what
-  // the load wrote to standard output (the reader's lines).
+  // the load wrote to the console (the reader's lines).
   std::string LoadFile(std::optional<std::string> path) {
     chooser.set_path(std::move(path));
-    ::testing::internal::CaptureStdout();
+    const std::size_t before = console.text().size();
     dialog.Clicked(kIdLoadButton);
-    return ::testing::internal::GetCapturedStdout();
+    return console.text().substr(before);
   }
+
+  // The scene the dialog loaded last.
+  const SceneStore& store() const { return dialog.conversion().store(); }
 
   DataTree tree;
   PresetChooser chooser;
   RecordedMessages messages;
-  ConverterDialog dialog{chooser, messages};
+  ConsoleBuffer console;
+  ConverterDialog dialog{tree.paths(), chooser, messages, console};
 };

@@ -7,6 +7,8 @@
 
 #include "tests/converter/math/track_builder.h"
 
+using namespace converter;
+
 namespace {
 
 double XAt(const KeyTrack& track, float frame) {

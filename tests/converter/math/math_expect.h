@@ -7,6 +7,8 @@
 #include "converter/math/matrix.h"
 #include "converter/math/quat.h"
 
+using namespace converter;
+
 inline void ExpectQuatNear(const Quat& actual, const Quat& expected, double tolerance = 1e-6) {
   EXPECT_NEAR(actual.w, expected.w, tolerance);
   EXPECT_NEAR(actual.x, expected.x, tolerance);

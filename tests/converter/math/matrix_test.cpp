@@ -4,6 +4,8 @@
 
 #include "tests/converter/math/math_expect.h"
 
+using namespace converter;
+
 namespace {
 
 const Matrix3x4 kIdentity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};

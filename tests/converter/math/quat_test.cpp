@@ -7,6 +7,8 @@
 
 #include "tests/converter/math/math_expect.h"
 
+using namespace converter;
+
 namespace {
 
 const double kDeg = 3.14159265358979323846 / 180;

@@ -8,6 +8,8 @@
 #include "tests/converter/math/math_expect.h"
 #include "tests/converter/math/track_builder.h"
 
+using namespace converter;
+
 namespace {
 
 const double kDeg = 3.14159265358979323846 / 180;

@@ -9,6 +9,8 @@
 #include "converter/math/quat.h"
 #include "converter/math/rotation_track.h"
 
+using namespace converter;
+
 // Spline parameters of one key, as a key header gives them.
 struct Spline {
   float tension = 0, continuity = 0, bias = 0, easeTo = 0, easeFrom = 0;

@@ -13,6 +13,8 @@
 #include "tests/converter/model/scene_fixture.h"
 #include "tools/chunkbuild/scene_chunks.h"
 
+using namespace converter;
+
 namespace {
 
 namespace cb = chunkbuild;
@@ -35,11 +37,11 @@ cb::Chunk LaterParentScene(float parentX) {
                     node("Parent", 0xFFFF, {parentX, 0, 0})));
 }
 
-ModelMeasure LoadAndMeasureFirstFrame(const std::string& path) {
+ModelMeasure LoadAndMeasureFirstFrame(Conversion& conversion, const std::string& path) {
   std::uint32_t frames = 0;
-  EXPECT_TRUE(LoadScene(path, frames).ok());
+  EXPECT_TRUE(conversion.LoadScene(path, frames).ok());
   ModelMeasure measure{};
-  EXPECT_TRUE(MeasureFrames(1, measure).ok());
+  EXPECT_TRUE(conversion.MeasureFrames(1, measure).ok());
   return measure;
 }
 
@@ -65,12 +67,12 @@ TEST(ConversionTest, DestinationNameDropsTheFolderAndTheLastFourCharacters) {
 }
 
 TEST(ConversionTest, KindsGiveTheirFoldersAndFrameDefaults) {
-  std::strcpy(gamePaths.firstRoot, "C:\\Game");
-  EXPECT_EQ(ModelFolderPath(2), "C:\\Game\\(Developer Files)\\Models\\WallModels.mod");
-  EXPECT_EQ(ModelFolderPath(6), "C:\\Game\\(Developer Files)\\Models\\WindowModels.mod");
-  EXPECT_EQ(ModelFolderPath(0), "");
-  EXPECT_EQ(ModelFolderPath(7), "");
-  gamePaths.firstRoot[0] = '\0';
+  GamePaths paths;
+  std::strcpy(paths.firstRoot, "C:\\Game");
+  EXPECT_EQ(ModelFolderPath(paths, 2), "C:\\Game\\(Developer Files)\\Models\\WallModels.mod");
+  EXPECT_EQ(ModelFolderPath(paths, 6), "C:\\Game\\(Developer Files)\\Models\\WindowModels.mod");
+  EXPECT_EQ(ModelFolderPath(paths, 0), "");
+  EXPECT_EQ(ModelFolderPath(paths, 7), "");
 
   const std::uint32_t framesForKind[] = {1, 1, 100, 100, 1, 100};
   const std::uint32_t cover[] = {1, 0, 1, 1, 1, 1};
@@ -84,35 +86,74 @@ TEST(ConversionTest, KindsGiveTheirFoldersAndFrameDefaults) {
   EXPECT_EQ(FindModelKind(7), nullptr);
 }
 
-TEST(ConversionTest, MeasureFramesSetsTheFramesToUseWithinBounds) {
+TEST(ConversionTest, MeasureFramesTakesFramesWithinBoundsAndKeepsTheFilesLastFrame) {
   SceneFixture scene;
   scene.AddObjectNode(scene.AddBox("Box", {0, 0, 0}, {30, 10, 15}));
   scene.Frames(40).Finish();
+  ConsoleBuffer console;
+  Conversion conversion(console);
+  conversion.store() = std::move(scene.store);
+  const SceneStore& store = conversion.store();
   ModelMeasure measure{};
-  EXPECT_FALSE(MeasureFrames(0, measure).ok());
-  EXPECT_FALSE(MeasureFrames(kMaxModelFrames + 1, measure).ok());
-  EXPECT_EQ(sceneStore.lastFrame, 40u);
-  ASSERT_TRUE(MeasureFrames(3, measure).ok());
-  EXPECT_EQ(sceneStore.lastFrame, 3u);
+  EXPECT_FALSE(conversion.MeasureFrames(0, measure).ok());
+  EXPECT_FALSE(conversion.MeasureFrames(kMaxModelFrames + 1, measure).ok());
+  EXPECT_EQ(store.lastFrame, 40u);
+  ASSERT_TRUE(conversion.MeasureFrames(3, measure).ok());
+  EXPECT_EQ(store.lastFrame, 40u);  // the frames to use belong to the dialog
   EXPECT_EQ(measure.newSize[0], 120.0f);
 }
 
 TEST(ConversionTest, LoadStartsFromFreshNodePoses) {
   // The child's parent stands later in the table, so the first build chains it to
   // the pose the parent holds at load: the identity, never the previous file's.
-  SceneFixture scene;
   TempDir dir;
   ASSERT_TRUE(LaterParentScene(100).writeTo(dir / "a.3ds").ok());
   ASSERT_TRUE(LaterParentScene(7).writeTo(dir / "b.3ds").ok());
 
-  const ModelMeasure alone = LoadAndMeasureFirstFrame(dir / "b.3ds");
+  ConsoleBuffer console;
+  Conversion first(console);
+  const ModelMeasure alone = LoadAndMeasureFirstFrame(first, dir / "b.3ds");
   EXPECT_EQ(alone.boundsMin[0], 5.0f);  // the child where its own key puts it
   EXPECT_EQ(alone.boundsMax[0], 8.0f);  // the parent's triangle ends at 7 + 1
 
-  SceneFixture::Clear();
-  LoadAndMeasureFirstFrame(dir / "a.3ds");
-  const ModelMeasure afterOther = LoadAndMeasureFirstFrame(dir / "b.3ds");
+  Conversion conversion(console);
+  LoadAndMeasureFirstFrame(conversion, dir / "a.3ds");
+  const ModelMeasure afterOther = LoadAndMeasureFirstFrame(conversion, dir / "b.3ds");
   EXPECT_EQ(std::memcmp(&afterOther, &alone, sizeof alone), 0);
+}
+
+// A node without scale keys can pose nothing: an animated scene with one is
+// refused at the load, naming it; a scene without frames is built static and
+// poses no node, so it can still be converted.
+TEST(ConversionTest, LoadRefusesAnAnimatedNodeThatCannotBePosed) {
+  const std::vector<cb::Vec3> triangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  const auto scene = [&](bool frames) {
+    cb::Chunk keyframer(id::kKeyframer);
+    if (frames) keyframer.child(cb::Frames(0, 10));
+    keyframer.child(cb::Node(id::kObjectNode, "Tri")
+                        .child(cb::Track(id::kPositionKeys, {cb::Key{0, {0, 0, 0}}})));
+    return cb::Container(
+        id::kMain, cb::Container(id::kObjectMesh, cb::MeshObject("Tri", triangle, {{0, 1, 2}})),
+        keyframer);
+  };
+  TempDir dir;
+  ASSERT_TRUE(scene(true).writeTo(dir / "animated.3ds").ok());
+  ASSERT_TRUE(scene(false).writeTo(dir / "still.3ds").ok());
+  ConsoleBuffer console;
+  Conversion conversion(console);
+  std::uint32_t frames = 0;
+
+  const Status animated = conversion.LoadScene(dir / "animated.3ds", frames);
+  ASSERT_FALSE(animated.ok());
+  EXPECT_EQ(animated.message(), "object node 0 (Tri) has no scale keys: its pose cannot be built");
+  EXPECT_FALSE(conversion.SceneWithoutFrames());
+
+  EXPECT_FALSE(conversion.LoadScene(dir / "still.3ds", frames).ok());
+  ASSERT_TRUE(conversion.SceneWithoutFrames());
+  EXPECT_EQ(conversion.UseStaticScene(), 1u);
+  ModelMeasure measure{};
+  ASSERT_TRUE(conversion.MeasureFrames(1, measure).ok());
+  EXPECT_TRUE(MeasureHasExtent(measure));
 }
 
 // Distance from a point to an origin.
@@ -128,25 +169,27 @@ TEST(ConversionTest, ObjectUnderACameraStaysOnItsOwnTrack) {
   const std::filesystem::path sample = std::filesystem::path(samples != nullptr ? samples : "") /
                                        "CameraRollAnimWithChildObject.3ds";
   ASSERT_TRUE(std::filesystem::exists(sample)) << "no sample " << sample;
-  SceneFixture scene;
+  ConsoleBuffer console;
+  Conversion conversion(console);
+  const SceneStore& store = conversion.store();
   std::uint32_t frames = 0;
-  ASSERT_TRUE(LoadScene(sample.string(), frames).ok());
+  ASSERT_TRUE(conversion.LoadScene(sample.string(), frames).ok());
   ModelMeasure measure{};
-  ASSERT_TRUE(MeasureFrames(frames, measure).ok());
+  ASSERT_TRUE(conversion.MeasureFrames(frames, measure).ok());
   EXPECT_TRUE(MeasureHasExtent(measure));
 
   int checkedNodes = 0;
-  for (int n = 0; n < sceneStore.trackNodeCount; ++n) {
-    const TrackNode& node = sceneStore.trackNodes[static_cast<std::size_t>(n)];
+  for (int n = 0; n < store.trackNodeCount; ++n) {
+    const TrackNode& node = store.trackNodes[static_cast<std::size_t>(n)];
     if (node.kind != kNodeObject || node.object < 0) continue;
-    const KeyTrack& positions = sceneStore.positionTracks[static_cast<std::size_t>(n)];
-    const SceneObject& object = *sceneStore.objects[static_cast<std::size_t>(node.object)];
+    const KeyTrack& positions = store.positionTracks[static_cast<std::size_t>(n)];
+    const SceneObject& object = *store.objects[static_cast<std::size_t>(node.object)];
     for (int k : {0, positions.keyCount / 2, positions.keyCount - 1}) {
       const TrackKey& key = positions.firstKey[k];
       SCOPED_TRACE(std::string(object.name) + " at frame " + std::to_string(key.frame));
-      modelBuilder.currentFrame = static_cast<float>(key.frame);
-      BuildFrame(BuildMode::Count, nullptr, nullptr, nullptr);
-      ASSERT_TRUE(IsOutputObject(object));
+      ASSERT_TRUE(BuildFrame(conversion.Builder(), static_cast<float>(key.frame), BuildMode::Count,
+                             nullptr, nullptr, nullptr));
+      ASSERT_TRUE(IsOutputObject(conversion.Builder(), object));
       for (int v = 0; v < object.vertexCount; ++v) {
         const SceneVertex& vertex = object.vertices[static_cast<std::size_t>(v)];
         const double origin[3] = {0, 0, 0};

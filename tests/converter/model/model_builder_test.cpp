@@ -5,15 +5,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "common/program_end.h"
 #include "tests/converter/model/scene_fixture.h"
 
-namespace {
+using namespace converter;
 
-void CountAt(float frame) {
-  modelBuilder.currentFrame = frame;
-  BuildFrame(BuildMode::Count, nullptr, nullptr, nullptr);
-}
+namespace {
 
 void ExpectNear(P3 actual, P3 expected, double tolerance = 1e-5) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -23,7 +19,16 @@ void ExpectNear(P3 actual, P3 expected, double tolerance = 1e-5) {
 
 class ModelBuilderTest : public ::testing::Test {
  protected:
+  // Builds the scene at frame, counting only; its totals go to totals.
+  void CountAt(float frame) {
+    const std::optional<FrameTotals> built =
+        BuildFrame(scene.builder(), frame, BuildMode::Count, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(built.has_value()) << frame;
+    totals = *built;
+  }
+
   SceneFixture scene;
+  FrameTotals totals;
 };
 
 TEST_F(ModelBuilderTest, StaticSceneHasTheSameGeometryAtEveryFrame) {
@@ -34,15 +39,15 @@ TEST_F(ModelBuilderTest, StaticSceneHasTheSameGeometryAtEveryFrame) {
   scene.Finish();
 
   CountAt(0);
-  EXPECT_EQ(modelBuilder.faceTotal, 12u);
-  EXPECT_EQ(modelBuilder.vertexTotal, 8u);
-  ExpectNear(SceneFixture::World(box, 7), {14, 24, 33});
+  EXPECT_EQ(totals.faceTotal, 12u);
+  EXPECT_EQ(totals.vertexTotal, 8u);
+  ExpectNear(scene.World(box, 7), {14, 24, 33});
   std::vector<P3> first;
-  for (int v = 0; v < 8; ++v) first.push_back(SceneFixture::World(box, v));
+  for (int v = 0; v < 8; ++v) first.push_back(scene.World(box, v));
 
   CountAt(17);
   for (int v = 0; v < 8; ++v) {
-    const P3 w = SceneFixture::World(box, v);
+    const P3 w = scene.World(box, v);
     EXPECT_EQ(w.x, first[v].x);
     EXPECT_EQ(w.y, first[v].y);
     EXPECT_EQ(w.z, first[v].z);
@@ -65,9 +70,9 @@ TEST_F(ModelBuilderTest, HideKeysToggleTheObjectOutAndBackIn) {
                         Case{19, false}, Case{20, true}, Case{25, true}}) {
     SCOPED_TRACE(c.frame);
     CountAt(c.frame);
-    EXPECT_EQ(modelBuilder.faceTotal, c.boxShown ? 16u : 4u);
-    EXPECT_EQ(modelBuilder.vertexTotal, c.boxShown ? 12u : 4u);
-    EXPECT_EQ(SceneFixture::Object(box).hidden, c.boxShown ? 0 : 1);
+    EXPECT_EQ(totals.faceTotal, c.boxShown ? 16u : 4u);
+    EXPECT_EQ(totals.vertexTotal, c.boxShown ? 12u : 4u);
+    EXPECT_EQ(scene.Object(box).hidden, c.boxShown ? 0 : 1);
   }
 }
 
@@ -85,18 +90,18 @@ TEST_F(ModelBuilderTest, ChildFollowsItsRotatedParentWhileCamerasStayUnchained) 
 
   CountAt(0);
   // A quarter turn about Y takes X to -Z: the child's (5, 0, 0) lands at (0, 0, -5).
-  ExpectNear(SceneFixture::World(childMesh, 0), {10, 0, -5});
-  ExpectNear(SceneFixture::World(childMesh, 1), {10, 0, -6});
-  ExpectNear(SceneFixture::World(childMesh, 3), {11, 0, -5});
+  ExpectNear(scene.World(childMesh, 0), {10, 0, -5});
+  ExpectNear(scene.World(childMesh, 1), {10, 0, -6});
+  ExpectNear(scene.World(childMesh, 3), {11, 0, -5});
   // The camera and its target keep their own (identity) pose, and so the object
   // hanging from the camera stands where its own keys put it.
   for (int node : {camera, target}) {
-    const Matrix3x4& m = sceneStore.trackNodes[node].transform;
+    const Matrix3x4& m = scene.store.trackNodes[node].transform;
     for (int row = 0; row < 3; ++row) {
       for (int col = 0; col < 4; ++col) EXPECT_EQ(m.m[row][col], row == col ? 1.0f : 0.0f);
     }
   }
-  ExpectNear(SceneFixture::World(cameraChildMesh, 1), {1, 3, 0});
+  ExpectNear(scene.World(cameraChildMesh, 1), {1, 3, 0});
 }
 
 TEST_F(ModelBuilderTest, NodeScalesBeforeItRotatesAndMoves) {
@@ -109,10 +114,10 @@ TEST_F(ModelBuilderTest, NodeScalesBeforeItRotatesAndMoves) {
   scene.Rotation(node, 0, std::numbers::pi_v<float> / 2, 0, 1, 0);
   scene.Finish();
   CountAt(0);
-  ExpectNear(SceneFixture::World(mesh, 0), {10, 20, 30});
-  ExpectNear(SceneFixture::World(mesh, 1), {10, 20, 28});  // (1, 0, 0) -> (2, 0, 0) -> (0, 0, -2)
-  ExpectNear(SceneFixture::World(mesh, 2), {10, 21, 30});  // (0, 1, 0) stays on Y
-  ExpectNear(SceneFixture::World(mesh, 3), {13, 20, 30});  // (0, 0, 1) -> (0, 0, 3) -> (3, 0, 0)
+  ExpectNear(scene.World(mesh, 0), {10, 20, 30});
+  ExpectNear(scene.World(mesh, 1), {10, 20, 28});  // (1, 0, 0) -> (2, 0, 0) -> (0, 0, -2)
+  ExpectNear(scene.World(mesh, 2), {10, 21, 30});  // (0, 1, 0) stays on Y
+  ExpectNear(scene.World(mesh, 3), {13, 20, 30});  // (0, 0, 1) -> (0, 0, 3) -> (3, 0, 0)
 }
 
 TEST_F(ModelBuilderTest, ParentLaterInTheTableLendsThePoseOfThePreviousBuild) {
@@ -135,8 +140,8 @@ TEST_F(ModelBuilderTest, ParentLaterInTheTableLendsThePoseOfThePreviousBuild) {
        {Step{10, 100, 5}, Step{10, 100, 105}, Step{0, 0, 105}, Step{5, 50, 5}, Step{5, 50, 55}}) {
     SCOPED_TRACE(s.frame);
     CountAt(s.frame);
-    ExpectNear(SceneFixture::World(parentMesh, 0), {s.parentX, 0, 0});
-    ExpectNear(SceneFixture::World(childMesh, 0), {s.childX, 0, 0});
+    ExpectNear(scene.World(parentMesh, 0), {s.parentX, 0, 0});
+    ExpectNear(scene.World(childMesh, 0), {s.childX, 0, 0});
   }
 }
 
@@ -153,7 +158,7 @@ TEST_F(ModelBuilderTest, ChainThroughALightFollowsItsParentWithoutDrift) {
   for (float frame : {0.0f, 10.0f, 10.0f, 5.0f, 5.0f, 0.0f}) {
     SCOPED_TRACE(frame);
     CountAt(frame);
-    ExpectNear(SceneFixture::World(lit, 0), {1, 2, 3 + 5.0 * frame});
+    ExpectNear(scene.World(lit, 0), {1, 2, 3 + 5.0 * frame});
   }
 }
 
@@ -166,9 +171,9 @@ TEST_F(ModelBuilderTest, ObjectThatNoNodeDrivesKeepsItsCreatedTransform) {
   scene.Finish();
   for (float frame : {0.0f, 1.0f}) {
     CountAt(frame);
-    for (int v = 0; v < 4; ++v) ExpectNear(SceneFixture::World(loose, v), {0, 0, 0});
-    ExpectNear(SceneFixture::World(driven, 0), {1, 0, 0});
-    EXPECT_EQ(modelBuilder.vertexTotal, 8u);
+    for (int v = 0; v < 4; ++v) ExpectNear(scene.World(loose, v), {0, 0, 0});
+    ExpectNear(scene.World(driven, 0), {1, 0, 0});
+    EXPECT_EQ(totals.vertexTotal, 8u);
   }
 }
 
@@ -176,15 +181,15 @@ TEST_F(ModelBuilderTest, OutOfRangeParentAndObjectIndexesAreIgnored) {
   const int box = scene.AddBox("Box", {0, 0, 0}, {1, 1, 1});
   scene.AddObjectNode(box, {5, 0, 0}, 7);  // parent 7 of 2 nodes: no parent
   const int stray = scene.AddObjectNode(0, {100, 0, 0});
-  sceneStore.trackNodes[stray].object = 3;  // no such object: drives nothing
+  scene.store.trackNodes[stray].object = 3;  // no such object: drives nothing
   scene.Hide(stray, 0);
   scene.Finish();
   CountAt(0);
-  ExpectNear(SceneFixture::World(box, 0), {5, 0, 0});
-  EXPECT_EQ(modelBuilder.vertexTotal, 8u);
+  ExpectNear(scene.World(box, 0), {5, 0, 0});
+  EXPECT_EQ(totals.vertexTotal, 8u);
 }
 
-TEST_F(ModelBuilderTest, NodeWithoutPositionOrScaleKeysEndsTheProgramNamingIt) {
+TEST_F(ModelBuilderTest, NodeWithoutPositionOrScaleKeysFailsTheTrackCheckNamingIt) {
   struct Case {
     bool dropPosition;
     const char* track;
@@ -201,14 +206,11 @@ TEST_F(ModelBuilderTest, NodeWithoutPositionOrScaleKeysEndsTheProgramNamingIt) {
       local.DropScale(node);
     }
     local.Finish();
-    try {
-      CountAt(0);
-      ADD_FAILURE() << "the build went on";
-    } catch (const ProgramEnd& end) {
-      EXPECT_NE(end.exitCode, 0);
-      EXPECT_NE(end.reason.find("object node 1 (Crate)"), std::string::npos) << end.reason;
-      EXPECT_NE(end.reason.find(c.track), std::string::npos) << end.reason;
-    }
+    const Status tracks = CheckSceneTracks(local.store);
+    ASSERT_FALSE(tracks.ok());
+    EXPECT_NE(tracks.message().find("object node 1 (Crate)"), std::string::npos)
+        << tracks.message();
+    EXPECT_NE(tracks.message().find(c.track), std::string::npos) << tracks.message();
   }
 }
 
@@ -220,10 +222,10 @@ class MorphTest : public ModelBuilderTest {
     small = scene.AddBox("Small", {0, 0, 0}, {1, 1, 1});
     large = scene.AddBox("Large", {0, 0, 0}, {3, 3, 3});
     base = scene.AddBox("Base", {0, 0, 0}, {2, 2, 2});
-    SceneFixture::Object(base).morphRole = kMorphBase;
+    scene.Object(base).morphRole = kMorphBase;
     node = scene.AddObjectNode(base);
   }
-  P3 Corner() const { return SceneFixture::Morphed(base, 7); }
+  P3 Corner() const { return scene.Morphed(base, 7); }
 
   int small = 0, large = 0, base = 0, node = 0;
 };
@@ -240,9 +242,9 @@ TEST_F(MorphTest, BaseBlendsItsTargetsAndHoldsTheLastOne) {
     SCOPED_TRACE(c.frame);
     CountAt(c.frame);
     ExpectNear(Corner(), {c.corner, c.corner, c.corner});
-    ExpectNear(SceneFixture::World(base, 7), {c.corner, c.corner, c.corner});
+    ExpectNear(scene.World(base, 7), {c.corner, c.corner, c.corner});
     // The targets lend their shapes and are never output.
-    EXPECT_EQ(modelBuilder.vertexTotal, 8u);
+    EXPECT_EQ(totals.vertexTotal, 8u);
   }
 }
 
@@ -252,7 +254,7 @@ TEST_F(MorphTest, MissingTargetsAndVerticesFallBackOnTheBase) {
   scene.Finish();
   CountAt(5);
   // Vertex 1: halfway from the base's (2, 0, 0) to the quad's (1, 0, 0).
-  ExpectNear(SceneFixture::Morphed(base, 1), {1.5, 0, 0});
+  ExpectNear(scene.Morphed(base, 1), {1.5, 0, 0});
   // Vertex 7: the quad has no vertex 7, so both ends are the base's own.
   ExpectNear(Corner(), {2, 2, 2});
 }
@@ -276,14 +278,15 @@ TEST_F(MorphTest, TwoKeysOnOneFrameDoNotDivideByZero) {
   }
 }
 
-TEST_F(ModelBuilderTest, FramesOutsideTheModelRangeEndTheProgram) {
+TEST_F(ModelBuilderTest, FramesOutsideTheModelRangeBuildNothing) {
   scene.AddObjectNode(scene.AddQuad("Quad", {0, 0, 0}));
   scene.Finish();
   for (float frame : {-1.0f, 65536.0f, INFINITY, NAN}) {
-    EXPECT_THROW(CountAt(frame), ProgramEnd) << frame;
+    EXPECT_FALSE(BuildFrame(scene.builder(), frame, BuildMode::Count, nullptr, nullptr, nullptr))
+        << frame;
   }
   CountAt(65535);
-  EXPECT_EQ(modelBuilder.vertexTotal, 4u);
+  EXPECT_EQ(totals.vertexTotal, 4u);
 }
 
 }  // namespace

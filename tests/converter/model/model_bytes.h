@@ -15,6 +15,8 @@
 #include "common/engine_records.h"
 #include "converter/model/model_file.h"
 
+using namespace converter;
+
 using Bytes = std::vector<std::uint8_t>;
 
 inline Bytes ReadBytes(const std::string& path) {

@@ -9,6 +9,8 @@
 #include "tests/converter/model/model_bytes.h"
 #include "tests/converter/model/scene_fixture.h"
 
+using namespace converter;
+
 namespace {
 
 class ModelFileTest : public ::testing::Test {
@@ -16,8 +18,9 @@ class ModelFileTest : public ::testing::Test {
   // Measures frameCount frames and writes dir/name.mod.
   Status Save(std::uint32_t frameCount, const std::string& name = "chair", std::uint32_t kind = 2,
               std::uint32_t cover = 1) {
-    measure = MeasureModel(frameCount);
-    return WriteModelFile(dir.path().c_str(), name.c_str(), kind, cover, frameCount, measure);
+    measure = MeasureModel(scene.builder(), frameCount);
+    return WriteModelFile(scene.builder(), dir.path().c_str(), name.c_str(), kind, cover,
+                          frameCount, measure);
   }
   ParsedModel Load(const std::string& name = "chair") {
     bytes = ReadBytes(dir / (name + ".mod"));
@@ -42,15 +45,14 @@ TEST_F(ModelFileTest, TwoObjectsInOneFrame) {
   TwoObjects(scene);
   scene.AddMaterial(25);
   scene.AddMaterial(40);
-  SceneFixture::Object(0).faceMaterials[0] = 1;
-  SceneFixture::Object(0).faces[1].cornerCount = 4;
-  SceneFixture::Object(0).faces[2].lightmapCoords[1][0] = 7.0f;
-  SceneFixture::Object(0).faces[2].flags = 3;
+  scene.Object(0).faceMaterials[0] = 1;
+  scene.Object(0).faces[1].cornerCount = 4;
+  scene.Object(0).faces[2].lightmapCoords[1][0] = 7.0f;
+  scene.Object(0).faces[2].flags = 3;
   scene.Finish();
 
-  ::testing::internal::CaptureStdout();
   ASSERT_TRUE(Save(1).ok());
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "lofasz\n");
+  EXPECT_EQ(scene.console.text(), "lofasz\n");
 
   const ParsedModel model = Load();
   EXPECT_EQ(bytes.size(), 1776u);
@@ -81,8 +83,7 @@ TEST_F(ModelFileTest, TwoObjectsInOneFrame) {
     SCOPED_TRACE(f);
     const ModelFace& face = block.faces[f];
     const bool second = f >= 12;
-    const SceneFace& source =
-        second ? SceneFixture::Object(1).faces[f - 12] : SceneFixture::Object(0).faces[f];
+    const SceneFace& source = second ? scene.Object(1).faces[f - 12] : scene.Object(0).faces[f];
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(face.corners[k], source.corners[k] + (second ? 8 : 0));
     }
@@ -107,8 +108,8 @@ TEST_F(ModelFileTest, TwoObjectsInOneFrame) {
   EXPECT_EQ(inner.position[0], -52.0f);
   EXPECT_EQ(inner.position[1], -16.0f);
   EXPECT_EQ(inner.position[2], -26.0f);
-  EXPECT_EQ(inner.u, SceneFixture::Object(1).vertices[1].u);
-  EXPECT_EQ(inner.v, SceneFixture::Object(1).vertices[1].v);
+  EXPECT_EQ(inner.u, scene.Object(1).vertices[1].u);
+  EXPECT_EQ(inner.v, scene.Object(1).vertices[1].v);
   const std::size_t vertexStart = 456 + 8 + 16 * 52;
   EXPECT_TRUE(ZeroBytes(bytes, vertexStart + 20, vertexStart + 40));
 }
@@ -204,7 +205,7 @@ TEST_F(ModelFileTest, SavingTwiceWritesTheSameBytes) {
   scene.Finish();
   ASSERT_TRUE(Save(10).ok());
   const Bytes first = ReadBytes(dir / "chair.mod");
-  ASSERT_TRUE(WriteModelFile(dir.path().c_str(), "chair", 2, 1, 10, measure).ok());
+  ASSERT_TRUE(WriteModelFile(scene.builder(), dir.path().c_str(), "chair", 2, 1, 10, measure).ok());
   EXPECT_EQ(ReadBytes(dir / "chair.mod"), first);
   EXPECT_EQ(DirectoryNames(dir.path()), std::vector<std::string>{"chair.mod"});
 }
@@ -235,7 +236,7 @@ TEST_F(ModelFileTest, ObjectCountCountsMorphTargetsAndHiddenObjects) {
   const int targetB = scene.AddBox("B", {0, 0, 0}, {3, 3, 3});
   const int base = scene.AddBox("Base", {0, 0, 0}, {2, 2, 2});
   const int hidden = scene.AddQuad("Gone", {0, 0, 0});
-  SceneFixture::Object(base).morphRole = kMorphBase;
+  scene.Object(base).morphRole = kMorphBase;
   const int node = scene.AddObjectNode(base);
   scene.Morph(node, 0, static_cast<std::uint16_t>(targetA))
       .Morph(node, 10, static_cast<std::uint16_t>(targetB));
@@ -275,7 +276,7 @@ TEST(ModelHeaderTest, CellCountsRoundUpAndEvenOnXAndZ) {
                         Case{{100.25f, 10.5f, 0}, {12, 2, 0}}}) {
     ModelMeasure m{};
     for (int axis = 0; axis < 3; ++axis) m.newSize[axis] = m.originalSize[axis] = c.size[axis];
-    const ModelFileHeader h = MakeModelHeader("x", 1, 0, 1, m);
+    const ModelFileHeader h = MakeModelHeader("x", 0, 1, 0, 1, m);
     EXPECT_EQ(h.cellsX, c.cells[0]);
     EXPECT_EQ(h.cellsY, c.cells[1]);
     EXPECT_EQ(h.cellsZ, c.cells[2]);
@@ -285,7 +286,7 @@ TEST(ModelHeaderTest, CellCountsRoundUpAndEvenOnXAndZ) {
 TEST(ModelHeaderTest, LongNameKeepsSixtyFourCharactersWithoutTerminator) {
   SceneFixture scene;
   const std::string name(70, 'n');
-  const ModelFileHeader h = MakeModelHeader(name, 1, 0, 1, ModelMeasure{});
+  const ModelFileHeader h = MakeModelHeader(name, 0, 1, 0, 1, ModelMeasure{});
   EXPECT_EQ(std::string(h.name, 64), name.substr(0, 64));
   EXPECT_EQ(h.modelKind, 1u);  // the field after the name is untouched
 }
@@ -295,8 +296,8 @@ TEST(ModelHeaderTest, LongNameKeepsSixtyFourCharactersWithoutTerminator) {
 TEST_F(ModelFileTest, RefusedSavesWriteNothing) {
   TwoObjects(scene);
   scene.Finish();
-  const ModelMeasure good = MeasureModel(1);
-  ASSERT_TRUE(WriteModelFile(dir.path().c_str(), "chair", 2, 1, 1, good).ok());
+  const ModelMeasure good = MeasureModel(scene.builder(), 1);
+  ASSERT_TRUE(WriteModelFile(scene.builder(), dir.path().c_str(), "chair", 2, 1, 1, good).ok());
   const Bytes old = ReadBytes(dir / "chair.mod");
 
   ModelMeasure flat = good;
@@ -309,24 +310,36 @@ TEST_F(ModelFileTest, RefusedSavesWriteNothing) {
   const std::string folder = dir.path();
   const Case cases[] = {
       {"missing folder",
-       [&] { return WriteModelFile((folder + "/Nope.mod").c_str(), "chair", 2, 1, 1, good); },
+       [&] {
+         return WriteModelFile(scene.builder(), (folder + "/Nope.mod").c_str(), "chair", 2, 1, 1,
+                               good);
+       },
        "does not exist"},
-      {"no frames", [&] { return WriteModelFile(folder.c_str(), "chair", 2, 1, 0, good); },
+      {"no frames",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 0, good); },
        "frames"},
       {"too many frames",
-       [&] { return WriteModelFile(folder.c_str(), "chair", 2, 1, 65536, good); }, "65535"},
-      {"kind 0", [&] { return WriteModelFile(folder.c_str(), "chair", 0, 1, 1, good); }, "kind"},
-      {"kind 7", [&] { return WriteModelFile(folder.c_str(), "chair", 7, 1, 1, good); }, "kind"},
-      {"empty name", [&] { return WriteModelFile(folder.c_str(), "", 2, 1, 1, good); }, "name"},
-      {"separator", [&] { return WriteModelFile(folder.c_str(), "a/chair", 2, 1, 1, good); },
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 65536, good); },
+       "65535"},
+      {"kind 0",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 0, 1, 1, good); },
+       "kind"},
+      {"kind 7",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 7, 1, 1, good); },
+       "kind"},
+      {"empty name",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "", 2, 1, 1, good); }, "name"},
+      {"separator",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "a/chair", 2, 1, 1, good); },
        "separator"},
-      {"no extent", [&] { return WriteModelFile(folder.c_str(), "chair", 2, 1, 1, flat); },
+      {"no extent",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 1, flat); },
        "no size"},
       {"corner past the vertices",
        [&] {
-         SceneFixture::Object(1).faces[2].corners[1] = 4;
-         Status s = WriteModelFile(folder.c_str(), "chair", 2, 1, 1, good);
-         SceneFixture::Object(1).faces[2].corners[1] = 3;
+         scene.Object(1).faces[2].corners[1] = 4;
+         Status s = WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 1, good);
+         scene.Object(1).faces[2].corners[1] = 3;
          return s;
        },
        "object 1 (Quad): face 2 uses vertex 4 of 4"},
@@ -356,8 +369,8 @@ TEST_F(ModelFileTest, FrameBeyondSixteenBitCornersIsRefused) {
   EXPECT_NE(s.message().find("65537 vertices"), std::string::npos) << s.message();
   EXPECT_TRUE(DirectoryNames(dir.path()).empty());
 
-  SceneFixture::Object(big).vertexCount = 32768;
-  SceneFixture::Object(big).faces[0].corners[2] = 32767;
+  scene.Object(big).vertexCount = 32768;
+  scene.Object(big).faces[0].corners[2] = 32767;
   ASSERT_TRUE(Save(1).ok());
   const ParsedModel model = Load();
   ASSERT_TRUE(model.complete);

@@ -3,6 +3,8 @@
 #include "converter/model/model_builder.h"
 #include "tests/converter/model/scene_fixture.h"
 
+using namespace converter;
+
 namespace {
 
 TEST(MeasureModelTest, LargestExtentIsBroughtIntoOneHundredToTwoHundred) {
@@ -22,7 +24,7 @@ TEST(MeasureModelTest, LargestExtentIsBroughtIntoOneHundredToTwoHundred) {
     scene.AddObjectNode(
         scene.AddBox("Box", {-5, 2, 1}, {c.extent.x - 5, c.extent.y + 2, c.extent.z + 1}));
     scene.Finish();
-    const ModelMeasure m = MeasureModel(1);
+    const ModelMeasure m = MeasureModel(scene.builder(), 1);
     EXPECT_TRUE(MeasureHasExtent(m));
     const double extent[3] = {c.extent.x, c.extent.y, c.extent.z};
     const float low[3] = {-5, 2, 1};
@@ -41,10 +43,10 @@ TEST(MeasureModelTest, EveryFrameCoversTheWholePath) {
   const int node = scene.AddObjectNode(box);
   scene.DropPosition(node).Position(node, 0, {0, 0, 0}).Position(node, 9, {9, 0, -4});
   scene.Finish();
-  const ModelMeasure one = MeasureModel(1);
+  const ModelMeasure one = MeasureModel(scene.builder(), 1);
   EXPECT_EQ(one.boundsMax[0], 1.0f);
   EXPECT_EQ(one.boundsMin[2], 0.0f);
-  const ModelMeasure every = MeasureModel(10);
+  const ModelMeasure every = MeasureModel(scene.builder(), 10);
   EXPECT_FLOAT_EQ(every.boundsMax[0], 10.0f);
   EXPECT_FLOAT_EQ(every.boundsMin[2], -4.0f);
   EXPECT_FLOAT_EQ(every.originalSize[0], 10.0f);
@@ -60,14 +62,14 @@ TEST(MeasureModelTest, NothingToMeasureEndsWithoutASize) {
   scene.Finish();
 
   // Frames 0 and 1: no vertex shown at all.
-  const ModelMeasure none = MeasureModel(2);
+  const ModelMeasure none = MeasureModel(scene.builder(), 2);
   EXPECT_FALSE(MeasureHasExtent(none));
   for (int axis = 0; axis < 3; ++axis) {
     EXPECT_EQ(none.originalSize[axis], 0.0f);
     EXPECT_EQ(none.newSize[axis], 0.0f);
   }
   // From frame 2 on, every vertex shown lies in one point.
-  const ModelMeasure point3 = MeasureModel(3);
+  const ModelMeasure point3 = MeasureModel(scene.builder(), 3);
   EXPECT_FALSE(MeasureHasExtent(point3));
   EXPECT_EQ(point3.centre[1], 4.0f);
   EXPECT_EQ(point3.newSize[0], 0.0f);
@@ -79,7 +81,7 @@ TEST(MeasureModelTest, BoundsStartFromTheirFixedValues) {
   SceneFixture scene;
   scene.AddObjectNode(scene.AddBox("Far", {2.0e7, 0, 2.0e7}, {2.0e7 + 8, 1, 2.0e7 + 8}));
   scene.Finish();
-  const ModelMeasure m = MeasureModel(1);
+  const ModelMeasure m = MeasureModel(scene.builder(), 1);
   EXPECT_EQ(m.boundsMin[0], 1.0e7f);
   EXPECT_EQ(m.boundsMin[2], 2.0e7f);
   EXPECT_EQ(m.boundsMax[2], 2.0e7f + 8);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Fills the program's scene store in memory, as a read would leave it, for tests of
-// the model builder and the model file. Coordinates are in the store's axes.
+// Fills a scene store in memory, as a read would leave it, for tests of the model
+// builder and the model file. Coordinates are in the store's axes.
 
 #include <cmath>
 #include <cstdint>
@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
 #include "converter/math/key_interpolation.h"
 #include "converter/math/quat.h"
 #include "converter/math/rotation_track.h"
+#include "converter/model/model_builder.h"
 #include "converter/reader/scene_store.h"
+
+using namespace converter;
 
 struct P3 {
   double x, y, z;
@@ -27,8 +31,8 @@ class SceneFixture {
   SceneFixture(const SceneFixture&) = delete;
   SceneFixture& operator=(const SceneFixture&) = delete;
 
-  static void Clear() {
-    SceneStore& s = sceneStore;
+  void Clear() {
+    SceneStore& s = store;
     s.objects.clear();
     s.materials.clear();
     s.trackNodes.clear();
@@ -70,8 +74,8 @@ class SceneFixture {
       face.textureNumber = -1;
       face.lightmapPage = -1;
     }
-    sceneStore.objects.push_back(std::move(object));
-    return sceneStore.objectCount++;
+    store.objects.push_back(std::move(object));
+    return store.objectCount++;
   }
 
   // A box of 8 vertices and 12 faces from lo to hi.
@@ -108,8 +112,8 @@ class SceneFixture {
   int AddMaterial(std::uint16_t transparency) {
     SceneMaterial material{};
     material.transparency = transparency;
-    sceneStore.materials.push_back(material);
-    return sceneStore.materialCount++;
+    store.materials.push_back(material);
+    return store.materialCount++;
   }
 
   // A node; its tracks start empty.
@@ -118,9 +122,9 @@ class SceneFixture {
     node.kind = kind;
     node.object = static_cast<std::int16_t>(object);
     node.parent = parent;
-    sceneStore.trackNodes.push_back(node);
+    store.trackNodes.push_back(node);
     pending_.emplace_back();
-    return sceneStore.trackNodeCount++;
+    return store.trackNodeCount++;
   }
 
   // An object node at a place, with unit scale: one key per track.
@@ -164,14 +168,14 @@ class SceneFixture {
     TrackKey key = NewKey(frame);
     key.morphObject = target;
     pending_[node].morph.push_back(key);
-    if (target < sceneStore.objectCount) {
-      sceneStore.objects[target]->morphRole =
-          target == sceneStore.trackNodes[node].object ? kMorphBase : kMorphTarget;
+    if (target < store.objectCount) {
+      store.objects[target]->morphRole =
+          target == store.trackNodes[node].object ? kMorphBase : kMorphTarget;
     }
     return *this;
   }
   SceneFixture& Frames(std::uint32_t last) {
-    sceneStore.lastFrame = last;
+    store.lastFrame = last;
     return *this;
   }
   // Drops a node's position or scale keys.
@@ -186,7 +190,7 @@ class SceneFixture {
 
   // Links every pending track into the store and runs the key setup.
   void Finish() {
-    SceneStore& s = sceneStore;
+    SceneStore& s = store;
     const std::size_t nodes = pending_.size();
     for (auto* tracks : {&s.positionTracks, &s.targetTracks, &s.rotationTracks, &s.scaleTracks,
                          &s.fovTracks, &s.rollTracks, &s.morphTracks, &s.hideTracks}) {
@@ -206,13 +210,16 @@ class SceneFixture {
     }
   }
 
-  static SceneObject& Object(int index) { return *sceneStore.objects[index]; }
-  static P3 World(int object, int vertex) {
-    const double* w = sceneStore.objects[object]->vertices[vertex].world;
+  // The builder of the scene; the builder's lines go to console.
+  ModelBuilder builder() { return ModelBuilder{store, console, staticScene}; }
+
+  SceneObject& Object(int index) { return *store.objects[index]; }
+  P3 World(int object, int vertex) const {
+    const double* w = store.objects[object]->vertices[vertex].world;
     return {w[0], w[1], w[2]};
   }
-  static P3 Morphed(int object, int vertex) {
-    const double* m = sceneStore.objects[object]->vertices[vertex].morphed;
+  P3 Morphed(int object, int vertex) const {
+    const double* m = store.objects[object]->vertices[vertex].morphed;
     return {m[0], m[1], m[2]};
   }
 
@@ -241,7 +248,7 @@ class SceneFixture {
     keys.push_back(key);
   }
 
-  static void Link(const std::vector<TrackKey>& keys, KeyTrack& track) {
+  void Link(const std::vector<TrackKey>& keys, KeyTrack& track) {
     track = {0, 0, 0, nullptr, nullptr};
     if (keys.empty()) return;
     auto array = std::make_unique<TrackKey[]>(keys.size());
@@ -254,8 +261,13 @@ class SceneFixture {
     track.firstKey = &array[0];
     track.lastKey = &array[keys.size() - 1];
     track.lastFrame = track.lastKey->frame;
-    sceneStore.keyArrays.push_back(std::move(array));
+    store.keyArrays.push_back(std::move(array));
   }
 
   std::vector<Pending> pending_;
+
+ public:
+  SceneStore store;
+  ConsoleBuffer console;
+  bool staticScene = false;
 };

@@ -12,7 +12,7 @@ const std::vector<Tri> kOneFace = {{0, 1, 2}};
 
 TEST_F(ReaderTest, FileThatCannotBeOpenedEndsTheProgram) {
   const std::string path = TempPath() + ".missing";
-  const ProgramEnd end = ReadPathRefused(path);
+  const Refusal end = ReadPathRefused(path);
   EXPECT_EQ(end.consoleText, "\nCouldn't open any fucking file\n\nOrvandel filename.3ds\n");
   EXPECT_NE(end.reason.find(path), std::string::npos);
   EXPECT_NE(end.exitCode, 0);
@@ -21,12 +21,12 @@ TEST_F(ReaderTest, FileThatCannotBeOpenedEndsTheProgram) {
 TEST_F(ReaderTest, FileNotBeginningWithMmEndsTheProgramAndKeepsTheScene) {
   Read(Scene(MeshObject("Kept", kTriangle, kOneFace)));
   for (const Bytes& bytes : {Bytes{}, Bytes{'M'}, Bytes{'M', 'X', 0, 0, 0, 0}}) {
-    const ProgramEnd end = ReadRefused(bytes);
+    const Refusal end = ReadRefused(bytes);
     EXPECT_EQ(end.consoleText, "\nYou should enter a 3ds-file\n");
     EXPECT_NE(end.reason.find("MM"), std::string::npos);
     EXPECT_NE(end.exitCode, 0);
   }
-  ASSERT_EQ(sceneStore.objectCount, 1);
+  ASSERT_EQ(store.objectCount, 1);
   EXPECT_STREQ(Object(0).name, "Kept");
 }
 
@@ -34,7 +34,7 @@ TEST_F(ReaderTest, FileLargerThanTheBoundIsRefusedUnread) {
   const std::string path = TempPath();
   ASSERT_TRUE(WriteBytes(path, Bytes{'M', 'M'}).ok());
   std::filesystem::resize_file(path, 256u * 1024 * 1024 + 1);  // sparse: costs no disk
-  const ProgramEnd end = ReadPathRefused(path);
+  const Refusal end = ReadPathRefused(path);
   EXPECT_EQ(end.consoleText, "");
   EXPECT_NE(end.reason.find("256 MiB"), std::string::npos);
   std::filesystem::remove(path);
@@ -50,12 +50,12 @@ Chunk Nested(int levels) {
 TEST_F(ReaderTest, NestingDeeperThanTheBoundIsRefused) {
   // The top walk, Main's walk and one walk per nested container: 64 in all.
   Read(Nested(62));
-  EXPECT_EQ(sceneStore.objectCount, 0);
-  const ProgramEnd end = ReadRefused(Nested(63).bytes());
+  EXPECT_EQ(store.objectCount, 0);
+  const Refusal end = ReadRefused(Nested(63).bytes());
   EXPECT_EQ(end.consoleText, "");
   EXPECT_NE(end.reason.find("nested deeper than 64"), std::string::npos);
   EXPECT_NE(end.exitCode, 0);
-  EXPECT_EQ(sceneStore.objectCount, 0);  // nothing half-read is left behind
+  EXPECT_EQ(store.objectCount, 0);  // nothing half-read is left behind
 }
 
 TEST_F(ReaderTest, OverlappingChunksAreRefusedInsteadOfWalkedWithoutEnd) {
@@ -72,7 +72,7 @@ TEST_F(ReaderTest, OverlappingChunksAreRefusedInsteadOfWalkedWithoutEnd) {
   const std::uint32_t size = static_cast<std::uint32_t>(file.size());
   for (int i = 0; i < 4; ++i) file[2 + i] = static_cast<std::uint8_t>(size >> (8 * i));
   // The first unit's child claims more than its parent holds.
-  const ProgramEnd end = ReadRefused(file);
+  const Refusal end = ReadRefused(file);
   EXPECT_NE(end.reason.find("damaged at offset 12: the chunk 0x3D3D"), std::string::npos)
       << end.reason;
 }
@@ -88,20 +88,20 @@ TEST_F(ReaderTest, TablesGrowPastTheOriginalCapacities) {
                         .child(Track(id::kPositionKeys, {{.frame = 0, .data = {1, 2, 3}}})));
   }
   Read(Chunk(id::kMain).child(mesh).child(keyframer));
-  EXPECT_EQ(sceneStore.objectCount, 305);
-  EXPECT_EQ(sceneStore.materialCount, 205);
-  ASSERT_EQ(sceneStore.trackNodeCount, 305);
-  EXPECT_STREQ(sceneStore.materials[204].name, "Paint204");
-  EXPECT_EQ(sceneStore.trackNodes[304].object, 304);
-  EXPECT_EQ(sceneStore.positionTracks[304].keyCount, 1);
+  EXPECT_EQ(store.objectCount, 305);
+  EXPECT_EQ(store.materialCount, 205);
+  ASSERT_EQ(store.trackNodeCount, 305);
+  EXPECT_STREQ(store.materials[204].name, "Paint204");
+  EXPECT_EQ(store.trackNodes[304].object, 304);
+  EXPECT_EQ(store.positionTracks[304].keyCount, 1);
 }
 
 TEST_F(ReaderTest, MoreObjectsThanTheIndicesAddressAreRefused) {
   Chunk mesh(id::kObjectMesh);
   for (int i = 0; i <= kMaxSceneObjects; ++i) mesh.child(ObjectBlock("o"));
-  const ProgramEnd end = ReadRefused(Chunk(id::kMain).child(mesh).bytes());
+  const Refusal end = ReadRefused(Chunk(id::kMain).child(mesh).bytes());
   EXPECT_NE(end.reason.find("more than 32767 objects"), std::string::npos);
-  EXPECT_EQ(sceneStore.objectCount, 0);
+  EXPECT_EQ(store.objectCount, 0);
 }
 
 TEST_F(ReaderTest, CopiesAreBoundByTheSceneSize) {
@@ -111,7 +111,7 @@ TEST_F(ReaderTest, CopiesAreBoundByTheSceneSize) {
   vertices.raw(Bytes(12 * 0xFFFF, 0));
   Chunk keyframer(id::kKeyframer);
   for (int i = 0; i < 100; ++i) keyframer.child(Node(id::kObjectNode, "Big"));
-  const ProgramEnd end = ReadRefused(
+  const Refusal end = ReadRefused(
       Chunk(id::kMain)
           .child(Container(id::kObjectMesh,
                            ObjectBlock("Big").child(Chunk(id::kTriMesh).child(vertices))))
@@ -132,9 +132,9 @@ TEST_F(ReaderTest, ObjectSlotsGivenBackLeaveNoDanglingReferences) {
                                 .child(Track(id::kMorphKeys, {{.frame = 0, .target = "B"}}))))
            .child(
                Container(id::kObjectMesh, Chunk(id::kHierarchy), ObjectBlock("C").child(camera))));
-  ASSERT_EQ(sceneStore.objectCount, 1);
-  EXPECT_EQ(sceneStore.trackNodes[0].object, -1);
-  EXPECT_EQ(sceneStore.morphTracks[0].firstKey->morphObject, kNoObject);
+  ASSERT_EQ(store.objectCount, 1);
+  EXPECT_EQ(store.trackNodes[0].object, -1);
+  EXPECT_EQ(store.morphTracks[0].firstKey->morphObject, kNoObject);
 }
 
 // A scene that exercises every handler.
@@ -179,23 +179,23 @@ Bytes RichScene() {
 TEST_F(ReaderTest, EveryCutOfAFileIsRefusedAsCutShort) {
   const Bytes full = RichScene();
   Read(full);
-  EXPECT_EQ(sceneStore.objectCount, 3);
-  EXPECT_EQ(sceneStore.trackNodeCount, 3);
+  EXPECT_EQ(store.objectCount, 3);
+  EXPECT_EQ(store.trackNodeCount, 3);
   for (std::size_t length = 2; length < full.size(); ++length) {
     SCOPED_TRACE(length);
-    const ProgramEnd end =
+    const Refusal end =
         ReadRefused(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length)));
     EXPECT_NE(end.reason.find(": cut short at offset " + std::to_string(length) + ": "),
               std::string::npos)
         << end.reason;
-    EXPECT_EQ(sceneStore.objectCount, 0);
+    EXPECT_EQ(store.objectCount, 0);
   }
 }
 
 TEST_F(ReaderTest, FolderIsNotTakenForAFile) {
   const std::string folder = TempPath(".folder.3ds");
   std::filesystem::create_directories(folder);
-  const ProgramEnd end = ReadPathRefused(folder);
+  const Refusal end = ReadPathRefused(folder);
   EXPECT_EQ(end.reason, folder + ": is a folder, not a .3ds file");
   EXPECT_EQ(end.consoleText, "\nCouldn't open any fucking file\n\nOrvandel filename.3ds\n");
   std::filesystem::remove(folder);
@@ -213,15 +213,14 @@ TEST_F(ReaderTest, DamagedBytesReadSafely) {
     }
     const std::string path = TempPath();
     ASSERT_TRUE(WriteBytes(path, damaged).ok());
-    ::testing::internal::CaptureStdout();
-    try {
-      ReadScene(path);
-    } catch (const ProgramEnd& end) {
+    ConsoleBuffer console;
+    const Status read = ReadScene(path, store, state, console);
+    if (!read.ok()) {
+      const Refusal end{read.consoleText(), read.message(), 1};
       EXPECT_EQ(end.consoleText, "") << end.reason;  // only the reader's own limits
     }
-    ::testing::internal::GetCapturedStdout();
     std::filesystem::remove(path);
-    sceneStore.Release();
+    store.Release();
   }
 }
 

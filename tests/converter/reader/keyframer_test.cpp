@@ -33,15 +33,15 @@ TEST_F(ReaderTest, PositionKeysAreHeldInTheStoresAxes) {
                     .child(Chunk(id::kObjectNumber).u16(3))
                     .child(Track(id::kPositionKeys, {{.frame = 0, .data = {1, 2, 3}},
                                                      {.frame = 65537, .data = {4, 5, 6}}}))));
-  EXPECT_EQ(sceneStore.firstFrame, 0u);
-  EXPECT_EQ(sceneStore.lastFrame, 100u);
-  ASSERT_EQ(sceneStore.trackNodeCount, 1);
-  const TrackNode& node = sceneStore.trackNodes[0];
+  EXPECT_EQ(store.firstFrame, 0u);
+  EXPECT_EQ(store.lastFrame, 100u);
+  ASSERT_EQ(store.trackNodeCount, 1);
+  const TrackNode& node = store.trackNodes[0];
   EXPECT_EQ(node.kind, kNodeObject);
   EXPECT_EQ(node.parent, 7);
   EXPECT_EQ(node.object, 0);
   EXPECT_EQ(Object(0).claimed, 1);
-  const KeyTrack& track = TrackOf(sceneStore.positionTracks, 0);
+  const KeyTrack& track = TrackOf(store.positionTracks, 0);
   ASSERT_EQ(track.keyCount, 2);
   const TrackKey& first = *track.firstKey;
   EXPECT_EQ(first.frame, 0);
@@ -66,9 +66,9 @@ TEST_F(ReaderTest, TrackFlagsGiveLooping) {
                   Node(id::kObjectNode, "Box")
                       .child(Track(id::kScaleKeys, {{.frame = 0, .data = {1, 1, 1}}}, flags))
                       .child(Track(id::kHideKeys, {{.frame = 5}}, flags))));
-    EXPECT_EQ(TrackOf(sceneStore.scaleTracks, 0).looping, looping) << flags;
-    EXPECT_EQ(TrackOf(sceneStore.hideTracks, 0).looping, 0) << flags;
-    sceneStore.Release();
+    EXPECT_EQ(TrackOf(store.scaleTracks, 0).looping, looping) << flags;
+    EXPECT_EQ(TrackOf(store.hideTracks, 0).looping, 0) << flags;
+    store.Release();
   }
 }
 
@@ -83,7 +83,7 @@ TEST_F(ReaderTest, SplineFlagsAnnounceKeyValues) {
                                                       .data = {4, 5, 6},
                                                       .splineFlags = 0x0022,
                                                       .splineValues = {0.75f, 99.0f}}}))));
-  const KeyTrack& track = TrackOf(sceneStore.positionTracks, 0);
+  const KeyTrack& track = TrackOf(store.positionTracks, 0);
   ASSERT_EQ(track.keyCount, 2);
   const TrackKey& first = *track.firstKey;
   EXPECT_FLOAT_EQ(first.tension, 0.5f);
@@ -104,7 +104,7 @@ TEST_F(ReaderTest, RotationKeysKeepAWholeRunningAngle) {
                 Node(id::kObjectNode, "Box")
                     .child(Track(id::kRotationKeys, {{.frame = 0, .data = {1.5f, 0, 0, 1}},
                                                      {.frame = 10, .data = {1.5f, 0, 0, 1}}}))));
-  const KeyTrack& track = TrackOf(sceneStore.rotationTracks, 0);
+  const KeyTrack& track = TrackOf(store.rotationTracks, 0);
   ASSERT_EQ(track.keyCount, 2);
   const TrackKey* key = track.firstKey;
   for (int k = 1; k <= 2; ++k, key = key->next) {
@@ -160,7 +160,7 @@ TEST_F(ReaderTest, RotationKeysTurnOnFromThePreviousKeyAboutTheirOwnAxes) {
   }
   Read(Animated(Meshes({"Box"}),
                 Node(id::kObjectNode, "Box").child(Track(id::kRotationKeys, keys))));
-  const KeyTrack& track = TrackOf(sceneStore.rotationTracks, 0);
+  const KeyTrack& track = TrackOf(store.rotationTracks, 0);
   ASSERT_EQ(track.keyCount, 4);
 
   Quat expected = {1, 0, 0, 0};
@@ -200,26 +200,24 @@ TEST_F(ReaderTest, PositionKeysOfEveryNodeKindFindTheirTable) {
                   Node(c.kind, "Box")
                       .child(Track(id::kPositionKeys, {{.frame = 0, .data = {1, 2, 3}},
                                                        {.frame = 5, .data = {4, 5, 6}}}))));
-    ASSERT_EQ(sceneStore.trackNodeCount, 1);
-    EXPECT_EQ(sceneStore.trackNodes[0].kind, c.kind);
-    const KeyTrack& filled =
-        TrackOf(c.target ? sceneStore.targetTracks : sceneStore.positionTracks, 0);
-    const KeyTrack& empty =
-        TrackOf(c.target ? sceneStore.positionTracks : sceneStore.targetTracks, 0);
+    ASSERT_EQ(store.trackNodeCount, 1);
+    EXPECT_EQ(store.trackNodes[0].kind, c.kind);
+    const KeyTrack& filled = TrackOf(c.target ? store.targetTracks : store.positionTracks, 0);
+    const KeyTrack& empty = TrackOf(c.target ? store.positionTracks : store.targetTracks, 0);
     EXPECT_EQ(filled.keyCount, 2);
     EXPECT_EQ(empty.keyCount, 0);
     EXPECT_EQ(empty.firstKey, nullptr);
-    sceneStore.Release();
+    store.Release();
   }
 }
 
 TEST_F(ReaderTest, SecondNodeNamingAClaimedMeshMovesACopy) {
   Read(Animated(Meshes({"Wheel", "Car"}), Node(id::kObjectNode, "Wheel").child(Pivot(1, 2, 3)),
                 Node(id::kObjectNode, "Wheel"), Node(id::kObjectNode, "Car")));
-  ASSERT_EQ(sceneStore.objectCount, 3);
-  EXPECT_EQ(sceneStore.trackNodes[0].object, 0);
-  EXPECT_EQ(sceneStore.trackNodes[1].object, 2);
-  EXPECT_EQ(sceneStore.trackNodes[2].object, 1);
+  ASSERT_EQ(store.objectCount, 3);
+  EXPECT_EQ(store.trackNodes[0].object, 0);
+  EXPECT_EQ(store.trackNodes[1].object, 2);
+  EXPECT_EQ(store.trackNodes[2].object, 1);
   const SceneObject& copy = Object(2);
   EXPECT_STREQ(copy.name, "Wheel");
   EXPECT_EQ(copy.claimed, 1);
@@ -253,17 +251,17 @@ TEST_F(ReaderTest, CameraAndTargetNodesFillTheirTracks) {
                     .child(Track(id::kFovTrack, {{.frame = 0, .data = {45}}}))
                     .child(Track(id::kRollTrack, {{.frame = 0, .data = {-2}}})),
                 Node(id::kCameraTargetNode, "Box").child(Track(id::kPositionKeys, one))));
-  ASSERT_EQ(sceneStore.trackNodeCount, 2);
-  EXPECT_EQ(sceneStore.trackNodes[0].object, -1);
-  EXPECT_EQ(sceneStore.trackNodes[0].kind, kNodeCamera);
-  EXPECT_EQ(TrackOf(sceneStore.positionTracks, 0).keyCount, 1);
-  EXPECT_EQ(TrackOf(sceneStore.targetTracks, 0).keyCount, 0);
-  EXPECT_EQ(TrackOf(sceneStore.positionTracks, 1).keyCount, 0);
-  EXPECT_EQ(TrackOf(sceneStore.targetTracks, 1).keyCount, 1);
-  const TrackKey& fov = *TrackOf(sceneStore.fovTracks, 0).firstKey;
+  ASSERT_EQ(store.trackNodeCount, 2);
+  EXPECT_EQ(store.trackNodes[0].object, -1);
+  EXPECT_EQ(store.trackNodes[0].kind, kNodeCamera);
+  EXPECT_EQ(TrackOf(store.positionTracks, 0).keyCount, 1);
+  EXPECT_EQ(TrackOf(store.targetTracks, 0).keyCount, 0);
+  EXPECT_EQ(TrackOf(store.positionTracks, 1).keyCount, 0);
+  EXPECT_EQ(TrackOf(store.targetTracks, 1).keyCount, 1);
+  const TrackKey& fov = *TrackOf(store.fovTracks, 0).firstKey;
   EXPECT_FLOAT_EQ(fov.scalar, 45);
   EXPECT_FLOAT_EQ(fov.value[1], 45);
-  EXPECT_FLOAT_EQ(TrackOf(sceneStore.rollTracks, 0).firstKey->scalar, -2);
+  EXPECT_FLOAT_EQ(TrackOf(store.rollTracks, 0).firstKey->scalar, -2);
   EXPECT_EQ(Object(0).claimed, 0);
 }
 
@@ -276,7 +274,7 @@ TEST_F(ReaderTest, MorphKeysMarkBaseAndTargets) {
   EXPECT_EQ(Object(0).morphRole, kMorphBase);
   EXPECT_EQ(Object(1).morphRole, kMorphTarget);
   EXPECT_EQ(Object(2).morphRole, kMorphOrdinary);
-  const KeyTrack& track = TrackOf(sceneStore.morphTracks, 0);
+  const KeyTrack& track = TrackOf(store.morphTracks, 0);
   ASSERT_EQ(track.keyCount, 3);
   EXPECT_EQ(track.firstKey->morphObject, 0);
   EXPECT_EQ(track.firstKey->next->morphObject, 1);
@@ -286,8 +284,8 @@ TEST_F(ReaderTest, MorphKeysMarkBaseAndTargets) {
 TEST_F(ReaderTest, NodeNamingNoMeshHasNoObject) {
   Read(Animated(Meshes({"Box"}), Node(id::kObjectNode, "$$$DUMMY"),
                 Node(id::kOmniLightNode, "Box")));
-  EXPECT_EQ(sceneStore.trackNodes[0].object, -1);
-  EXPECT_EQ(sceneStore.trackNodes[1].object, -1);
+  EXPECT_EQ(store.trackNodes[0].object, -1);
+  EXPECT_EQ(store.trackNodes[1].object, -1);
   EXPECT_EQ(Object(0).claimed, 0);
 }
 
@@ -295,7 +293,7 @@ TEST_F(ReaderTest, HideKeysToggleFrames) {
   Read(Animated(
       Meshes({"Box"}),
       Node(id::kObjectNode, "Box").child(Track(id::kHideKeys, {{.frame = 10}, {.frame = 65556}}))));
-  const KeyTrack& track = TrackOf(sceneStore.hideTracks, 0);
+  const KeyTrack& track = TrackOf(store.hideTracks, 0);
   ASSERT_EQ(track.keyCount, 2);
   EXPECT_EQ(track.firstKey->frame, 10);
   EXPECT_EQ(track.lastKey->frame, 20);
@@ -306,9 +304,9 @@ TEST_F(ReaderTest, TrackChunksBeforeTheFirstNodeAreDropped) {
   Read(Animated(Meshes({"Box"}), Track(id::kPositionKeys, one), Pivot(1, 1, 1),
                 Track(id::kMorphKeys, {{.frame = 0, .target = "Box"}}),
                 Track(id::kHideKeys, {{.frame = 0}}), Node(id::kObjectNode, "Box")));
-  EXPECT_EQ(sceneStore.trackNodeCount, 1);
-  EXPECT_EQ(TrackOf(sceneStore.positionTracks, 0).keyCount, 0);
-  EXPECT_EQ(TrackOf(sceneStore.hideTracks, 0).keyCount, 0);
+  EXPECT_EQ(store.trackNodeCount, 1);
+  EXPECT_EQ(TrackOf(store.positionTracks, 0).keyCount, 0);
+  EXPECT_EQ(TrackOf(store.hideTracks, 0).keyCount, 0);
   EXPECT_EQ(Object(0).morphRole, kMorphOrdinary);
   EXPECT_DOUBLE_EQ(Object(0).vertices[0].local[0], 1);
 }
@@ -322,16 +320,16 @@ TEST_F(ReaderTest, KeyCountIsBoundByTheChunk) {
   bytes[6 + 11] = 0xFF;
   bytes[6 + 12] = 0x01;  // high half
   Read(Animated(Meshes({"Box"}), Node(id::kObjectNode, "Box").raw(bytes)));
-  EXPECT_EQ(TrackOf(sceneStore.positionTracks, 0).keyCount, 2);
+  EXPECT_EQ(TrackOf(store.positionTracks, 0).keyCount, 2);
 }
 
 TEST_F(ReaderTest, FramesOfAnEarlierReadStayWithoutAFramesChunk) {
   Read(Chunk(id::kMain).child(Container(id::kKeyframer, Frames(5, 60))));
-  sceneStore.Release();
-  sceneStore.lastFrame = 1;  // the dialog's frame choice
+  store.Release();
+  store.lastFrame = 1;  // the dialog's frame choice
   Read(Chunk(id::kMain).child(Meshes({"Box"})));
-  EXPECT_EQ(sceneStore.firstFrame, 5u);
-  EXPECT_EQ(sceneStore.lastFrame, 1u);
+  EXPECT_EQ(store.firstFrame, 5u);
+  EXPECT_EQ(store.lastFrame, 1u);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@ TEST_F(ReaderTest, DiffuseTakesTheRgbByteAndIgnoresTheFloat) {
                             .child(Chunk(id::kRgbFloat).floats({0.1f, 0.2f, 0.3f}));
   const std::string out = Read(Scene(Material("Red").child(diffuse)));
   EXPECT_EQ(out, "\n\n\n    Reading Material block: Red\n");
-  ASSERT_EQ(sceneStore.materialCount, 1);
-  const SceneMaterial& red = sceneStore.materials[0];
+  ASSERT_EQ(store.materialCount, 1);
+  const SceneMaterial& red = store.materials[0];
   EXPECT_STREQ(red.name, "Red");
   EXPECT_EQ(red.diffuse[0], 255);
   EXPECT_EQ(red.diffuse[1], 0);
@@ -31,9 +31,9 @@ TEST_F(ReaderTest, RgbByteAfterANestedDiffuseIsStillDiffuse) {
   // sets it as well.
   for (const Chunk& diffuse : {ColourByte(id::kDiffuse, 1, 2, 3), Chunk(id::kDiffuse)}) {
     Read(Scene(Material("M").child(diffuse).child(Chunk(id::kRgbByte).u8(4).u8(5).u8(6))));
-    EXPECT_EQ(sceneStore.materials[0].diffuse[0], 4);
-    EXPECT_EQ(sceneStore.materials[0].diffuse[2], 6);
-    sceneStore.Release();
+    EXPECT_EQ(store.materials[0].diffuse[0], 4);
+    EXPECT_EQ(store.materials[0].diffuse[2], 6);
+    store.Release();
   }
 }
 
@@ -42,8 +42,8 @@ TEST_F(ReaderTest, TintsAndOtherContainersLeaveDiffuseAlone) {
                  .child(ColourByte(id::kDiffuse, 10, 20, 30))
                  .child(ColourByte(id::kAmbient, 1, 1, 1))
                  .child(Chunk(id::kTextureMap).child(Chunk(id::kBlackTint).u8(9).u8(9).u8(9)))));
-  EXPECT_EQ(sceneStore.materials[0].diffuse[0], 10);
-  EXPECT_EQ(sceneStore.materials[0].diffuse[1], 20);
+  EXPECT_EQ(store.materials[0].diffuse[0], 10);
+  EXPECT_EQ(store.materials[0].diffuse[1], 20);
 }
 
 TEST_F(ReaderTest, TransparencyComesOnlyFromTheTransparencyWord) {
@@ -73,8 +73,8 @@ TEST_F(ReaderTest, TransparencyComesOnlyFromTheTransparencyWord) {
   for (const Case& c : cases) {
     const std::string out = Read(Scene(Material("Glass").child(c.container)));
     EXPECT_EQ(out, "\n\n\n    Reading Material block: Glass\n" + c.line);
-    EXPECT_EQ(sceneStore.materials[0].transparency, c.transparency);
-    sceneStore.Release();
+    EXPECT_EQ(store.materials[0].transparency, c.transparency);
+    store.Release();
   }
 }
 
@@ -83,15 +83,15 @@ TEST_F(ReaderTest, SecondTransparencyOfAMaterialReplacesTheFirstEvenWithZero) {
                                          .child(Percent(id::kTransparency, 50))
                                          .child(Percent(id::kTransparency, 0))));
   EXPECT_EQ(out, "\n\n\n    Reading Material block: Glass\n          The transparency is: 50%\n");
-  EXPECT_EQ(sceneStore.materials[0].transparency, 0);
+  EXPECT_EQ(store.materials[0].transparency, 0);
 }
 
 TEST_F(ReaderTest, MaterialWithoutTransparencyIsResetToZero) {
   Read(Scene(Material("Glass").child(Percent(id::kTransparency, 80))));
-  EXPECT_EQ(sceneStore.materials[0].transparency, 80);
-  sceneStore.Release();
+  EXPECT_EQ(store.materials[0].transparency, 80);
+  store.Release();
   Read(Scene(Material("Glass")));
-  EXPECT_EQ(sceneStore.materials[0].transparency, 0);
+  EXPECT_EQ(store.materials[0].transparency, 0);
 }
 
 TEST_F(ReaderTest, OnlyTheTextureMapGivesTheTextureFile) {
@@ -101,8 +101,8 @@ TEST_F(ReaderTest, OnlyTheTextureMapGivesTheTextureFile) {
   EXPECT_EQ(out,
             "\n\n\n    Reading Material block: Brick\n    Reading Material block: Wall\n"
             "        which uses brick.bmp file\n");
-  EXPECT_STRNE(sceneStore.materials[0].textureFile, "alpha.bmp");
-  EXPECT_STREQ(sceneStore.materials[1].textureFile, "brick.bmp");
+  EXPECT_STRNE(store.materials[0].textureFile, "alpha.bmp");
+  EXPECT_STREQ(store.materials[1].textureFile, "brick.bmp");
 }
 
 // The stored names are cut to their fields; the map file line shows the name as read.
@@ -110,8 +110,8 @@ TEST_F(ReaderTest, LongMaterialAndTextureNamesAreCut) {
   const std::string name(130, 'm');
   const std::string file(40, 'f');
   const std::string out = Read(Scene(Material(name).child(MapFile(id::kTextureMap, file))));
-  EXPECT_EQ(std::string(sceneStore.materials[0].name), name.substr(0, 99));
-  EXPECT_EQ(std::string(sceneStore.materials[0].textureFile), file.substr(0, 21));
+  EXPECT_EQ(std::string(store.materials[0].name), name.substr(0, 99));
+  EXPECT_EQ(std::string(store.materials[0].textureFile), file.substr(0, 21));
   EXPECT_EQ(out, "\n\n\n    Reading Material block: " + name.substr(0, 99) +
                      "\n        which uses " + file + " file\n");
 }
@@ -121,8 +121,8 @@ TEST_F(ReaderTest, MaterialChunksBeforeTheFirstMaterialAreDropped) {
       Read(Scene(ColourByte(id::kDiffuse, 1, 2, 3), Percent(id::kTransparency, 40),
                  MapFile(id::kTextureMap, "early.bmp"), Material("Late")));
   EXPECT_EQ(out, "\n\n\n    Reading Material block: Late\n");
-  EXPECT_EQ(sceneStore.materialCount, 1);
-  EXPECT_EQ(sceneStore.materials[0].transparency, 0);
+  EXPECT_EQ(store.materialCount, 1);
+  EXPECT_EQ(store.materials[0].transparency, 0);
 }
 
 }  // namespace

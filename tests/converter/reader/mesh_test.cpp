@@ -25,7 +25,7 @@ TEST_F(ReaderTest, MeshIsHeldWithExchangedAxesAndReversedFaces) {
                                .child(VertexList(vertices))
                                .child(FaceList(faces).child(FaceMaterial("Red", {0, 1, 2}))))));
   EXPECT_EQ(out, "\n\n\n    Reading Material block: Red\nReading Object Block(0) Box01\n");
-  ASSERT_EQ(sceneStore.objectCount, 1);
+  ASSERT_EQ(store.objectCount, 1);
   const SceneObject& box = Object(0);
   EXPECT_STREQ(box.name, "Box01");
   EXPECT_EQ(box.claimed, 0);
@@ -131,7 +131,7 @@ TEST_F(ReaderTest, MatrixCorrectsTheVerticesIntoLocalAxes) {
                                    .child(VertexList({c.vertex}))
                                    .child(LocalAxes(c.axes[0], c.axes[1], c.axes[2], c.origin)))));
     ExpectLocal(Object(0).vertices[0], c.local[0], c.local[1], c.local[2]);
-    sceneStore.Release();
+    store.Release();
   }
 }
 
@@ -153,13 +153,13 @@ TEST_F(ReaderTest, LightAndCameraBlocksGiveTheirSlotToTheNextObject) {
   EXPECT_EQ(out,
             "\n\n\nReading Object Block(0) A\nReading Object Block(1) Lamp\n"
             "Reading Object Block(1) Cam\nReading Object Block(1) B\n");
-  ASSERT_EQ(sceneStore.objectCount, 2);
+  ASSERT_EQ(store.objectCount, 2);
   EXPECT_STREQ(Object(1).name, "B");
 }
 
 TEST_F(ReaderTest, LightReadShortKeepsTheObject) {
   Read(Scene(ObjectBlock("Lamp").child(Chunk(id::kLight).floats({1, 2}))));
-  EXPECT_EQ(sceneStore.objectCount, 1);
+  EXPECT_EQ(store.objectCount, 1);
 }
 
 TEST_F(ReaderTest, ChunksOutsideAnObjectTouchNoObject) {
@@ -168,7 +168,7 @@ TEST_F(ReaderTest, ChunksOutsideAnObjectTouchNoObject) {
   // Mesh chunks with no object before them are dropped too.
   Read(Scene(Chunk(id::kLight).floats({1, 2, 3}), camera, VertexList(kTriangle), FaceList(kOneFace),
              MappingList({{1, 1}}), MeshObject("A", kTriangle, kOneFace)));
-  ASSERT_EQ(sceneStore.objectCount, 1);
+  ASSERT_EQ(store.objectCount, 1);
   EXPECT_STREQ(Object(0).name, "A");
 }
 

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "common/program_end.h"
+#include "common/console.h"
 #include "converter/reader/read_scene.h"
+#include "converter/reader/reader_state.h"
 #include "converter/reader/scene_store.h"
 #include "tools/chunkbuild/chunk.h"
 #include "tools/chunkbuild/scene_chunks.h"
+
+using namespace converter;
 
 template <class... Children>
 chunkbuild::Chunk Main(const Children&... children) {
@@ -22,10 +25,19 @@ chunkbuild::Chunk Scene(const Children&... children) {
   return Main(chunkbuild::Container(chunkbuild::id::kObjectMesh, children...));
 }
 
-// Reads .3ds files built in a test and releases the scene afterwards.
+// How a read that the reader refused ended: its console lines, its one-line
+// reason, and the exit code the program gives it.
+struct Refusal {
+  std::string consoleText;
+  std::string reason;
+  int exitCode = 0;
+};
+
+// Reads .3ds files built in a test into the test's store and releases the scene
+// afterwards.
 class ReaderTest : public ::testing::Test {
  protected:
-  void TearDown() override { sceneStore.Release(); }
+  void TearDown() override { store.Release(); }
 
   static std::string TempPath(const std::string& suffix = ".3ds") {
     static std::atomic<int> counter{0};
@@ -34,48 +46,41 @@ class ReaderTest : public ::testing::Test {
            suffix;
   }
 
-  // Writes the bytes to a file, reads it, and returns what the read wrote to
-  // standard output.
-  static std::string Read(const chunkbuild::Bytes& bytes) {
+  // Writes the bytes to a file, reads it, and returns the console lines of the read.
+  std::string Read(const chunkbuild::Bytes& bytes) {
     const std::string path = TempPath();
     EXPECT_TRUE(chunkbuild::WriteBytes(path, bytes).ok());
-    ::testing::internal::CaptureStdout();
-    std::string out;
-    try {
-      ReadScene(path);
-      out = ::testing::internal::GetCapturedStdout();
-    } catch (const ProgramEnd& end) {
-      ::testing::internal::GetCapturedStdout();
-      ADD_FAILURE() << "the read ended the program: " << end.reason;
-    }
+    ConsoleBuffer console;
+    const Status read = ReadScene(path, store, state, console);
+    if (!read.ok()) ADD_FAILURE() << "the read was refused: " << read.message();
     std::remove(path.c_str());
-    return out;
+    return read.ok() ? console.text() : std::string();
   }
-  static std::string Read(const chunkbuild::Chunk& main) { return Read(main.bytes()); }
+  std::string Read(const chunkbuild::Chunk& main) { return Read(main.bytes()); }
 
-  // Reads bytes that must end the program, and returns how it ended.
-  static ProgramEnd ReadRefused(const chunkbuild::Bytes& bytes) {
+  // Reads bytes that the reader must refuse, and returns how the read ended.
+  Refusal ReadRefused(const chunkbuild::Bytes& bytes) {
     const std::string path = TempPath();
     EXPECT_TRUE(chunkbuild::WriteBytes(path, bytes).ok());
-    ProgramEnd end = ReadPathRefused(path);
+    Refusal refusal = ReadPathRefused(path);
     std::remove(path.c_str());
-    return end;
+    return refusal;
   }
 
-  static ProgramEnd ReadPathRefused(const std::string& path) {
-    ::testing::internal::CaptureStdout();
-    try {
-      ReadScene(path);
-    } catch (const ProgramEnd& end) {
-      ::testing::internal::GetCapturedStdout();
-      return end;
+  Refusal ReadPathRefused(const std::string& path) {
+    ConsoleBuffer console;
+    const Status read = ReadScene(path, store, state, console);
+    if (read.ok()) {
+      ADD_FAILURE() << "the read of " << path << " was not refused";
+      return Refusal{};
     }
-    ::testing::internal::GetCapturedStdout();
-    ADD_FAILURE() << "the read of " << path << " did not end the program";
-    return ProgramEnd{};
+    return Refusal{read.consoleText(), read.message(), 1};
   }
 
-  static const SceneObject& Object(int index) {
-    return *sceneStore.objects.at(static_cast<std::size_t>(index));
+  const SceneObject& Object(int index) const {
+    return *store.objects.at(static_cast<std::size_t>(index));
   }
+
+  SceneStore store;
+  ReaderState state;
 };

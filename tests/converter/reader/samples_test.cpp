@@ -21,7 +21,7 @@ class SamplesTest : public ReaderTest {
         << "no samples in \"" << SamplesDir() << "\"";
   }
 
-  static std::string ReadSample(const std::string& name) {
+  std::string ReadSample(const std::string& name) {
     std::ifstream in(SamplesDir() + "/" + name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     const chunkbuild::Bytes bytes{std::istreambuf_iterator<char>(in),
@@ -29,25 +29,25 @@ class SamplesTest : public ReaderTest {
     return Read(bytes);
   }
 
-  static int NodesOfKind(std::uint16_t kind) {
+  int NodesOfKind(std::uint16_t kind) {
     int count = 0;
-    for (std::int32_t i = 0; i < sceneStore.trackNodeCount; ++i) {
-      if (sceneStore.trackNodes[static_cast<std::size_t>(i)].kind == kind) ++count;
+    for (std::int32_t i = 0; i < store.trackNodeCount; ++i) {
+      if (store.trackNodes[static_cast<std::size_t>(i)].kind == kind) ++count;
     }
     return count;
   }
 
-  static int TransparentMaterials() {
+  int TransparentMaterials() {
     int count = 0;
-    for (std::int32_t i = 0; i < sceneStore.materialCount; ++i) {
-      if (sceneStore.materials[static_cast<std::size_t>(i)].transparency > 0) ++count;
+    for (std::int32_t i = 0; i < store.materialCount; ++i) {
+      if (store.materials[static_cast<std::size_t>(i)].transparency > 0) ++count;
     }
     return count;
   }
 
   // Every object node's mesh and every face corner stays inside the scene.
-  static void ExpectConsistentScene() {
-    for (std::int32_t i = 0; i < sceneStore.objectCount; ++i) {
+  void ExpectConsistentScene() {
+    for (std::int32_t i = 0; i < store.objectCount; ++i) {
       const SceneObject& object = Object(i);
       ASSERT_GE(object.vertices.size(), static_cast<std::size_t>(object.vertexCount));
       ASSERT_GE(object.faces.size(), object.faceCount);
@@ -56,8 +56,8 @@ class SamplesTest : public ReaderTest {
         EXPECT_EQ(object.faceMaterials[f], -1);
       }
     }
-    for (std::int32_t n = 0; n < sceneStore.trackNodeCount; ++n) {
-      EXPECT_LT(sceneStore.trackNodes[static_cast<std::size_t>(n)].object, sceneStore.objectCount);
+    for (std::int32_t n = 0; n < store.trackNodeCount; ++n) {
+      EXPECT_LT(store.trackNodes[static_cast<std::size_t>(n)].object, store.objectCount);
     }
   }
 };
@@ -72,45 +72,44 @@ TEST_F(SamplesTest, EverySampleReadsCleanly) {
     ++files;
     const std::string out = ReadSample(entry.path().filename().string());
     EXPECT_EQ(out.substr(0, 3), "\n\n\n");
-    EXPECT_GT(sceneStore.objectCount, 0);
+    EXPECT_GT(store.objectCount, 0);
     ExpectConsistentScene();
-    sceneStore.Release();
+    store.Release();
   }
   EXPECT_EQ(files, 6);
 }
 
 TEST_F(SamplesTest, BoxesWithTexturedMaterials) {
   const std::string out = ReadSample("test1.3ds");
-  EXPECT_EQ(sceneStore.objectCount, 9);
-  EXPECT_EQ(sceneStore.materialCount, 3);
-  EXPECT_EQ(sceneStore.firstFrame, 0u);
-  EXPECT_EQ(sceneStore.lastFrame, 100u);
+  EXPECT_EQ(store.objectCount, 9);
+  EXPECT_EQ(store.materialCount, 3);
+  EXPECT_EQ(store.firstFrame, 0u);
+  EXPECT_EQ(store.lastFrame, 100u);
   EXPECT_NE(out.find("        which uses "), std::string::npos);
   EXPECT_EQ(NodesOfKind(kNodeObject), 9);
 }
 
 TEST_F(SamplesTest, CubesWithOneTransparentMaterial) {
   const std::string out = ReadSample("cubes_with_alpha.3DS");
-  EXPECT_EQ(sceneStore.objectCount, 5);
-  EXPECT_EQ(sceneStore.materialCount, 5);
+  EXPECT_EQ(store.objectCount, 5);
+  EXPECT_EQ(store.materialCount, 5);
   EXPECT_EQ(TransparentMaterials(), 1);
   EXPECT_NE(out.find("          The transparency is: "), std::string::npos);
-  EXPECT_EQ(sceneStore.lastFrame, 2u);
+  EXPECT_EQ(store.lastFrame, 2u);
 }
 
 TEST_F(SamplesTest, AnimatedCameraWithTarget) {
   ReadSample("CameraRollAnimWithChildObject.3ds");
   EXPECT_EQ(NodesOfKind(kNodeCamera), 1);
   EXPECT_EQ(NodesOfKind(kNodeCameraTarget), 1);
-  EXPECT_EQ(sceneStore.lastFrame, 300u);
+  EXPECT_EQ(store.lastFrame, 300u);
   int cameraKeys = 0, targetKeys = 0;
-  for (std::int32_t n = 0; n < sceneStore.trackNodeCount; ++n) {
+  for (std::int32_t n = 0; n < store.trackNodeCount; ++n) {
     const std::size_t i = static_cast<std::size_t>(n);
-    if (sceneStore.trackNodes[i].kind == kNodeCamera)
-      cameraKeys = sceneStore.positionTracks[i].keyCount;
-    if (sceneStore.trackNodes[i].kind == kNodeCameraTarget) {
-      targetKeys = sceneStore.targetTracks[i].keyCount;
-      EXPECT_EQ(sceneStore.positionTracks[i].keyCount, 0);
+    if (store.trackNodes[i].kind == kNodeCamera) cameraKeys = store.positionTracks[i].keyCount;
+    if (store.trackNodes[i].kind == kNodeCameraTarget) {
+      targetKeys = store.targetTracks[i].keyCount;
+      EXPECT_EQ(store.positionTracks[i].keyCount, 0);
     }
   }
   EXPECT_GT(cameraKeys, 0);
@@ -119,17 +118,17 @@ TEST_F(SamplesTest, AnimatedCameraWithTarget) {
 
 TEST_F(SamplesTest, ClawWithPivotAndThreeRotationKeys) {
   ReadSample("claw.3DS");
-  ASSERT_EQ(sceneStore.objectCount, 1);
-  EXPECT_EQ(sceneStore.lastFrame, 83u);
-  ASSERT_GE(sceneStore.trackNodeCount, 1);
-  EXPECT_EQ(sceneStore.trackNodes[0].object, 0);
-  EXPECT_EQ(sceneStore.rotationTracks[0].keyCount, 3);
+  ASSERT_EQ(store.objectCount, 1);
+  EXPECT_EQ(store.lastFrame, 83u);
+  ASSERT_GE(store.trackNodeCount, 1);
+  EXPECT_EQ(store.trackNodes[0].object, 0);
+  EXPECT_EQ(store.rotationTracks[0].keyCount, 3);
 }
 
 TEST_F(SamplesTest, OldSceneWithLightsAndCamera) {
   const std::string out = ReadSample("FLY.3DS");
-  EXPECT_EQ(sceneStore.objectCount, 3);
-  EXPECT_EQ(sceneStore.lastFrame, 600u);
+  EXPECT_EQ(store.objectCount, 3);
+  EXPECT_EQ(store.lastFrame, 600u);
   // Two lights and a camera wrote their block lines and gave their slots back.
   std::size_t lines = 0;
   for (std::size_t at = out.find("Reading Object Block("); at != std::string::npos;

@@ -5,6 +5,8 @@
 #include "converter/reader/reader_state.h"
 #include "tests/converter/reader/read_fixture.h"
 
+using namespace converter;
+
 using namespace chunkbuild;
 
 namespace {
@@ -14,16 +16,16 @@ const std::vector<Tri> kOneFace = {{0, 1, 2}};
 
 TEST_F(ReaderTest, EmptyMainChunkGivesAnEmptyScene) {
   EXPECT_EQ(Read(Chunk(id::kMain)), "\n\n\n");
-  EXPECT_EQ(sceneStore.objectCount, 0);
-  EXPECT_EQ(sceneStore.materialCount, 0);
-  EXPECT_EQ(sceneStore.trackNodeCount, 0);
-  ASSERT_GE(sceneStore.materials.size(), 200u);
-  for (const SceneMaterial& material : sceneStore.materials) EXPECT_EQ(material.transparency, 0);
+  EXPECT_EQ(store.objectCount, 0);
+  EXPECT_EQ(store.materialCount, 0);
+  EXPECT_EQ(store.trackNodeCount, 0);
+  ASSERT_GE(store.materials.size(), 200u);
+  for (const SceneMaterial& material : store.materials) EXPECT_EQ(material.transparency, 0);
 }
 
 TEST_F(ReaderTest, HeaderCutByTheEndOfTheFileIsRefused) {
   for (const Bytes& file : {Bytes{'M', 'M'}, Bytes{'M', 'M', 0, 0, 0}}) {
-    const ProgramEnd end = ReadRefused(file);
+    const Refusal end = ReadRefused(file);
     EXPECT_NE(end.reason.find(": cut short at offset " + std::to_string(file.size()) +
                               ": a chunk header starts at offset 0"),
               std::string::npos)
@@ -36,20 +38,20 @@ TEST_F(ReaderTest, UnknownChunkIsSteppedOverByItsLength) {
   // The unknown chunk's payload looks like an object block; it must not be read.
   const Chunk unknown = Chunk(0x1234).child(ObjectBlock("Hidden"));
   Read(Scene(unknown, MeshObject("Box01", kTriangle, kOneFace)));
-  ASSERT_EQ(sceneStore.objectCount, 1);
+  ASSERT_EQ(store.objectCount, 1);
   EXPECT_STREQ(Object(0).name, "Box01");
 }
 
 TEST_F(ReaderTest, KeepNothingChunkIsNotDescendedInto) {
   const Chunk smoothings = Chunk(id::kSmoothings).child(ObjectBlock("Hidden"));
   Read(Scene(MeshObject("Box01", kTriangle, kOneFace).child(smoothings)));
-  EXPECT_EQ(sceneStore.objectCount, 1);
+  EXPECT_EQ(store.objectCount, 1);
 }
 
 TEST_F(ReaderTest, EmptyContainerOnlySetsTheContainerId) {
   Read(Main(Chunk(id::kSpecular)));
-  EXPECT_EQ(readerState.currentContainerId, id::kSpecular);
-  EXPECT_EQ(sceneStore.objectCount, 0);
+  EXPECT_EQ(state.currentContainerId, id::kSpecular);
+  EXPECT_EQ(store.objectCount, 0);
 }
 
 TEST_F(ReaderTest, HierarchyContainerGivesUpTheCurrentObject) {
@@ -57,13 +59,13 @@ TEST_F(ReaderTest, HierarchyContainerGivesUpTheCurrentObject) {
       Read(Scene(MeshObject("A", kTriangle, kOneFace).child(Chunk(id::kHierarchy)),
                  MeshObject("B", kTriangle, kOneFace)));
   EXPECT_EQ(out, "\n\n\nReading Object Block(0) A\nReading Object Block(0) B\n");
-  ASSERT_EQ(sceneStore.objectCount, 1);
+  ASSERT_EQ(store.objectCount, 1);
   EXPECT_STREQ(Object(0).name, "B");
 }
 
 TEST_F(ReaderTest, HierarchyBeforeAnyObjectGivesUpNothing) {
   Read(Scene(Chunk(id::kHierarchy), Chunk(id::kHierarchy), MeshObject("A", kTriangle, kOneFace)));
-  ASSERT_EQ(sceneStore.objectCount, 1);
+  ASSERT_EQ(store.objectCount, 1);
   EXPECT_STREQ(Object(0).name, "A");
 }
 
@@ -71,7 +73,7 @@ TEST_F(ReaderTest, ZeroLengthChunkEndsItsLevelAndChunksAfterMainAreWalked) {
   const Chunk main = Scene(MeshObject("A", kTriangle, kOneFace), Chunk(0x1234).length(0),
                            MeshObject("B", kTriangle, kOneFace));
   Read(Concat({main.bytes(), Container(id::kObjectMesh, ObjectBlock("C")).bytes()}));
-  ASSERT_EQ(sceneStore.objectCount, 2);
+  ASSERT_EQ(store.objectCount, 2);
   EXPECT_STREQ(Object(0).name, "A");
   EXPECT_STREQ(Object(1).name, "C");
 }
@@ -83,7 +85,7 @@ TEST_F(ReaderTest, ChildRunningPastItsParentIsRefusedAsDamaged) {
   const std::uint32_t claimed = static_cast<std::uint32_t>(a.bytes().size() + b.size());
   a.length(claimed);
   const Chunk mesh = Chunk(id::kObjectMesh).child(a);
-  const ProgramEnd end =
+  const Refusal end =
       ReadRefused(Chunk(id::kMain).child(mesh).raw(b).child(ObjectBlock("C")).bytes());
   EXPECT_NE(end.reason.find(": damaged at offset 12: the chunk 0x4000 runs to offset " +
                             std::to_string(12 + claimed) +
@@ -91,7 +93,7 @@ TEST_F(ReaderTest, ChildRunningPastItsParentIsRefusedAsDamaged) {
                             std::to_string(6 + mesh.bytes().size())),
             std::string::npos)
       << end.reason;
-  EXPECT_EQ(sceneStore.objectCount, 0);  // nothing half-read is left behind
+  EXPECT_EQ(store.objectCount, 0);  // nothing half-read is left behind
 }
 
 TEST_F(ReaderTest, ChunkRunningPastTheEndOfTheFileIsRefusedAsCutShort) {
@@ -99,7 +101,7 @@ TEST_F(ReaderTest, ChunkRunningPastTheEndOfTheFileIsRefusedAsCutShort) {
   for (std::uint32_t length : {0xFFFFFFF0u, 100u}) {
     const Chunk main = Scene(MeshObject("A", kTriangle, kOneFace), Chunk(0x1234).length(length));
     const Bytes file = main.bytes();
-    const ProgramEnd end = ReadRefused(file);
+    const Refusal end = ReadRefused(file);
     const std::size_t at = file.size() - 6;
     EXPECT_NE(end.reason.find(": cut short at offset " + std::to_string(file.size()) +
                               ": the chunk 0x1234 at offset " + std::to_string(at) +
@@ -186,10 +188,10 @@ TEST_F(ReaderTest, EveryContainerIsDescendedIntoAndBecomesTheCurrentContainer) {
     SCOPED_TRACE(::testing::Message() << "id 0x" << std::hex << entry.id);
     const auto container = static_cast<std::uint16_t>(entry.id);
     Read(Main(Chunk(container).child(ObjectBlock("A"))));
-    ASSERT_EQ(sceneStore.objectCount, 1);
+    ASSERT_EQ(store.objectCount, 1);
     EXPECT_STREQ(Object(0).name, "A");
-    EXPECT_EQ(readerState.currentContainerId, container);
-    sceneStore.Release();
+    EXPECT_EQ(state.currentContainerId, container);
+    store.Release();
   }
 }
 
@@ -198,8 +200,8 @@ TEST_F(ReaderTest, EveryRowThatKeepsNothingIsSteppedOver) {
     if (entry.handler != KeepNothing) continue;
     SCOPED_TRACE(::testing::Message() << "id 0x" << std::hex << entry.id);
     Read(Main(Chunk(static_cast<std::uint16_t>(entry.id)).child(ObjectBlock("Hidden"))));
-    EXPECT_EQ(sceneStore.objectCount, 0);
-    sceneStore.Release();
+    EXPECT_EQ(store.objectCount, 0);
+    store.Release();
   }
 }
 
@@ -208,10 +210,10 @@ TEST_F(ReaderTest, RgbByteAndTintChunksReachTheColourHandler) {
   for (std::uint16_t colour : {0x0011, 0xA360, 0xA362, 0xA364, 0xA366, 0xA368}) {
     SCOPED_TRACE(::testing::Message() << "id 0x" << std::hex << colour);
     Read(Scene(Material("M").child(Chunk(id::kDiffuse).child(Chunk(colour).u8(4).u8(5).u8(6)))));
-    ASSERT_EQ(sceneStore.materialCount, 1);
-    EXPECT_EQ(sceneStore.materials[0].diffuse[0], 4);
-    EXPECT_EQ(sceneStore.materials[0].diffuse[2], 6);
-    sceneStore.Release();
+    ASSERT_EQ(store.materialCount, 1);
+    EXPECT_EQ(store.materials[0].diffuse[0], 4);
+    EXPECT_EQ(store.materials[0].diffuse[2], 6);
+    store.Release();
   }
 }
 

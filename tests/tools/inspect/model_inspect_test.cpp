@@ -13,6 +13,8 @@
 #include "tests/tools/inspect/inspect_fixture.h"
 #include "tools/inspect/info_commands.h"
 
+using namespace converter;
+
 namespace {
 
 using inspect_test::LineCount;
@@ -32,8 +34,9 @@ class ModelInspectTest : public ::testing::Test {
     const int node = scene.AddObjectNode(right);
     scene.Hide(node, 2).Hide(node, 4);
     scene.Frames(5).Finish();
-    const ModelMeasure measure = MeasureModel(5);
-    ASSERT_TRUE(WriteModelFile(dir.pathText().c_str(), "pair", 3, 1, 5, measure).ok());
+    const ModelMeasure measure = MeasureModel(scene.builder(), 5);
+    ASSERT_TRUE(
+        WriteModelFile(scene.builder(), dir.pathText().c_str(), "pair", 3, 1, 5, measure).ok());
     path = dir.pathText() + "/pair.mod";
   }
 

@@ -19,6 +19,8 @@
 #include "converter/dialog/win32/dialog_resource.h"
 #include "converter/dialog/win32/wide_text.h"
 
+using namespace converter;
+
 namespace {
 
 constexpr const wchar_t* kDialogClass = L"#32770";

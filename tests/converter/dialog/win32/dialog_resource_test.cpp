@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace converter;
+
 namespace {
 
 using K = ControlKind;
