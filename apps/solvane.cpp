@@ -9,6 +9,8 @@
 #include "common/console.h"
 #include "common/host_file.h"
 
+using namespace baker;
+
 namespace {
 
 constexpr const char kUsage[] = "usage: solvane";

@@ -12,6 +12,8 @@
 
 #include "baker/lighting/lighting.h"
 
+namespace baker {
+
 namespace {
 
 constexpr std::int32_t kBakedMapIndex = 0;  // always "map01"
@@ -126,3 +128,5 @@ int RunSolvane(const char* programPath, GamePaths& paths, MapData& map, Console&
   }
   return 0;
 }
+
+}  // namespace baker

@@ -4,6 +4,8 @@
 #include "common/console.h"
 #include "common/game_paths.h"
 
+namespace baker {
+
 // The whole Solvane run: reads "config.cfg" beside programPath, loads map01 and the
 // texture colours "radhelp.rad" from the data tree, bakes the direct light of every
 // light into lightmap pages and replaces the map file. Writes the progress lines to
@@ -11,3 +13,5 @@
 // after a completed run, 1 when the run stopped (running out of memory included); a
 // stopped run leaves the map file as it was.
 int RunSolvane(const char* programPath, GamePaths& paths, MapData& map, Console& console);
+
+}  // namespace baker

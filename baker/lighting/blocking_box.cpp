@@ -31,6 +31,8 @@
 #include <cmath>
 #include <utility>
 
+namespace baker {
+
 namespace {
 
 constexpr double kDotError = 1e-6;             // > 3u / (1 - 3u) of a float dot product
@@ -206,3 +208,5 @@ SegmentBox BlockingBox(const Patch& occluder) {
   }
   return box;
 }
+
+}  // namespace baker

@@ -6,6 +6,8 @@
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/segment_box.h"
 
+namespace baker {
+
 // The box, relative to the light, that holds a point of every segment from the light
 // that SegmentBlocked reports blocked by occluder, for the light its planes were
 // prepared for and any segment a lumel within range can give. Empty when the
@@ -17,3 +19,5 @@ SegmentBox BlockingBox(const Patch& occluder);
 // lightDistance) makes its BlockingBox empty: the plane is out of reach of every
 // segment, or the plane test never passes. Such an occluder needs no edge planes.
 bool PlaneOutOfReach(const Patch& occluder);
+
+}  // namespace baker

@@ -12,6 +12,8 @@
 #include "baker/lighting/receiver_cull.h"
 #include "baker/lighting/shadow_search.h"
 
+namespace baker {
+
 namespace {
 
 constexpr std::size_t kOthersChunk = 256;  // patches across no axis per chunk handed to a core
@@ -157,3 +159,5 @@ void BoxLight(const BakeLight& bakeLight, const PatchTree& tree, std::vector<Pat
   Concatenate(extras, boxes.extras);
   Concatenate(lonely, boxes.lonelyReceivers);
 }
+
+}  // namespace baker

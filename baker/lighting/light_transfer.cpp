@@ -16,6 +16,8 @@
 #include "baker/lighting/parallel_for.h"
 #include "baker/lighting/shadow_search.h"
 
+namespace baker {
+
 namespace {
 
 constexpr float kRangeSquared = 360000.0f;  // 600 world units
@@ -260,3 +262,5 @@ void TransferLight(std::int32_t lightIndex, BakeScene& scene, ShadowCulling cull
     TransferThroughTree(light, scene);
   }
 }
+
+}  // namespace baker

@@ -14,6 +14,8 @@
 #include "baker/map/map_data.h"
 #include "common/status.h"
 
+namespace baker {
+
 // Distance between neighbouring lumels, in world units.
 constexpr float LumelSize = 10.0f;
 // A grid holds at most this many lumels along either edge (one page row).
@@ -194,3 +196,5 @@ PatchTree::LumelBounds LumelBoundsOf(const Patch& patch);
 // coordinates. Fails, before any face is changed, when the grids need more than
 // kMaxLightmapPages pages. Releases scene.boxes first: the lights are transferred.
 Status BuildLightmaps(BakeScene& scene, MapData& map);
+
+}  // namespace baker

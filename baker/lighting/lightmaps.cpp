@@ -10,6 +10,8 @@
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/parallel_for.h"
 
+namespace baker {
+
 namespace {
 
 // A placement is searched only where row < 127 - height and column < 127 - width,
@@ -255,3 +257,5 @@ Status BuildLightmaps(BakeScene& scene, MapData& map) {
   map.pageCount = pageCount;
   return Status::Ok();
 }
+
+}  // namespace baker

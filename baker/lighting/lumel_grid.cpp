@@ -16,6 +16,8 @@
 #include <malloc.h>
 #endif
 
+namespace baker {
+
 namespace {
 
 // Blocks start on, and are rounded up to, this many bytes: the large pages the
@@ -114,3 +116,5 @@ void LumelGrid::resize(std::size_t count) {
   data_ = data;
   size_ = count;
 }
+
+}  // namespace baker

@@ -6,6 +6,8 @@
 
 #include "baker/lighting/vec3.h"
 
+namespace baker {
+
 struct Colour {
   float red = 0.0f;
   float green = 0.0f;
@@ -73,3 +75,5 @@ class LumelGrid {
   Lumel* data_ = nullptr;
   std::size_t size_ = 0;
 };
+
+}  // namespace baker

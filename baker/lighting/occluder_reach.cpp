@@ -52,6 +52,8 @@
 #include <cmath>
 #include <limits>
 
+namespace baker {
+
 namespace {
 
 constexpr double kUnit = 1.0 / 16777216.0;  // u = 2^-24
@@ -286,3 +288,5 @@ bool LightMayNeedNode(const PatchTree::NodeReach& node, const LightPlace& place)
   }
   return false;
 }
+
+}  // namespace baker

@@ -8,6 +8,8 @@
 
 #include "baker/lighting/lighting.h"
 
+namespace baker {
+
 // How far, from the light, a patch that is not near it can still cast a shadow: a
 // segment within range can be blocked only where its plane lies within this distance
 // of the light.
@@ -54,3 +56,5 @@ bool LightNeedsPatch(const PatchTree::Reach& reach, const CornerBounds& corners,
 
 // False only when no patch under the node passes LightNeedsPatch.
 bool LightMayNeedNode(const PatchTree::NodeReach& node, const LightPlace& place);
+
+}  // namespace baker

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+namespace baker {
+
 namespace parallel_for_detail {
 
 namespace {
@@ -126,3 +128,5 @@ void Run(std::size_t count, std::size_t chunk, RunChunk run, const void* body) {
 }
 
 }  // namespace parallel_for_detail
+
+}  // namespace baker

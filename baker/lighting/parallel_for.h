@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace baker {
+
 // Runs body(begin, end) over [0, count) in chunks of at most chunk items, on every
 // core of the machine: the calling thread and the workers of a pool of
 // hardware_concurrency() - 1 threads, kept for the whole program, take the next free
@@ -30,3 +32,5 @@ void ParallelFor(std::size_t count, std::size_t chunk, const Body& body) {
       },
       &body);
 }
+
+}  // namespace baker

@@ -13,6 +13,8 @@
 #include "baker/lighting/occluder_reach.h"
 #include "baker/lighting/parallel_for.h"
 
+namespace baker {
+
 namespace {
 
 constexpr int kLeafSize = 4;
@@ -246,3 +248,5 @@ PatchTree BuildPatchTree(const std::vector<Patch>& patches,
   MeasureNodeReach(patches, tree);
   return tree;
 }
+
+}  // namespace baker

@@ -11,6 +11,8 @@
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/parallel_for.h"
 
+namespace baker {
+
 namespace {
 
 constexpr float kOneTexel = 1.0f / 128.0f;  // 0.0078125, one texel in page units
@@ -227,3 +229,5 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   scene.tree = BuildPatchTree(scene.patches, std::move(lumelBounds));
   return report;
 }
+
+}  // namespace baker

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace baker {
+
 namespace {
 
 constexpr double kRelative = 1e-5;
@@ -76,3 +78,5 @@ bool LightSkipsEveryLumel(const Patch& patch, const PatchTree::LumelBounds& boun
   if (bounds.planeNormals && AllBehind(bounds, light.position, patch.planeNormal)) return true;
   return directed && AllBehind(bounds, light.position, along);
 }
+
+}  // namespace baker

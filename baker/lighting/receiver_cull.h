@@ -5,9 +5,13 @@
 
 #include "baker/lighting/lighting.h"
 
+namespace baker {
+
 // True when the light transfer skips every lumel of patch, whose lumels bounds holds,
 // before it writes anything: the lumel lies beyond the range, faces away from the
 // light (known only when bounds.planeNormals), or lies behind a directed light. False
 // when that cannot be shown.
 bool LightSkipsEveryLumel(const Patch& patch, const PatchTree::LumelBounds& bounds,
                           const BakeLight& light);
+
+}  // namespace baker

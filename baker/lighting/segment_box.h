@@ -9,6 +9,8 @@
 
 #include "baker/lighting/vec3.h"
 
+namespace baker {
+
 // |d| of any lumel within range of a light (fl(d.d) <= 360000), rounded up.
 constexpr double kReach = 600.01;
 // Rounding of a box and of the segment test against it.
@@ -116,3 +118,5 @@ template <class Box>
 inline bool SegmentMeetsBox(Vec3 d, const SegmentBox& box) {
   return Meets(MakeRay(d), box);
 }
+
+}  // namespace baker

@@ -21,6 +21,8 @@
 
 #include "baker/lighting/blocking_box.h"
 
+namespace baker {
+
 namespace {
 
 // The segments from the light to the points of a box of ends, prepared for
@@ -178,3 +180,5 @@ std::size_t ShadowSearch::CountCandidates(Vec3 d, std::size_t receiver) const {
   });
   return count;
 }
+
+}  // namespace baker

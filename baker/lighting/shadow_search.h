@@ -10,6 +10,8 @@
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/segment_box.h"
 
+namespace baker {
+
 // The box of d = lumel position - light over the lumels that bounds (finite) holds.
 SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light);
 
@@ -60,3 +62,5 @@ class ShadowSearch {
   const std::vector<Patch>& patches_;
   const LightBoxes& boxes_;
 };
+
+}  // namespace baker

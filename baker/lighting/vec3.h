@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace baker {
+
 // Set with -ffp-contract=off by the baker_lighting target for everything that links
 // it: contracted arithmetic here would bake different texels.
 #if !defined(KS_NO_FP_CONTRACTION)
@@ -52,3 +54,5 @@ inline Vec3 DivideByLength(Vec3 a) {
   if (length == 0.0f) return {};
   return {a.x / length, a.y / length, a.z / length};
 }
+
+}  // namespace baker

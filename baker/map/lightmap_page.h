@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace baker {
+
 constexpr int kLightmapPageSide = 128;
 constexpr int kLightmapPageTexels = kLightmapPageSide * kLightmapPageSide;
 constexpr int kMaxTexelRunLength = 254;
@@ -24,3 +26,5 @@ std::vector<TexelRun> EncodeTexelRuns(const LightmapPage& page);
 // when a run is empty or longer than kMaxTexelRunLength, or when the runs do not
 // cover exactly the page's 16384 texels.
 bool DecodeTexelRuns(const TexelRun* runs, std::size_t runCount, LightmapPage& page);
+
+}  // namespace baker

@@ -11,6 +11,8 @@
 
 #include "common/host_file.h"
 
+namespace baker {
+
 namespace {
 
 void CopyName(char (&field)[256], const char* text) {
@@ -57,3 +59,5 @@ Status MapData::LoadTextureColours() {
   }
   return Status::Ok();
 }
+
+}  // namespace baker

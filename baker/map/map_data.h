@@ -9,6 +9,8 @@
 #include "common/engine_records.h"
 #include "common/status.h"
 
+namespace baker {
+
 // Limits of the map data model, checked where a map is read.
 constexpr int kMaxAreas = 200;
 constexpr int kMaxAreaEntries = 99;  // n of an area's first-pass block
@@ -148,3 +150,5 @@ void MapData::ForEachLitFace(Visit&& visit) {
     visitSet(object.setB);
   }
 }
+
+}  // namespace baker

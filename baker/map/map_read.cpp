@@ -15,6 +15,8 @@
 #include "common/bounded_reader.h"
 #include "common/host_file.h"
 
+namespace baker {
+
 namespace {
 
 constexpr int kSetCountsSize = 8;  // vertex count and face count of an empty set
@@ -300,3 +302,5 @@ Status ReadLightmapBlock(MapData& map, bool& baked) {
   baked = true;
   return Status::Ok();
 }
+
+}  // namespace baker

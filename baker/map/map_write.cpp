@@ -6,6 +6,8 @@
 #include "baker/map/map_data.h"
 #include "common/host_file.h"
 
+namespace baker {
+
 namespace {
 
 void StoreInt(std::uint8_t* bytes, std::int32_t value) {
@@ -126,3 +128,5 @@ Status MapData::Save() {
 
   return file.Commit();
 }
+
+}  // namespace baker

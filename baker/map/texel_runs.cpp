@@ -1,5 +1,7 @@
 #include "baker/map/lightmap_page.h"
 
+namespace baker {
+
 std::vector<TexelRun> EncodeTexelRuns(const LightmapPage& page) {
   std::vector<TexelRun> runs;
   int p = 0;
@@ -30,3 +32,5 @@ bool DecodeTexelRuns(const TexelRun* runs, std::size_t runCount, LightmapPage& p
   }
   return p == kLightmapPageTexels;
 }
+
+}  // namespace baker

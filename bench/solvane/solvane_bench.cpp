@@ -45,6 +45,8 @@
 #include "baker/lighting/lighting.h"
 #include "tools/mapbuild/map_builder.h"
 
+using namespace baker;
+
 namespace {
 
 namespace fs = std::filesystem;

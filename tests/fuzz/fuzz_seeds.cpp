@@ -18,6 +18,8 @@
 #include "tools/mapbuild/map_builder.h"
 #include "tools/scenegen/walker_scene.h"
 
+using namespace baker;
+
 using namespace converter;
 
 namespace {

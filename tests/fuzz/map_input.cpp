@@ -7,6 +7,8 @@
 #include "tests/fuzz/fuzz_inputs.h"
 #include "tools/inspect/map_inspect.h"
 
+using namespace baker;
+
 namespace {
 
 // A bake per input stays small: the format is not capped, the work is.

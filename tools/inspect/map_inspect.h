@@ -35,15 +35,15 @@ struct MapSummary {
   std::int64_t facesWithoutPage = 0;  // lit faces of a baked map naming no page of it
 };
 
-MapSummary SummariseMap(const MapData& map, bool baked);
+MapSummary SummariseMap(const baker::MapData& map, bool baked);
 void PrintMapSummary(const MapSummary& summary, const std::string& name, std::FILE* out);
 
 // "page-000.png", "page-001.png", ...
 std::string PageFileName(std::int32_t page);
 // The page's texels as a 128 x 128 picture, one pixel per texel.
-Image PageImage(const LightmapPage& page);
+Image PageImage(const baker::LightmapPage& page);
 // Writes every page of map into folder (created when missing).
-Status WritePageImages(const MapData& map, const std::string& folder);
+Status WritePageImages(const baker::MapData& map, const std::string& folder);
 
 // Each view of the map render fits into this many pixels.
 constexpr int kMapViewWidth = 1600;
@@ -59,7 +59,7 @@ struct MapPicture {
 // Draws the faces of map seen from their front (the side a lit face is lit from):
 // a lit face with a page is coloured by its lightmap through its lightmap
 // coordinates; other faces are grey, shaded by the angle they face the viewer.
-MapPicture RenderMap(const MapData& map, int viewWidth = kMapViewWidth,
+MapPicture RenderMap(const baker::MapData& map, int viewWidth = kMapViewWidth,
                      int viewHeight = kMapViewHeight);
 
 }  // namespace inspect

@@ -6,6 +6,10 @@
 #include "common/host_file.h"
 #include "tools/inspect/map_inspect.h"
 
+using baker::LightmapPage;
+using baker::MapData;
+using baker::kLightmapPageSide;
+
 namespace inspect {
 
 std::string PageFileName(std::int32_t page) {

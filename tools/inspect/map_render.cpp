@@ -7,6 +7,14 @@
 #include "tools/inspect/map_inspect.h"
 #include "tools/inspect/raster.h"
 
+using baker::AreaGroup;
+using baker::AreaPart;
+using baker::LightmapPage;
+using baker::MapData;
+using baker::MapObject;
+using baker::PolygonSet;
+using baker::kLightmapPageSide;
+
 namespace inspect {
 
 namespace {

@@ -3,6 +3,15 @@
 
 #include "tools/inspect/map_inspect.h"
 
+using baker::AreaGroup;
+using baker::AreaPart;
+using baker::LightmapPage;
+using baker::MapData;
+using baker::MapLight;
+using baker::MapObject;
+using baker::PolygonSet;
+using baker::kLightmapPageTexels;
+
 namespace inspect {
 
 namespace {

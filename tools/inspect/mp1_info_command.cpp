@@ -5,6 +5,9 @@
 #include "tools/inspect/info_commands.h"
 #include "tools/inspect/map_inspect.h"
 
+using baker::MapData;
+using baker::ReadLightmapBlock;
+
 namespace inspect {
 
 const char kMp1InfoUsage[] = "usage: mp1-info MAP [--pages DIR] [--render FILE.png]";

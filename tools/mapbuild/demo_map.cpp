@@ -4,6 +4,9 @@
 
 #include "tools/mapbuild/map_builder.h"
 
+using baker::MapLight;
+using baker::kTextureColourCount;
+
 namespace mapbuild {
 
 namespace {

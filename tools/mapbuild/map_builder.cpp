@@ -6,6 +6,19 @@
 
 #include "common/host_file.h"
 
+using baker::MapLight;
+using baker::PolygonSet;
+using baker::kAreaFixedFieldsSize;
+using baker::kAreaGroupBaseSetHeader;
+using baker::kAreaGroupFurtherSetCount;
+using baker::kAreaGroupSize;
+using baker::kAreaPartSetHeader;
+using baker::kAreaPartSize;
+using baker::kMapObjectSetHeaderA;
+using baker::kMapObjectSetHeaderB;
+using baker::kMapObjectSetHeaderC;
+using baker::kMapObjectSize;
+
 namespace mapbuild {
 
 namespace {

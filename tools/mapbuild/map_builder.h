@@ -28,57 +28,57 @@ struct Point {
 // A face is lit from the side where its corners run counter-clockwise.
 
 // Adds a vertex at p (working fields 0) and returns its index.
-std::uint16_t AddVertex(PolygonSet& set, Point p);
+std::uint16_t AddVertex(baker::PolygonSet& set, Point p);
 // Adds a face over existing vertices: three or four corner indices.
-MapFace& AddFace(PolygonSet& set, std::initializer_list<std::uint16_t> corners,
+MapFace& AddFace(baker::PolygonSet& set, std::initializer_list<std::uint16_t> corners,
                  std::int16_t texture, std::uint16_t flags = 0);
 // Adds four new vertices and the four-corner face a, b, c, d.
-MapFace& AddQuad(PolygonSet& set, Point a, Point b, Point c, Point d, std::int16_t texture,
+MapFace& AddQuad(baker::PolygonSet& set, Point a, Point b, Point c, Point d, std::int16_t texture,
                  std::uint16_t flags = 0);
 // Adds three new vertices and the three-corner face a, b, c.
-MapFace& AddTriangle(PolygonSet& set, Point a, Point b, Point c, std::int16_t texture,
+MapFace& AddTriangle(baker::PolygonSet& set, Point a, Point b, Point c, std::int16_t texture,
                      std::uint16_t flags = 0);
 // Adds the rectangle origin, origin + across, origin + across + up, origin + up as
 // a grid of tiles no longer than tileSize along either edge (lit side as AddQuad).
-void AddTiledQuad(PolygonSet& set, Point origin, Point across, Point up, float tileSize,
+void AddTiledQuad(baker::PolygonSet& set, Point origin, Point across, Point up, float tileSize,
                   std::int16_t texture, std::uint16_t flags = 0);
 // Adds the six sides of the box between low and high, lit from outside, as tiles.
-void AddBox(PolygonSet& set, Point low, Point high, float tileSize, std::int16_t texture,
+void AddBox(baker::PolygonSet& set, Point low, Point high, float tileSize, std::int16_t texture,
             std::uint16_t flags = 0);
 // Adds the six sides of the box between low and high, lit from inside (a room).
-void AddRoom(PolygonSet& set, Point low, Point high, float tileSize, std::int16_t texture,
+void AddRoom(baker::PolygonSet& set, Point low, Point high, float tileSize, std::int16_t texture,
              std::uint16_t flags = 0);
 
 // --- Lights --------------------------------------------------------------------
 // Positions are world positions; the file's units (tenths, z mirrored) are applied.
 
-MapLight PointLight(Point position, Point colour, float intensity);
-MapLight DirectedLight(Point position, Point direction, Point colour, float intensity);
+baker::MapLight PointLight(Point position, Point colour, float intensity);
+baker::MapLight DirectedLight(Point position, Point direction, Point colour, float intensity);
 
 // --- Maps ----------------------------------------------------------------------
 
 struct Group {
-  PolygonSet baseSet;                   // unlit
-  std::vector<PolygonSet> furtherSets;  // lit
+  baker::PolygonSet baseSet;                   // unlit
+  std::vector<baker::PolygonSet> furtherSets;  // lit
 };
 
 struct Area {
-  PolygonSet ownSet;              // lit
-  std::vector<PolygonSet> parts;  // one lit set per area part
+  baker::PolygonSet ownSet;              // lit
+  std::vector<baker::PolygonSet> parts;  // one lit set per area part
   std::vector<Group> groups;
   std::int32_t entryCount = 0;  // n of the first-pass block, 0-99
   std::int32_t wordCount = 0;   // m, 0-106
 };
 
 struct Object {
-  PolygonSet setA;  // lit
-  PolygonSet setB;  // lit
-  PolygonSet setC;  // unlit
+  baker::PolygonSet setA;  // lit
+  baker::PolygonSet setB;  // lit
+  baker::PolygonSet setC;  // unlit
 };
 
 struct Map {
   std::vector<Area> areas;
-  std::vector<MapLight> lights;
+  std::vector<baker::MapLight> lights;
   std::vector<Object> objects;
   // Bytes the baker does not interpret (record fields, the 12 spare bytes of each
   // set header, the word at 452 of a group) are 0 when filler is 0; otherwise
@@ -99,7 +99,7 @@ Status WriteBytes(const std::vector<std::uint8_t>& bytes, const std::string& pat
 std::int32_t LitFaceCount(const Map& map);
 
 // Offset of the first area's count n (after the area count and the six fixed fields).
-constexpr std::size_t kFirstAreaEntryCountOffset = 4 + kAreaFixedFieldsSize;
+constexpr std::size_t kFirstAreaEntryCountOffset = 4 + baker::kAreaFixedFieldsSize;
 
 // --- The demo map ----------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 
 #include "tools/mapbuild/map_builder.h"
 
+using baker::kMaxAreas;
+
 namespace mapbuild {
 
 namespace {

@@ -12,8 +12,8 @@
 constexpr std::int16_t kWarmTexture = 1;
 
 // A new area of map; returns its own (lit) polygon set.
-inline PolygonSet& AddArea(MapData& map) {
-  map.areas.push_back(std::make_unique<MapArea>());
+inline baker::PolygonSet& AddArea(baker::MapData& map) {
+  map.areas.push_back(std::make_unique<baker::MapArea>());
   map.textureColours[kWarmTexture][0] = 0.5f;
   map.textureColours[kWarmTexture][1] = 0.4f;
   map.textureColours[kWarmTexture][2] = 0.3f;
@@ -22,44 +22,44 @@ inline PolygonSet& AddArea(MapData& map) {
 
 // The square (0,0,0), (20,0,0), (20,20,0), (0,20,0): plane normal (0, 0, -1), lit
 // from above.
-inline MapFace& AddSquare(PolygonSet& set, std::uint16_t flags = 0) {
+inline MapFace& AddSquare(baker::PolygonSet& set, std::uint16_t flags = 0) {
   return mapbuild::AddQuad(set, {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, kWarmTexture,
                            flags);
 }
 
 // A horizontal square of side 2 * half around (x, y) at height z, lit from above.
-inline MapFace& AddFlatSquare(PolygonSet& set, float x, float y, float z, float half) {
+inline MapFace& AddFlatSquare(baker::PolygonSet& set, float x, float y, float z, float half) {
   return mapbuild::AddQuad(set, {x - half, y - half, z}, {x + half, y - half, z},
                            {x + half, y + half, z}, {x - half, y + half, z}, kWarmTexture);
 }
 
-inline BakeLight PointBakeLight(Vec3 position, float intensity = 1.0f) {
-  BakeLight light;
-  light.kindBits = kPointTerm;
+inline baker::BakeLight PointBakeLight(baker::Vec3 position, float intensity = 1.0f) {
+  baker::BakeLight light;
+  light.kindBits = baker::kPointTerm;
   light.pointIntensity = intensity;
   light.colour = {1.0f, 1.0f, 1.0f};
   light.position = position;
   return light;
 }
 
-inline BakeLight DirectedBakeLight(Vec3 position, Vec3 direction, float intensity = 1.0f) {
-  BakeLight light = PointBakeLight(position, 0.0f);
-  light.kindBits = kDirectedTerm;
+inline baker::BakeLight DirectedBakeLight(baker::Vec3 position, baker::Vec3 direction, float intensity = 1.0f) {
+  baker::BakeLight light = PointBakeLight(position, 0.0f);
+  light.kindBits = baker::kDirectedTerm;
   light.directedIntensity = intensity;
   light.direction = direction;
   return light;
 }
 
-inline const Lumel& LumelAt(const Patch& patch, int column, int row) {
+inline const baker::Lumel& LumelAt(const baker::Patch& patch, int column, int row) {
   return patch.lumels[static_cast<std::size_t>(row * patch.gridWidth + column)];
 }
 
 // Builds the patches of map, replaces the lights by light and transfers it.
-inline BakeScene BakeOneLight(MapData& map, const BakeLight& light,
-                              ShadowCulling culling = ShadowCulling::kOn) {
-  BakeScene scene;
-  (void)CreatePatches(map, scene);
+inline baker::BakeScene BakeOneLight(baker::MapData& map, const baker::BakeLight& light,
+                              baker::ShadowCulling culling = baker::ShadowCulling::kOn) {
+  baker::BakeScene scene;
+  (void)baker::CreatePatches(map, scene);
   scene.lights = {light};
-  TransferLight(0, scene, culling);
+  baker::TransferLight(0, scene, culling);
   return scene;
 }

@@ -11,6 +11,8 @@
 
 #include "tests/baker/lighting/bake_fixture.h"
 
+using namespace baker;
+
 namespace {
 
 // The promise the whole search rests on: whenever SegmentBlocked reports a segment

@@ -10,6 +10,8 @@
 #include "baker/lighting/shadow_search.h"
 #include "tests/baker/lighting/bake_fixture.h"
 
+using namespace baker;
+
 namespace {
 
 constexpr float kStartRed = static_cast<float>(0.6 * 0.5f);

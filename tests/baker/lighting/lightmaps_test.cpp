@@ -9,6 +9,8 @@
 
 #include "tests/baker/lighting/bake_fixture.h"
 
+using namespace baker;
+
 namespace {
 
 // Patches with bare grids of the given sizes, each with its own face.

@@ -9,6 +9,8 @@
 
 #include "tests/baker/lighting/bake_fixture.h"
 
+using namespace baker;
+
 namespace {
 
 // Grids that share a block: copies get lumels of their own, a grid keeps the block

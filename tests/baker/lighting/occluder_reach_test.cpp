@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+using namespace baker;
+
 namespace {
 
 Patch MakePatch(std::initializer_list<Vec3> corners) {

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+using namespace baker;
+
 namespace {
 
 // Every item once, whatever the split, and nothing for no items.

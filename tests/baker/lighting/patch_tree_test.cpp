@@ -6,6 +6,8 @@
 #include "baker/lighting/lighting.h"
 #include "tests/baker/lighting/bake_fixture.h"
 
+using namespace baker;
+
 namespace {
 
 // The lumel boxes that CreatePatches finds while filling the grids are those of the

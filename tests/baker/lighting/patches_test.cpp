@@ -5,6 +5,8 @@
 
 #include "tests/baker/lighting/bake_fixture.h"
 
+using namespace baker;
+
 namespace {
 
 void ExpectVec(Vec3 actual, float x, float y, float z) {

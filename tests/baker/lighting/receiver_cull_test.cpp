@@ -9,6 +9,8 @@
 #include "baker/lighting/lighting.h"
 #include "tests/baker/lighting/bake_fixture.h"
 
+using namespace baker;
+
 namespace {
 
 // The square of AddSquare: lumels over [-10, 20]^2 at z = 0, normal (0, 0, -1).

@@ -11,6 +11,8 @@
 #include "tests/common/scratch_dir.h"
 #include "tools/mapbuild/map_builder.h"
 
+using namespace baker;
+
 namespace {
 
 float Distance(const float* a, const float* b) {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+using namespace baker;
+
 namespace {
 
 std::int32_t IntAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {

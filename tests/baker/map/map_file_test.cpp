@@ -9,6 +9,8 @@
 #include "tests/common/scratch_dir.h"
 #include "tools/mapbuild/map_builder.h"
 
+using namespace baker;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -6,6 +6,8 @@
 
 #include "baker/map/lightmap_page.h"
 
+using namespace baker;
+
 namespace {
 
 struct TexelSpan {
