@@ -15,6 +15,8 @@
 #include "converter/dialog/qt/qt_platform.h"
 #include "converter/dialog/start_up.h"
 
+using namespace common;
+
 using namespace converter;
 
 int main(int argc, char* argv[]) {

@@ -8,6 +8,8 @@
 #include "common/host_file.h"
 #include "converter/dialog/convert_command.h"
 
+using namespace common;
+
 using namespace converter;
 
 int main(int argc, char** argv) {

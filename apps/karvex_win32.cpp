@@ -17,6 +17,8 @@
 #include "converter/dialog/win32/converter_window.h"
 #include "converter/dialog/win32/win32_platform.h"
 
+using namespace common;
+
 using namespace converter;
 
 int main(int argc, char** argv) {

@@ -7,6 +7,8 @@
 #include "common/host_file.h"
 #include "tools/inspect/info_commands.h"
 
+using namespace common;
+
 int main(int argc, char** argv) {
   std::vector<std::string> arguments = ProgramArguments(argc, argv);
   if (!arguments.empty()) arguments.erase(arguments.begin());

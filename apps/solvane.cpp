@@ -9,6 +9,8 @@
 #include "common/console.h"
 #include "common/host_file.h"
 
+using namespace common;
+
 using namespace baker;
 
 namespace {

@@ -1,5 +1,7 @@
 #include "common/bounded_reader.h"
 
+namespace common {
+
 bool BoundedReader::Read(void* data, std::int64_t bytes) {
   if (bytes == 0) return true;
   if (bytes < 0 || bytes > left()) return false;
@@ -13,3 +15,5 @@ std::string BoundedReader::Shortfall(std::int64_t bytes) const {
   return std::to_string(bytes) + " bytes wanted at byte " + std::to_string(offset_) + ", " +
          std::to_string(left()) + " left";
 }
+
+}  // namespace common

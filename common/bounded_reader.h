@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+namespace common {
+
 // Reads a file's bytes in order without going past a known end (the file's size
 // when it was opened), so a count read from the file can be checked against what
 // is left before anything is allocated for it. The readers of maps, lightmap blocks
@@ -29,3 +31,5 @@ class BoundedReader {
   std::int64_t offset_;
   std::int64_t end_;
 };
+
+}  // namespace common

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace common {
+
 // --help and --version, which every program of the system answers at once,
 // without reading or writing any other file.
 
@@ -33,3 +35,5 @@ inline int AnswerStandardOption(StandardOption option, const char* program, cons
   std::fflush(out);
   return 0;
 }
+
+}  // namespace common

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace common {
+
 void Console::Print(const char* format, ...) {
   char small[256];
   std::va_list arguments;
@@ -32,3 +34,5 @@ void StandardOutput::Write(std::string_view text) {
 void StandardOutput::Flush() {
   std::fflush(stdout);
 }
+
+}  // namespace common

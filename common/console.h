@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 // Where the libraries write their console lines. The programs hand down standard
 // output; tests hand down a buffer and read the lines back. The exact wording of
 // every console line is part of what the tools promise: scripts and users read it.
@@ -43,3 +45,5 @@ class ConsoleBuffer final : public Console {
  private:
   std::string text_;
 };
+
+}  // namespace common

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+namespace common {
+
 // The engine's face and vertex records, shared by the map file and the model file.
 // They are read and written as they lie in memory: little-endian, no padding.
 static_assert(std::endian::native == std::endian::little, "the engine's files are little-endian");
@@ -33,3 +35,5 @@ using MapFace = EngineFace;
 using MapVertex = EngineVertex;
 using ModelFace = EngineFace;
 using ModelVertex = EngineVertex;
+
+}  // namespace common

@@ -8,6 +8,8 @@
 
 #include "common/host_file.h"
 
+namespace common {
+
 // clang-format off
 const char PathPieces[kPathPieceCount][kPathPieceSize] = {
     "\\(Developer Files)",
@@ -144,3 +146,5 @@ std::optional<std::string> GamePaths::ResolveDeveloperFile(const char* fileName)
   std::string rest = std::string(PathPieces[kPieceDeveloperFiles]) + "\\" + fileName;
   return Resolve(firstRoot, secondRoot, rest, resolvedPath);
 }
+
+}  // namespace common

@@ -6,6 +6,8 @@
 
 #include "common/status.h"
 
+namespace common {
+
 // Width of every text field of GamePaths (NUL included) and of every path piece.
 constexpr int kPathFieldSize = 256;
 constexpr int kPathPieceSize = 64;
@@ -47,3 +49,5 @@ class GamePaths {
   char firstRoot[kPathFieldSize] = {};
   char secondRoot[kPathFieldSize] = {};
 };
+
+}  // namespace common

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace common {
+
 std::filesystem::path FileSystemPath(const std::string& systemPath) {
   const std::string host = HostPath(systemPath);
   return std::filesystem::path(std::u8string(host.begin(), host.end()));
@@ -55,3 +57,5 @@ Status AtomicFile::Commit() {
   }
   return Status::Ok();
 }
+
+}  // namespace common

@@ -9,6 +9,8 @@
 
 #include "common/status.h"
 
+namespace common {
+
 // The host file layer: everything the programs ask of the operating system about
 // files, paths and their own start, in one small interface with one implementation
 // per platform (host_file_posix.cpp, host_file_windows.cpp). Inside the system,
@@ -69,3 +71,5 @@ class AtomicFile {
   std::FILE* stream_ = nullptr;
   bool writeFailed_ = false;
 };
+
+}  // namespace common

@@ -7,6 +7,8 @@
 
 #include "common/host_file.h"
 
+namespace common {
+
 std::string HostPath(const std::string& systemPath) {
   std::string host = systemPath;
   for (char& c : host) {
@@ -72,3 +74,5 @@ bool AtomicFile::ReplaceDestination(std::string* why) {
 void AtomicFile::RemoveTemporary() {
   std::remove(temporary_.c_str());
 }
+
+}  // namespace common

@@ -11,6 +11,8 @@
 
 #include "common/host_file.h"
 
+namespace common {
+
 namespace {
 
 std::wstring Widen(const std::string& text) {
@@ -157,3 +159,5 @@ bool AtomicFile::ReplaceDestination(std::string* why) {
 void AtomicFile::RemoveTemporary() {
   DeleteFileW(WidePath(temporary_).c_str());
 }
+
+}  // namespace common

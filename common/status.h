@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+namespace common {
+
 // The outcome of an operation that reads or writes outside data: success, or one
 // line that says what went wrong. It travels up to the program, which prints it.
 class [[nodiscard]] Status {
@@ -29,3 +31,5 @@ class [[nodiscard]] Status {
   std::string message_;
   std::string consoleText_;
 };
+
+}  // namespace common

@@ -12,6 +12,15 @@
 
 #include "baker/lighting/lighting.h"
 
+using common::Console;
+using common::GamePaths;
+using common::kPathFieldSize;
+using common::kPieceDeveloperFiles;
+using common::kPieceFirstMapName;
+using common::kPieceMaps;
+using common::PathPieces;
+using common::Status;
+
 namespace baker {
 
 namespace {

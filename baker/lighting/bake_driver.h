@@ -12,6 +12,7 @@ namespace baker {
 // console and a failure as one line on standard error. Returns the exit code: 0
 // after a completed run, 1 when the run stopped (running out of memory included); a
 // stopped run leaves the map file as it was.
-int RunSolvane(const char* programPath, GamePaths& paths, MapData& map, Console& console);
+int RunSolvane(const char* programPath, common::GamePaths& paths, MapData& map,
+               common::Console& console);
 
 }  // namespace baker

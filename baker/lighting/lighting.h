@@ -29,8 +29,8 @@ struct Patch {
   Vec3 centre;
   std::int32_t cornerCount = 0;  // 3 or 4
   Vec3 corners[4];
-  Vec3 planeNormal;         // unit length, or zero for a face whose first corners are collinear
-  MapFace* face = nullptr;  // in its polygon set of MapData
+  Vec3 planeNormal;  // unit length, or zero for a face whose first corners are collinear
+  common::MapFace* face = nullptr;  // in its polygon set of MapData
   Colour textureColour;
   std::int32_t gridWidth = 0;
   std::int32_t gridHeight = 0;
@@ -195,6 +195,6 @@ PatchTree::LumelBounds LumelBoundsOf(const Patch& patch);
 // grids into 128 x 128 pages of map, and writes each lit face's page and lightmap
 // coordinates. Fails, before any face is changed, when the grids need more than
 // kMaxLightmapPages pages. Releases scene.boxes first: the lights are transferred.
-Status BuildLightmaps(BakeScene& scene, MapData& map);
+common::Status BuildLightmaps(BakeScene& scene, MapData& map);
 
 }  // namespace baker

@@ -10,6 +10,9 @@
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/parallel_for.h"
 
+using common::MapFace;
+using common::Status;
+
 namespace baker {
 
 namespace {

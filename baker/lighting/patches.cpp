@@ -11,6 +11,8 @@
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/parallel_for.h"
 
+using common::MapFace;
+
 namespace baker {
 
 namespace {

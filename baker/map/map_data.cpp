@@ -11,6 +11,9 @@
 
 #include "common/host_file.h"
 
+using common::OpenFile;
+using common::Status;
+
 namespace baker {
 
 namespace {

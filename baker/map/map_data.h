@@ -49,8 +49,8 @@ static_assert(sizeof(MapLight) == 60);
 
 // Vertices and faces of one polygon set; a set with a count of 0 has no array.
 struct PolygonSet {
-  std::vector<MapVertex> vertices;
-  std::vector<MapFace> faces;
+  std::vector<common::MapVertex> vertices;
+  std::vector<common::MapFace> faces;
 };
 
 struct AreaPart {
@@ -93,14 +93,14 @@ class MapData {
   // Reads the map named by SetFileName; a map that cannot be opened, ends early
   // or breaks a limit of the data model fails with one line naming the file and
   // leaves MapData empty. Anything after the second pass is not read.
-  Status Load();
+  common::Status Load();
   // Writes the map back to its name, through a temporary file, with the vertex
   // working fields as 0.0 and the pages run-length encoded. Refuses to write after
   // a failed Load.
-  Status Save();
+  common::Status Save();
   void SetColourFileName(const char* path);
   // Reads the colour file into textureColours (at most 300 colours).
-  Status LoadTextureColours();
+  common::Status LoadTextureColours();
 
   // Visits the faces of the lit polygon sets in baking order:
   // visit(PolygonSet& set, MapFace& face).
@@ -131,12 +131,12 @@ class MapData {
 // block that is cut short, breaks a limit (400 pages, 16384 runs a page), holds runs
 // that do not fill their page exactly, or is followed by more bytes fails with one
 // line naming the file.
-Status ReadLightmapBlock(MapData& map, bool& baked);
+common::Status ReadLightmapBlock(MapData& map, bool& baked);
 
 template <typename Visit>
 void MapData::ForEachLitFace(Visit&& visit) {
   auto visitSet = [&visit](PolygonSet& set) {
-    for (MapFace& face : set.faces) visit(set, face);
+    for (common::MapFace& face : set.faces) visit(set, face);
   };
   for (auto& area : areas) {
     visitSet(area->ownSet);

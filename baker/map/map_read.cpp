@@ -15,6 +15,14 @@
 #include "common/bounded_reader.h"
 #include "common/host_file.h"
 
+using common::BoundedReader;
+using common::MapFace;
+using common::MapVertex;
+using common::OpenFile;
+using common::RegularFileSize;
+using common::SeekFile;
+using common::Status;
+
 namespace baker {
 
 namespace {

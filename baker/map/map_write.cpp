@@ -6,6 +6,10 @@
 #include "baker/map/map_data.h"
 #include "common/host_file.h"
 
+using common::AtomicFile;
+using common::MapVertex;
+using common::Status;
+
 namespace baker {
 
 namespace {

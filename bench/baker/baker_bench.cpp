@@ -15,6 +15,8 @@
 #include "baker/lighting/lighting.h"
 #include "tools/mapbuild/map_builder.h"
 
+using namespace common;
+
 using namespace baker;
 
 namespace {

@@ -15,6 +15,16 @@
 #include "converter/dialog/start_up.h"
 #include "converter/model/conversion.h"
 
+using common::AnswerStandardOption;
+using common::Console;
+using common::FileSystemPath;
+using common::FindStandardOption;
+using common::GamePaths;
+using common::HostPath;
+using common::PathText;
+using common::StandardOption;
+using common::Status;
+
 namespace converter {
 
 const char kConvertUsage[] =

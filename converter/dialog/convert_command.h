@@ -37,12 +37,13 @@ extern const char kConvertUsage[];
 extern const char kConvertDescription[];
 
 // The arguments after the program name.
-Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertRequest& request);
+common::Status ParseConvertArguments(const std::vector<std::string>& arguments,
+                                     ConvertRequest& request);
 
 // Reads the data roots into paths: from configFile when given (a file of any name),
 // else from "config.cfg" beside programPath.
-Status LoadConvertConfig(GamePaths& paths, const std::string& programPath,
-                         const std::string& configFile);
+common::Status LoadConvertConfig(common::GamePaths& paths, const std::string& programPath,
+                                 const std::string& configFile);
 
 // Drives a ConverterDialog on the data roots of paths: the kind button of the request, the
 // bounding-box check box, Load with the request's file (answering the question about a file without
@@ -51,8 +52,8 @@ Status LoadConvertConfig(GamePaths& paths, const std::string& programPath,
 // reader's lines, the original and new sizes and the frames used to out; modelPath
 // gets the path of the file written on this host. A message of the dialog comes
 // back as the error.
-Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Console& out,
-                     std::string& modelPath);
+common::Status RunConversion(const common::GamePaths& paths, const ConvertRequest& request,
+                             common::Console& out, std::string& modelPath);
 
 // The whole program on the data roots it reads into paths; returns its exit code.
 // Success ends with the model file's full path as the last line on out; a failure
@@ -60,6 +61,6 @@ Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Cons
 // err and gives 1, or 2 for arguments it cannot use. --help and --version are
 // answered on out.
 int RunConvertCommand(const std::vector<std::string>& arguments, const std::string& programPath,
-                      GamePaths& paths, std::FILE* out, std::FILE* err);
+                      common::GamePaths& paths, std::FILE* out, std::FILE* err);
 
 }  // namespace converter

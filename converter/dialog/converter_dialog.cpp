@@ -8,6 +8,11 @@
 #include "converter/dialog/guarded_step.h"
 #include "converter/model/model_file.h"
 
+using common::Console;
+using common::GamePaths;
+using common::kPathFieldSize;
+using common::Status;
+
 namespace converter {
 
 namespace {

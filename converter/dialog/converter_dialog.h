@@ -47,8 +47,8 @@ constexpr std::size_t kSourceTailLength = 27;
 class ConverterDialog {
  public:
   // Creates the dialog in its initial state.
-  ConverterDialog(const GamePaths& paths, FileChooser& chooser, MessageSink& messages,
-                  Console& console);
+  ConverterDialog(const common::GamePaths& paths, FileChooser& chooser, MessageSink& messages,
+                  common::Console& console);
   ConverterDialog(const ConverterDialog&) = delete;
   ConverterDialog& operator=(const ConverterDialog&) = delete;
 
@@ -92,7 +92,7 @@ class ConverterDialog {
   // The measure a save writes: the measured one until the user types a size;
   // after that with the three new sizes the edits show. An edit that holds no
   // size is an error that names it.
-  Status MeasureToSave(ModelMeasure& measure) const;
+  common::Status MeasureToSave(ModelMeasure& measure) const;
 
  private:
   DialogControl& Control(int id);
@@ -113,12 +113,12 @@ class ConverterDialog {
   void ToggleFrames();
   void Save();
   // Measures framesToUse frames into the measure and shows the new size.
-  Status ShowMeasure(std::uint32_t framesToUse);
+  common::Status ShowMeasure(std::uint32_t framesToUse);
 
-  const GamePaths& paths_;
+  const common::GamePaths& paths_;
   FileChooser& chooser_;
   MessageSink& messages_;
-  Console& console_;
+  common::Console& console_;
   Conversion conversion_;
   std::vector<DialogControl> controls_;
   bool closed_ = false;

@@ -3,6 +3,9 @@
 #include <new>
 #include <stdexcept>
 
+using common::Console;
+using common::Status;
+
 namespace converter {
 
 namespace {

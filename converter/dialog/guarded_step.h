@@ -12,6 +12,7 @@ namespace converter {
 // the step's error, as the console program shows them. Memory running out in the
 // step ends it with "Not enough memory, bazzeg!" on the console and the error "out
 // of memory".
-Status RunGuardedStep(Console& console, const std::function<Status()>& step);
+common::Status RunGuardedStep(common::Console& console,
+                              const std::function<common::Status()>& step);
 
 }  // namespace converter

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+using common::GamePaths;
+using common::kPathFieldSize;
+using common::Status;
+
 namespace converter {
 
 Status LoadGamePaths(GamePaths& paths, const std::string& programPath) {

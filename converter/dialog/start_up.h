@@ -10,12 +10,12 @@ namespace converter {
 // The converter's start-up before its dialog: the program's own path into
 // paths.exePath, then the data roots from "config.cfg" beside it. Fails with one
 // line when the path does not fit or the configuration cannot be read.
-Status LoadGamePaths(GamePaths& paths, const std::string& programPath);
+common::Status LoadGamePaths(common::GamePaths& paths, const std::string& programPath);
 
 // The same, with the roots read from configFile (a file of any name) instead when
 // it is not empty.
-Status LoadGamePaths(GamePaths& paths, const std::string& programPath,
-                     const std::string& configFile);
+common::Status LoadGamePaths(common::GamePaths& paths, const std::string& programPath,
+                             const std::string& configFile);
 
 // What `karvex --help` prints, on every platform.
 constexpr const char kKarvexUsage[] = "usage: karvex";

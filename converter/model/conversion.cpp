@@ -9,6 +9,15 @@
 #include "converter/model/model_file.h"
 #include "converter/reader/read_scene.h"
 
+using common::FileSystemPath;
+using common::GamePaths;
+using common::HostPath;
+using common::kPieceDeveloperFiles;
+using common::kPieceModels;
+using common::PathPieces;
+using common::PathText;
+using common::Status;
+
 namespace converter {
 
 namespace {

@@ -17,16 +17,16 @@ namespace converter {
 
 // firstRoot + "\(Developer Files)" + "\Models\" + the kind's folder name, without a
 // trailing backslash; empty for a kind outside 1-6.
-std::string ModelFolderPath(const GamePaths& paths, std::uint32_t modelKind);
+std::string ModelFolderPath(const common::GamePaths& paths, std::uint32_t modelKind);
 
 // The source file's name after its last separator (backslash or slash) without its
 // last four characters (the extension ".3ds"). A name that would be empty is an
 // error.
-Status DestinationNameOf(const std::string& sourcePath, std::string& name);
+common::Status DestinationNameOf(const std::string& sourcePath, std::string& name);
 
 // A model name as the user types it: not empty, and none of \ / : * ? " < > |
 // or a control character, so that it names one file in the kind's folder.
-Status CheckModelName(const std::string& name);
+common::Status CheckModelName(const std::string& name);
 
 // The full path of a file on this host, from a system path.
 std::string FullHostPath(const std::string& systemPath);
@@ -41,7 +41,7 @@ std::uint32_t DefaultFramesToUse(std::uint32_t modelKind, std::uint32_t framesIn
 class Conversion {
  public:
   // The reader's and the builder's lines go to console.
-  explicit Conversion(Console& console) : console_(console) {}
+  explicit Conversion(common::Console& console) : console_(console) {}
   Conversion(const Conversion&) = delete;
   Conversion& operator=(const Conversion&) = delete;
 
@@ -51,7 +51,7 @@ class Conversion {
   // frames, or one whose tables or tracks do not hold what the build needs, is an
   // error; the scene then stays in the store until ReleaseScene or the next load.
   // Running out of memory throws std::bad_alloc.
-  Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile);
+  common::Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile);
 
   // Whether the last LoadScene failed only because the scene has no frames (no
   // frame range, or frames 0 to 0): it can then be made a static model.
@@ -67,13 +67,14 @@ class Conversion {
 
   // Measures framesToUse frames of the loaded scene. Refuses 0 or more than
   // kMaxModelFrames frames.
-  Status MeasureFrames(std::uint32_t framesToUse, ModelMeasure& measure);
+  common::Status MeasureFrames(std::uint32_t framesToUse, ModelMeasure& measure);
 
   // Writes the model file of the loaded scene (framesToUse frames) into kindFolder
   // (WriteModelFile) and gives its path in the system's form.
-  Status SaveModel(const std::string& kindFolder, const std::string& name, std::uint32_t modelKind,
-                   std::uint32_t coverWithBoundingBox, std::uint32_t framesToUse,
-                   const ModelMeasure& measure, std::string& modelPath);
+  common::Status SaveModel(const std::string& kindFolder, const std::string& name,
+                           std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
+                           std::uint32_t framesToUse, const ModelMeasure& measure,
+                           std::string& modelPath);
 
   const SceneStore& store() const { return store_; }
   SceneStore& store() { return store_; }
@@ -81,7 +82,7 @@ class Conversion {
   ModelBuilder Builder() { return ModelBuilder{store_, console_, staticScene_}; }
 
  private:
-  Console& console_;
+  common::Console& console_;
   SceneStore store_;
   ReaderState reader_;
   // The store holds a read scene, to be released before the next read.

@@ -9,6 +9,11 @@
 #include "common/host_file.h"
 #include "converter/reader/scene_store.h"
 
+using common::AtomicFile;
+using common::Console;
+using common::ModelFace;
+using common::ModelVertex;
+
 namespace converter {
 
 namespace {

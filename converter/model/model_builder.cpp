@@ -13,6 +13,9 @@
 #include "converter/model/model_pose.h"
 #include "converter/reader/scene_store.h"
 
+using common::AtomicFile;
+using common::Status;
+
 namespace converter {
 
 namespace {

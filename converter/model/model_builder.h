@@ -7,7 +7,9 @@
 #include "common/console.h"
 #include "common/status.h"
 
+namespace common {
 class AtomicFile;
+}  // namespace common
 
 namespace converter {
 
@@ -30,7 +32,7 @@ enum class BuildMode { Count = 0, Write = 1 };
 // takes the builder's lines. The conversion that owns the scene makes it.
 struct ModelBuilder {
   SceneStore& store;
-  Console& console;
+  common::Console& console;
   // A scene without animation, built as one still frame: every object is output
   // where the file stores it, and no keyframer node is posed. Set per load.
   bool staticScene = false;
@@ -58,7 +60,7 @@ constexpr std::uint32_t kMaxModelFrames = 65535;
 // CheckSceneTracks; a Write build expects CheckFaceCorners.
 std::optional<FrameTotals> BuildFrame(const ModelBuilder& builder, float frame, BuildMode mode,
                                       const float centre[3], const float scale[3],
-                                      AtomicFile* file);
+                                      common::AtomicFile* file);
 
 // Measures frames 0 to framesToUse - 1 (at most kMaxModelFrames). With no output
 // vertex the whole measure is zero; with no extent (every vertex in one point)
@@ -80,11 +82,11 @@ std::string ObjectName(const SceneObject& object);
 
 // Checks of a loaded scene, run once after the load; the builder trusts it
 // afterwards. The store's tables hold every record their counts promise:
-Status CheckSceneTables(const SceneStore& store);
+common::Status CheckSceneTables(const SceneStore& store);
 // every object node has the position and scale keys its pose is built from (an
 // animated scene only):
-Status CheckSceneTracks(const SceneStore& store);
+common::Status CheckSceneTracks(const SceneStore& store);
 // every face of every object that can be output uses vertices of its own object.
-Status CheckFaceCorners(const ModelBuilder& builder);
+common::Status CheckFaceCorners(const ModelBuilder& builder);
 
 }  // namespace converter

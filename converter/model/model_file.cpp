@@ -9,6 +9,11 @@
 #include "common/host_file.h"
 #include "converter/reader/scene_store.h"
 
+using common::AtomicFile;
+using common::FileSystemPath;
+using common::HostPath;
+using common::Status;
+
 namespace converter {
 
 const ModelKind kModelKinds[kModelKindCount] = {

@@ -72,8 +72,8 @@ std::string ModelFilePath(const std::string& folder, const std::string& name);
 // a kind outside 1-6, a frame count outside 1 to kMaxModelFrames, a measure without extent
 // (MeasureHasExtent), faces that use vertices their object lacks, and a frame of more than
 // kMaxFrameVertices vertices.
-Status WriteModelFile(const ModelBuilder& builder, const char* folder, const char* name,
-                      std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
-                      std::uint32_t frameCount, const ModelMeasure& measure);
+common::Status WriteModelFile(const ModelBuilder& builder, const char* folder, const char* name,
+                              std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
+                              std::uint32_t frameCount, const ModelMeasure& measure);
 
 }  // namespace converter

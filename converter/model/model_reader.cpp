@@ -8,6 +8,14 @@
 #include "common/bounded_reader.h"
 #include "common/host_file.h"
 
+using common::BoundedReader;
+using common::HostPath;
+using common::ModelFace;
+using common::ModelVertex;
+using common::OpenFile;
+using common::RegularFileSize;
+using common::Status;
+
 namespace converter {
 
 namespace {

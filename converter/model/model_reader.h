@@ -13,8 +13,8 @@ namespace converter {
 // A model file read back: its header and every frame block.
 
 struct ModelFrameBlock {
-  std::vector<ModelFace> faces;
-  std::vector<ModelVertex> vertices;
+  std::vector<common::ModelFace> faces;
+  std::vector<common::ModelVertex> vertices;
 };
 
 struct ModelFileData {
@@ -33,7 +33,7 @@ constexpr std::uint32_t kMaxFrameFaces = 1u << 20;
 // are not vertices of its frame, a vertex position that is not finite, a file cut
 // short or with bytes after the last frame: each fails with one line naming the
 // file, and model is left empty.
-Status ReadModelFile(const std::string& systemPath, ModelFileData& model);
+common::Status ReadModelFile(const std::string& systemPath, ModelFileData& model);
 
 // The header's name: up to its first NUL within the 64 characters, with bytes that
 // are not printable shown as '?'.

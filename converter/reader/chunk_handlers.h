@@ -14,39 +14,39 @@
 namespace converter {
 
 // Mesh chunks.
-Status ReadObjectBlock(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadVertexList(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadFaceList(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadFaceMaterial(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadMappingList(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadLocalAxes(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadLight(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadCamera(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadObjectBlock(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadVertexList(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadFaceList(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadFaceMaterial(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadMappingList(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadLocalAxes(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadLight(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadCamera(ReaderContext& reader, std::uint64_t chunkEnd);
 
 // Material chunks.
-Status ReadMaterialName(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadRgbByte(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadRgbFloat(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadWord(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadMapFilename(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadMaterialName(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadRgbByte(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadRgbFloat(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadWord(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadMapFilename(ReaderContext& reader, std::uint64_t chunkEnd);
 
 // Keyframer chunks.
-Status ReadFrames(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadTrackObjectName(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadPivot(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadPositionKeys(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadRotationKeys(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadScaleKeys(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadFovTrack(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadRollTrack(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadMorphKeys(ReaderContext& reader, std::uint64_t chunkEnd);
-Status ReadHideKeys(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadFrames(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadTrackObjectName(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadPivot(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadPositionKeys(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadRotationKeys(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadScaleKeys(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadFovTrack(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadRollTrack(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadMorphKeys(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status ReadHideKeys(ReaderContext& reader, std::uint64_t chunkEnd);
 
 // Recognised chunks whose payload is not used.
-Status KeepNothing(ReaderContext& reader, std::uint64_t chunkEnd);
+common::Status KeepNothing(ReaderContext& reader, std::uint64_t chunkEnd);
 
 // The failure of a read the reader will not take: one line naming the file.
-Status RefuseFile(const ReaderContext& reader, const std::string& problem);
+common::Status RefuseFile(const ReaderContext& reader, const std::string& problem);
 
 // The entry being filled, or null before the first one (or after a camera
 // released the current object).
@@ -56,7 +56,7 @@ TrackNode* CurrentNode(ReaderContext& reader);
 
 // Index of a new object, one past objectCount, with room made for it; the file is
 // refused past the store's limit. The caller increases objectCount.
-Status NextObjectIndex(ReaderContext& reader, std::int32_t& index);
+common::Status NextObjectIndex(ReaderContext& reader, std::int32_t& index);
 
 // Gives up the current object: the next object takes its slot. Nothing before
 // the first object.
@@ -64,7 +64,7 @@ void GiveUpCurrentObject(ReaderContext& reader);
 
 // Counts vertex and face records as objects take them; refuses the file when the
 // scene would hold more than kMaxSceneElements.
-Status TakeSceneElements(ReaderContext& reader, std::uint64_t count);
+common::Status TakeSceneElements(ReaderContext& reader, std::uint64_t count);
 
 // Reads a key's spline flags and the values they announce (tension, continuity,
 // bias, ease to, ease from for bits 0 to 4; the values of bits 5 to 15 are

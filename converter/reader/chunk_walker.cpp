@@ -15,6 +15,11 @@
 #include "converter/reader/reader_state.h"
 #include "converter/reader/scene_store.h"
 
+using common::Console;
+using common::HostPath;
+using common::OpenFile;
+using common::Status;
+
 namespace converter {
 
 namespace {

@@ -18,13 +18,13 @@ struct ReaderContext {
   ChunkStream& stream;
   SceneStore& store;
   ReaderState& state;
-  Console& console;
+  common::Console& console;
 };
 
 // A chunk handler: called with the stream just after the chunk's 6-byte header
 // and the chunk's end. It may read past its data; the walker moves to the chunk's
 // end when it returns. A failure ends the read.
-using ChunkHandler = Status (*)(ReaderContext& reader, std::uint64_t chunkEnd);
+using ChunkHandler = common::Status (*)(ReaderContext& reader, std::uint64_t chunkEnd);
 
 struct ChunkEntry {
   std::uint32_t id;  // only the low 16 bits are compared
@@ -41,7 +41,7 @@ extern const ChunkEntry ChunkTable[kChunkTableRows];
 const ChunkEntry* FindChunk(std::uint16_t id);
 
 // Handles every chunk from the stream's position up to end.
-Status ChunkWalker(ReaderContext& reader, std::uint64_t end);
+common::Status ChunkWalker(ReaderContext& reader, std::uint64_t end);
 
 // Reads a NUL-terminated name into buffer (bufferSize bytes, NUL included). The
 // stream moves past the terminating 0 byte or to the end of the file; a longer

@@ -10,6 +10,8 @@
 #include "converter/reader/chunk_walker.h"
 #include "converter/reader/reader_state.h"
 
+using common::Status;
+
 namespace converter {
 
 namespace {

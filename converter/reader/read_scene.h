@@ -14,6 +14,7 @@ struct ReaderState;
 // cannot be opened, is not a .3ds file or exceeds the reader's limits is a failure
 // (with the console lines of the case, if any). Running out of memory throws
 // std::bad_alloc. Either way the store is left without a scene.
-Status ReadScene(const std::string& path, SceneStore& store, ReaderState& state, Console& console);
+common::Status ReadScene(const std::string& path, SceneStore& store, ReaderState& state,
+                         common::Console& console);
 
 }  // namespace converter

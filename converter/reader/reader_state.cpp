@@ -5,6 +5,8 @@
 #include "converter/reader/chunk_handlers.h"
 #include "converter/reader/scene_store.h"
 
+using common::Status;
+
 namespace converter {
 
 Status RefuseFile(const ReaderContext& reader, const std::string& problem) {

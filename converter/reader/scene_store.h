@@ -42,7 +42,7 @@ struct SceneVertex {
 };
 
 // The model file's face record: the builder copies it whole.
-using SceneFace = EngineFace;
+using SceneFace = common::EngineFace;
 
 struct SceneObject {
   std::uint32_t faceCount = 0;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+using namespace common;
+
 namespace {
 
 TEST(BoundedReader, ReadsUpToItsEndAndNoFurther) {

@@ -10,6 +10,8 @@
 #include "common/host_file.h"
 #include "tests/common/scratch_dir.h"
 
+using namespace common;
+
 namespace {
 
 void SetField(char (&field)[kPathFieldSize], const std::string& text) {

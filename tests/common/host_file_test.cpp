@@ -18,6 +18,8 @@
 
 #include "tests/common/scratch_dir.h"
 
+using namespace common;
+
 namespace {
 
 // Names in the folder other than the expected ones: leftovers of a temporary file.

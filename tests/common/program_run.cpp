@@ -15,6 +15,8 @@
 #include <unistd.h>
 #endif
 
+using namespace common;
+
 namespace fs = std::filesystem;
 
 namespace {

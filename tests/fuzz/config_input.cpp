@@ -5,6 +5,8 @@
 #include "common/game_paths.h"
 #include "tests/fuzz/fuzz_inputs.h"
 
+using namespace common;
+
 void RunConfigInput(const std::uint8_t* data, std::size_t size) {
   const std::string dir = FuzzScratchDir();
   std::FILE* file = std::fopen((dir + "/config.cfg").c_str(), "wb");
@@ -19,7 +21,8 @@ void RunConfigInput(const std::uint8_t* data, std::size_t size) {
   paths.ResolveMapFile(29);
   paths.ResolveDeveloperFile("radhelp.rad");
   // Every field stays a terminated string within its width.
-  for (const char* field : {paths.configPath, paths.firstRoot, paths.secondRoot, paths.resolvedPath}) {
+  for (const char* field :
+       {paths.configPath, paths.firstRoot, paths.secondRoot, paths.resolvedPath}) {
     if (std::memchr(field, 0, kPathFieldSize) == nullptr) __builtin_trap();
   }
 }

@@ -18,6 +18,8 @@
 #include "tools/mapbuild/map_builder.h"
 #include "tools/scenegen/walker_scene.h"
 
+using namespace common;
+
 using namespace baker;
 
 using namespace converter;
@@ -37,38 +39,37 @@ std::vector<std::vector<std::uint8_t>> SceneSeeds() {
   using namespace chunkbuild;
   std::vector<std::vector<std::uint8_t>> seeds;
   seeds.push_back(scenegen::WalkerScene().bytes());
-  const std::vector<Vec3> box = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
+  const std::vector<Vec3> box = {{0, 0, 0},  {10, 0, 0},  {10, 10, 0},  {0, 10, 0},
                                  {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
   const std::vector<Tri> faces = {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}};
-  const Chunk animated =
-      Container(id::kMain,
-                Container(id::kObjectMesh,
-                          Material("Red").child(ColourByte(id::kDiffuse, 255, 0, 0))
-                              .child(Percent(id::kTransparency, 50))
-                              .child(MapFile(id::kTextureMap, "red.bmp")),
-                          MeshObject("Base", box, faces)
-                              .child(Container(id::kTriMesh, MappingList({{0, 0}, {1, 1}}),
-                                               LocalAxes({1, 0, 0}, {0, 1, 0}, {0, 0, 1},
-                                                         {1, 2, 3}))),
-                          MeshObject("Target", box, faces)),
-                Container(id::kKeyframer, Frames(0, 12),
-                          Node(id::kObjectNode, "Base")
-                              .child(Pivot(1, 2, 3))
-                              .child(Track(id::kPositionKeys, {{0, {0, 0, 0}}, {6, {5, 0, 1}},
-                                                               {12, {0, 3, 0}}}, 2))
-                              .child(Track(id::kRotationKeys,
-                                           {{0, {0, 0, 0, 1}}, {12, {7, 0, 0, 1}, "", 0x0009,
-                                                                {0.5f, 0.25f}}}))
-                              .child(Track(id::kScaleKeys, {{0, {1, 1, 1}}}))
-                              .child(Track(id::kMorphKeys, {{0, {}, "Base"}, {10, {}, "Target"}}))
-                              .child(Track(id::kHideKeys, {{4}, {8}})),
-                          Node(id::kObjectNode, "Base", 0)
-                              .child(Track(id::kPositionKeys, {{0, {1, 1, 1}}}))
-                              .child(Track(id::kScaleKeys, {{0, {1, 1, 1}}})),
-                          Node(id::kCameraNode, "Cam")
-                              .child(Track(id::kPositionKeys, {{0, {0, 0, 0}}}))
-                              .child(Track(id::kFovTrack, {{0, {45}}}))
-                              .child(Track(id::kRollTrack, {{0, {0}}}))));
+  const Chunk animated = Container(
+      id::kMain,
+      Container(id::kObjectMesh,
+                Material("Red")
+                    .child(ColourByte(id::kDiffuse, 255, 0, 0))
+                    .child(Percent(id::kTransparency, 50))
+                    .child(MapFile(id::kTextureMap, "red.bmp")),
+                MeshObject("Base", box, faces)
+                    .child(Container(id::kTriMesh, MappingList({{0, 0}, {1, 1}}),
+                                     LocalAxes({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}))),
+                MeshObject("Target", box, faces)),
+      Container(
+          id::kKeyframer, Frames(0, 12),
+          Node(id::kObjectNode, "Base")
+              .child(Pivot(1, 2, 3))
+              .child(Track(id::kPositionKeys, {{0, {0, 0, 0}}, {6, {5, 0, 1}}, {12, {0, 3, 0}}}, 2))
+              .child(Track(id::kRotationKeys,
+                           {{0, {0, 0, 0, 1}}, {12, {7, 0, 0, 1}, "", 0x0009, {0.5f, 0.25f}}}))
+              .child(Track(id::kScaleKeys, {{0, {1, 1, 1}}}))
+              .child(Track(id::kMorphKeys, {{0, {}, "Base"}, {10, {}, "Target"}}))
+              .child(Track(id::kHideKeys, {{4}, {8}})),
+          Node(id::kObjectNode, "Base", 0)
+              .child(Track(id::kPositionKeys, {{0, {1, 1, 1}}}))
+              .child(Track(id::kScaleKeys, {{0, {1, 1, 1}}})),
+          Node(id::kCameraNode, "Cam")
+              .child(Track(id::kPositionKeys, {{0, {0, 0, 0}}}))
+              .child(Track(id::kFovTrack, {{0, {45}}}))
+              .child(Track(id::kRollTrack, {{0, {0}}}))));
   seeds.push_back(animated.bytes());
   return seeds;
 }
@@ -83,8 +84,8 @@ std::vector<std::vector<std::uint8_t>> MapSeeds() {
   room.entryCount = 2;
   room.wordCount = 3;
   mapbuild::AddRoom(room.ownSet, {0, 0, 0}, {60, 40, 50}, 20, 1);
-  mapbuild::AddQuad(room.parts.emplace_back(), {10, 0, 10}, {30, 0, 10}, {30, 20, 10},
-                    {10, 20, 10}, 2, 0x20);
+  mapbuild::AddQuad(room.parts.emplace_back(), {10, 0, 10}, {30, 0, 10}, {30, 20, 10}, {10, 20, 10},
+                    2, 0x20);
   mapbuild::Group& group = room.groups.emplace_back();
   mapbuild::AddTriangle(group.baseSet, {0, 0, 0}, {5, 0, 0}, {0, 5, 0}, 3);
   mapbuild::AddBox(group.furtherSets.emplace_back(), {20, 0, 20}, {30, 10, 30}, 10, 4);

@@ -8,6 +8,8 @@
 #include "converter/reader/scene_store.h"
 #include "tests/fuzz/fuzz_inputs.h"
 
+using namespace common;
+
 using namespace converter;
 
 namespace {

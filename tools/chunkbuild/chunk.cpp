@@ -4,6 +4,9 @@
 
 #include "common/host_file.h"
 
+using common::AtomicFile;
+using common::Status;
+
 namespace chunkbuild {
 namespace {
 

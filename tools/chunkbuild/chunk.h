@@ -47,7 +47,7 @@ class Chunk {
   // Header and body: the chunk as it lies in a file.
   Bytes bytes() const;
   // Writes bytes() to a file (under a temporary name, renamed into place).
-  Status writeTo(const std::string& path) const;
+  common::Status writeTo(const std::string& path) const;
 
  private:
   std::uint16_t id_;
@@ -59,6 +59,6 @@ class Chunk {
 // Joins byte strings, e.g. a Main chunk and something after its end.
 Bytes Concat(std::initializer_list<Bytes> parts);
 // Writes raw bytes to a file (under a temporary name, renamed into place).
-Status WriteBytes(const std::string& path, const Bytes& bytes);
+common::Status WriteBytes(const std::string& path, const Bytes& bytes);
 
 }  // namespace chunkbuild

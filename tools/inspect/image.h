@@ -31,6 +31,6 @@ struct Image {
 };
 
 // Writes image as a PNG file at a system path, through a temporary file.
-Status WritePng(const Image& image, const std::string& systemPath);
+common::Status WritePng(const Image& image, const std::string& systemPath);
 
 }  // namespace inspect

@@ -43,7 +43,7 @@ std::string PageFileName(std::int32_t page);
 // The page's texels as a 128 x 128 picture, one pixel per texel.
 Image PageImage(const baker::LightmapPage& page);
 // Writes every page of map into folder (created when missing).
-Status WritePageImages(const baker::MapData& map, const std::string& folder);
+common::Status WritePageImages(const baker::MapData& map, const std::string& folder);
 
 // Each view of the map render fits into this many pixels.
 constexpr int kMapViewWidth = 1600;

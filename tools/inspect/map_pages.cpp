@@ -6,9 +6,13 @@
 #include "common/host_file.h"
 #include "tools/inspect/map_inspect.h"
 
+using common::FileSystemPath;
+using common::HostPath;
+using common::Status;
+
+using baker::kLightmapPageSide;
 using baker::LightmapPage;
 using baker::MapData;
-using baker::kLightmapPageSide;
 
 namespace inspect {
 

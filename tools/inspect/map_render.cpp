@@ -7,13 +7,16 @@
 #include "tools/inspect/map_inspect.h"
 #include "tools/inspect/raster.h"
 
+using common::MapFace;
+using common::MapVertex;
+
 using baker::AreaGroup;
 using baker::AreaPart;
+using baker::kLightmapPageSide;
 using baker::LightmapPage;
 using baker::MapData;
 using baker::MapObject;
 using baker::PolygonSet;
-using baker::kLightmapPageSide;
 
 namespace inspect {
 

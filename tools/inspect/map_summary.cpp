@@ -3,14 +3,16 @@
 
 #include "tools/inspect/map_inspect.h"
 
+using common::MapFace;
+
 using baker::AreaGroup;
 using baker::AreaPart;
+using baker::kLightmapPageTexels;
 using baker::LightmapPage;
 using baker::MapData;
 using baker::MapLight;
 using baker::MapObject;
 using baker::PolygonSet;
-using baker::kLightmapPageTexels;
 
 namespace inspect {
 

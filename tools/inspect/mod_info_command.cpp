@@ -6,6 +6,9 @@
 #include "tools/inspect/info_commands.h"
 #include "tools/inspect/model_inspect.h"
 
+using common::HostPath;
+using common::Status;
+
 namespace inspect {
 
 const char kModInfoUsage[] = "usage: mod-info MODEL [--render FILE.png] [--frame K|all]";

@@ -5,6 +5,9 @@
 #include "tools/inspect/model_inspect.h"
 #include "tools/inspect/raster.h"
 
+using common::ModelFace;
+using common::ModelVertex;
+
 namespace inspect {
 
 namespace {

@@ -5,6 +5,9 @@
 #include "tools/inspect/info_commands.h"
 #include "tools/inspect/map_inspect.h"
 
+using common::HostPath;
+using common::Status;
+
 using baker::MapData;
 using baker::ReadLightmapBlock;
 

@@ -8,6 +8,10 @@
 #include "common/host_file.h"
 #include "tools/inspect/image.h"
 
+using common::AtomicFile;
+using common::HostPath;
+using common::Status;
+
 namespace inspect {
 
 namespace {

@@ -11,6 +11,14 @@
 #include "common/host_file.h"
 #include "tools/mapbuild/map_builder.h"
 
+using common::FileSystemPath;
+using common::kPathFieldSize;
+using common::kPieceDeveloperFiles;
+using common::kPieceFirstModelFolder;
+using common::PathPieces;
+using common::PathText;
+using common::Status;
+
 namespace mapbuild {
 
 namespace fs = std::filesystem;

@@ -12,6 +12,6 @@ namespace mapbuild {
 //   (Developer Files)/radhelp.rad, 300 texture colours;
 //   (Developer Files)/Models/<kind>.mod, the six model folders, empty.
 // A folder whose absolute path holds whitespace cannot be a data root and is refused.
-Status WriteDataTree(const std::string& folder);
+common::Status WriteDataTree(const std::string& folder);
 
 }  // namespace mapbuild

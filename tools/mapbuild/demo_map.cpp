@@ -4,8 +4,8 @@
 
 #include "tools/mapbuild/map_builder.h"
 
-using baker::MapLight;
 using baker::kTextureColourCount;
+using baker::MapLight;
 
 namespace mapbuild {
 

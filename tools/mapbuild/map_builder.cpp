@@ -6,8 +6,11 @@
 
 #include "common/host_file.h"
 
-using baker::MapLight;
-using baker::PolygonSet;
+using common::AtomicFile;
+using common::MapFace;
+using common::MapVertex;
+using common::Status;
+
 using baker::kAreaFixedFieldsSize;
 using baker::kAreaGroupBaseSetHeader;
 using baker::kAreaGroupFurtherSetCount;
@@ -18,6 +21,8 @@ using baker::kMapObjectSetHeaderA;
 using baker::kMapObjectSetHeaderB;
 using baker::kMapObjectSetHeaderC;
 using baker::kMapObjectSize;
+using baker::MapLight;
+using baker::PolygonSet;
 
 namespace mapbuild {
 

@@ -30,14 +30,14 @@ struct Point {
 // Adds a vertex at p (working fields 0) and returns its index.
 std::uint16_t AddVertex(baker::PolygonSet& set, Point p);
 // Adds a face over existing vertices: three or four corner indices.
-MapFace& AddFace(baker::PolygonSet& set, std::initializer_list<std::uint16_t> corners,
-                 std::int16_t texture, std::uint16_t flags = 0);
+common::MapFace& AddFace(baker::PolygonSet& set, std::initializer_list<std::uint16_t> corners,
+                         std::int16_t texture, std::uint16_t flags = 0);
 // Adds four new vertices and the four-corner face a, b, c, d.
-MapFace& AddQuad(baker::PolygonSet& set, Point a, Point b, Point c, Point d, std::int16_t texture,
-                 std::uint16_t flags = 0);
+common::MapFace& AddQuad(baker::PolygonSet& set, Point a, Point b, Point c, Point d,
+                         std::int16_t texture, std::uint16_t flags = 0);
 // Adds three new vertices and the three-corner face a, b, c.
-MapFace& AddTriangle(baker::PolygonSet& set, Point a, Point b, Point c, std::int16_t texture,
-                     std::uint16_t flags = 0);
+common::MapFace& AddTriangle(baker::PolygonSet& set, Point a, Point b, Point c,
+                             std::int16_t texture, std::uint16_t flags = 0);
 // Adds the rectangle origin, origin + across, origin + across + up, origin + up as
 // a grid of tiles no longer than tileSize along either edge (lit side as AddQuad).
 void AddTiledQuad(baker::PolygonSet& set, Point origin, Point across, Point up, float tileSize,
@@ -91,9 +91,9 @@ struct Map {
 // The map file's bytes.
 std::vector<std::uint8_t> WriteMap(const Map& map);
 // Writes the map file to a system path, through a temporary file.
-Status WriteMapFile(const Map& map, const std::string& path);
+common::Status WriteMapFile(const Map& map, const std::string& path);
 // Writes any bytes to a system path, through a temporary file.
-Status WriteBytes(const std::vector<std::uint8_t>& bytes, const std::string& path);
+common::Status WriteBytes(const std::vector<std::uint8_t>& bytes, const std::string& path);
 
 // Faces of the lit sets, in the order the baker visits them.
 std::int32_t LitFaceCount(const Map& map);

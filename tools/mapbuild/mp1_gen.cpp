@@ -9,6 +9,12 @@
 #include "tools/mapbuild/data_tree.h"
 #include "tools/mapbuild/map_builder.h"
 
+using common::AnswerStandardOption;
+using common::FindStandardOption;
+using common::ProgramArguments;
+using common::StandardOption;
+using common::Status;
+
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = ProgramArguments(argc, argv);
   const std::vector<std::string> options(arguments.begin() + (arguments.empty() ? 0 : 1),

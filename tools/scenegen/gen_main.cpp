@@ -9,6 +9,13 @@
 #include "common/host_file.h"
 #include "tools/scenegen/walker_scene.h"
 
+using common::AnswerStandardOption;
+using common::FileSystemPath;
+using common::FindStandardOption;
+using common::ProgramArguments;
+using common::StandardOption;
+using common::Status;
+
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = ProgramArguments(argc, argv);
   const std::vector<std::string> options(arguments.begin() + (arguments.empty() ? 0 : 1),

@@ -10,6 +10,8 @@
 
 #include "common/host_file.h"
 
+using common::HostPath;
+
 namespace converter {
 
 std::unique_ptr<QFileDialog> MakeFileDialog(const FileRequest& request, QWidget* parent) {

@@ -5,6 +5,8 @@
 #include "converter/dialog/win32/dialog_resource.h"
 #include "converter/dialog/win32/wide_text.h"
 
+using common::Status;
+
 namespace converter {
 
 namespace {

@@ -24,7 +24,7 @@ class Win32ConverterWindow {
 
   // Shows the dialog and returns when it has closed. Fails when the dialog cannot
   // be created.
-  Status Run(HINSTANCE instance);
+  common::Status Run(HINSTANCE instance);
 
  private:
   static INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM w, LPARAM l);

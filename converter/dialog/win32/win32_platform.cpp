@@ -10,6 +10,8 @@
 #include "converter/dialog/dialog_template.h"
 #include "converter/dialog/win32/wide_text.h"
 
+using common::HostPath;
+
 namespace converter {
 
 namespace {

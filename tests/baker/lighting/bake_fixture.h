@@ -22,13 +22,14 @@ inline baker::PolygonSet& AddArea(baker::MapData& map) {
 
 // The square (0,0,0), (20,0,0), (20,20,0), (0,20,0): plane normal (0, 0, -1), lit
 // from above.
-inline MapFace& AddSquare(baker::PolygonSet& set, std::uint16_t flags = 0) {
+inline common::MapFace& AddSquare(baker::PolygonSet& set, std::uint16_t flags = 0) {
   return mapbuild::AddQuad(set, {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, kWarmTexture,
                            flags);
 }
 
 // A horizontal square of side 2 * half around (x, y) at height z, lit from above.
-inline MapFace& AddFlatSquare(baker::PolygonSet& set, float x, float y, float z, float half) {
+inline common::MapFace& AddFlatSquare(baker::PolygonSet& set, float x, float y, float z,
+                                      float half) {
   return mapbuild::AddQuad(set, {x - half, y - half, z}, {x + half, y - half, z},
                            {x + half, y + half, z}, {x - half, y + half, z}, kWarmTexture);
 }
@@ -42,7 +43,8 @@ inline baker::BakeLight PointBakeLight(baker::Vec3 position, float intensity = 1
   return light;
 }
 
-inline baker::BakeLight DirectedBakeLight(baker::Vec3 position, baker::Vec3 direction, float intensity = 1.0f) {
+inline baker::BakeLight DirectedBakeLight(baker::Vec3 position, baker::Vec3 direction,
+                                          float intensity = 1.0f) {
   baker::BakeLight light = PointBakeLight(position, 0.0f);
   light.kindBits = baker::kDirectedTerm;
   light.directedIntensity = intensity;
@@ -56,7 +58,7 @@ inline const baker::Lumel& LumelAt(const baker::Patch& patch, int column, int ro
 
 // Builds the patches of map, replaces the lights by light and transfers it.
 inline baker::BakeScene BakeOneLight(baker::MapData& map, const baker::BakeLight& light,
-                              baker::ShadowCulling culling = baker::ShadowCulling::kOn) {
+                                     baker::ShadowCulling culling = baker::ShadowCulling::kOn) {
   baker::BakeScene scene;
   (void)baker::CreatePatches(map, scene);
   scene.lights = {light};

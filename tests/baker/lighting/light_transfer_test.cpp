@@ -10,6 +10,8 @@
 #include "baker/lighting/shadow_search.h"
 #include "tests/baker/lighting/bake_fixture.h"
 
+using namespace common;
+
 using namespace baker;
 
 namespace {

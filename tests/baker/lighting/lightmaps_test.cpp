@@ -9,6 +9,8 @@
 
 #include "tests/baker/lighting/bake_fixture.h"
 
+using namespace common;
+
 using namespace baker;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "tools/mapbuild/data_tree.h"
 #include "tools/mapbuild/map_builder.h"
 
+using namespace common;
+
 using namespace baker;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "tests/common/scratch_dir.h"
 #include "tools/mapbuild/map_builder.h"
 
+using namespace common;
+
 using namespace baker;
 
 namespace {

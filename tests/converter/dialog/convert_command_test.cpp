@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace common;
+
 using namespace converter;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "tests/converter/dialog/dialog_fixture.h"
 #include "tests/converter/dialog/sample_chunks.h"
 
+using namespace common;
+
 using namespace converter;
 
 namespace {

@@ -54,11 +54,11 @@ class DataTree {
     return path;
   }
   const std::filesystem::path& root() const { return root_; }
-  GamePaths& paths() { return paths_; }
+  common::GamePaths& paths() { return paths_; }
 
  private:
   std::filesystem::path root_;
-  GamePaths paths_;
+  common::GamePaths paths_;
 };
 
 // A box of the given extent in the store's axes (X, Y, Z = the file's x, z, y),
@@ -168,6 +168,6 @@ class DialogTest : public ::testing::Test {
   DataTree tree;
   PresetChooser chooser;
   RecordedMessages messages;
-  ConsoleBuffer console;
+  common::ConsoleBuffer console;
   ConverterDialog dialog{tree.paths(), chooser, messages, console};
 };

@@ -15,6 +15,8 @@
 #include "tools/chunkbuild/scene_chunks.h"
 #include "tools/scenegen/walker_scene.h"
 
+using namespace common;
+
 namespace {
 
 namespace cb = chunkbuild;

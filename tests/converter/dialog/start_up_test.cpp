@@ -8,6 +8,8 @@
 
 #include "common/game_paths.h"
 
+using namespace common;
+
 using namespace converter;
 
 namespace {

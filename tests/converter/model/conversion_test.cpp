@@ -13,6 +13,8 @@
 #include "tests/converter/model/scene_fixture.h"
 #include "tools/chunkbuild/scene_chunks.h"
 
+using namespace common;
+
 using namespace converter;
 
 namespace {

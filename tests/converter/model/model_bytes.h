@@ -30,8 +30,8 @@ inline Bytes ReadBytes(const std::string& path) {
 
 struct FrameBlock {
   ModelFrame counts;
-  std::vector<ModelFace> faces;
-  std::vector<ModelVertex> vertices;
+  std::vector<common::ModelFace> faces;
+  std::vector<common::ModelVertex> vertices;
 };
 
 struct ParsedModel {
@@ -58,8 +58,8 @@ inline ParsedModel ParseModel(const Bytes& bytes) {
     }
     block.faces.resize(block.counts.faceCount);
     block.vertices.resize(block.counts.vertexCount);
-    if (!take(block.faces.data(), block.faces.size() * sizeof(ModelFace)) ||
-        !take(block.vertices.data(), block.vertices.size() * sizeof(ModelVertex))) {
+    if (!take(block.faces.data(), block.faces.size() * sizeof(common::ModelFace)) ||
+        !take(block.vertices.data(), block.vertices.size() * sizeof(common::ModelVertex))) {
       return model;
     }
     model.blocks.push_back(std::move(block));

@@ -9,6 +9,8 @@
 #include "tests/converter/model/model_bytes.h"
 #include "tests/converter/model/scene_fixture.h"
 
+using namespace common;
+
 using namespace converter;
 
 namespace {

@@ -268,6 +268,6 @@ class SceneFixture {
 
  public:
   SceneStore store;
-  ConsoleBuffer console;
+  common::ConsoleBuffer console;
   bool staticScene = false;
 };

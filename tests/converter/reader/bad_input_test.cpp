@@ -3,6 +3,8 @@
 
 #include "tests/converter/reader/read_fixture.h"
 
+using namespace common;
+
 using namespace chunkbuild;
 
 namespace {

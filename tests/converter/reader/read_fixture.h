@@ -50,8 +50,8 @@ class ReaderTest : public ::testing::Test {
   std::string Read(const chunkbuild::Bytes& bytes) {
     const std::string path = TempPath();
     EXPECT_TRUE(chunkbuild::WriteBytes(path, bytes).ok());
-    ConsoleBuffer console;
-    const Status read = ReadScene(path, store, state, console);
+    common::ConsoleBuffer console;
+    const common::Status read = ReadScene(path, store, state, console);
     if (!read.ok()) ADD_FAILURE() << "the read was refused: " << read.message();
     std::remove(path.c_str());
     return read.ok() ? console.text() : std::string();
@@ -68,8 +68,8 @@ class ReaderTest : public ::testing::Test {
   }
 
   Refusal ReadPathRefused(const std::string& path) {
-    ConsoleBuffer console;
-    const Status read = ReadScene(path, store, state, console);
+    common::ConsoleBuffer console;
+    const common::Status read = ReadScene(path, store, state, console);
     if (read.ok()) {
       ADD_FAILURE() << "the read of " << path << " was not refused";
       return Refusal{};

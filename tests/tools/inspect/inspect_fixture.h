@@ -26,7 +26,7 @@ namespace inspect_test {
 // Reads a PNG file as 8-bit RGB; an empty image when it cannot be read.
 inline inspect::Image ReadPng(const std::string& path) {
 #if !defined(KS_TEST_LIBPNG)
-  std::FILE* file = OpenFile(path, "rb");
+  std::FILE* file = common::OpenFile(path, "rb");
   if (file == nullptr) return {};
   int width = 0;
   int height = 0;

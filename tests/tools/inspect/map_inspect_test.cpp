@@ -13,6 +13,8 @@
 #include "tools/inspect/info_commands.h"
 #include "tools/mapbuild/map_builder.h"
 
+using namespace common;
+
 using namespace baker;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "tests/tools/inspect/inspect_fixture.h"
 #include "tools/inspect/info_commands.h"
 
+using namespace common;
+
 using namespace converter;
 
 namespace {

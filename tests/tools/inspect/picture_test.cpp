@@ -5,6 +5,8 @@
 #include "tests/tools/inspect/inspect_fixture.h"
 #include "tools/inspect/raster.h"
 
+using namespace common;
+
 namespace {
 
 using inspect::Image;
