@@ -7,7 +7,7 @@
 #include <string>
 
 #include "baker/lighting/bake_driver.h"
-#include "tests/baker/lighting/allocation_limit.h"
+#include "tests/common/allocation_limit.h"
 #include "tests/common/scratch_dir.h"
 #include "tools/mapbuild/data_tree.h"
 #include "tools/mapbuild/map_builder.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/baker/lighting/allocation_limit.h"
+#include "tests/common/allocation_limit.h"
 #include "tests/converter/dialog/dialog_fixture.h"
 
 using namespace converter;

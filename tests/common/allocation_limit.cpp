@@ -1,6 +1,6 @@
 // Replaces the program's operator new and delete. In a file of its own, so that no
 // caller sees the free behind delete and takes it for a mismatch.
-#include "tests/baker/lighting/allocation_limit.h"
+#include "tests/common/allocation_limit.h"
 
 #include <atomic>
 #include <cstdlib>
