@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     return AnswerStandardOption(option, "solvane", kUsage, kDescription, stdout);
   }
   StandardOutput console;
+  GamePaths gamePaths;
   MapData mapData;
 #if defined(_WIN32)
   // argv holds the program's path in the local code page, which cannot spell every
@@ -46,6 +47,5 @@ int main(int argc, char** argv) {
 #else
   const std::string programPath = argc > 0 ? argv[0] : "";
 #endif
-  GamePaths gamePaths;
   return RunSolvane(programPath.c_str(), gamePaths, mapData, console);
 }
