@@ -16,7 +16,6 @@
 #include "converter/dialog/start_up.h"
 
 using namespace common;
-
 using namespace converter;
 
 int main(int argc, char* argv[]) {
@@ -33,11 +32,7 @@ int main(int argc, char* argv[]) {
   QtFileChooser chooser;
   QtMessageSink messages;
   GamePaths paths;
-  Status started = LoadGamePaths(paths, OwnProgramPath());
-  if (!started.ok()) {
-    messages.ShowMessage(started.message());
-    return 1;
-  }
+  if (!LoadDialogPaths(paths, messages)) return 1;
 
   StandardOutput console;
   ConverterDialog logic(paths, chooser, messages, console);

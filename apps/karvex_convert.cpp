@@ -9,7 +9,6 @@
 #include "converter/dialog/convert_command.h"
 
 using namespace common;
-
 using namespace converter;
 
 int main(int argc, char** argv) {

@@ -18,7 +18,6 @@
 #include "converter/dialog/win32/win32_platform.h"
 
 using namespace common;
-
 using namespace converter;
 
 int main(int argc, char** argv) {
@@ -35,11 +34,7 @@ int main(int argc, char** argv) {
   Win32FileChooser chooser(owner);
   Win32MessageSink messages(owner);
   GamePaths paths;
-  Status started = LoadGamePaths(paths, OwnProgramPath());
-  if (!started.ok()) {
-    messages.ShowMessage(started.message());
-    return 1;
-  }
+  if (!LoadDialogPaths(paths, messages)) return 1;
 
   StandardOutput console;
   ConverterDialog logic(paths, chooser, messages, console);

@@ -10,7 +10,6 @@
 #include "common/host_file.h"
 
 using namespace common;
-
 using namespace baker;
 
 namespace {

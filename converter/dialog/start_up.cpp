@@ -2,8 +2,12 @@
 
 #include <cstring>
 
+#include "common/host_file.h"
+#include "converter/dialog/dialog_platform.h"
+
 using common::GamePaths;
 using common::kPathFieldSize;
+using common::OwnProgramPath;
 using common::Status;
 
 namespace converter {
@@ -22,6 +26,12 @@ Status LoadGamePaths(GamePaths& paths, const std::string& programPath,
   std::memcpy(paths.exePath, programPath.c_str(), programPath.size() + 1);
   if (configFile.empty()) return paths.LoadConfig();
   return paths.LoadConfigFile(configFile.c_str());
+}
+
+bool LoadDialogPaths(GamePaths& paths, MessageSink& messages) {
+  const Status started = LoadGamePaths(paths, OwnProgramPath());
+  if (!started.ok()) messages.ShowMessage(started.message());
+  return started.ok();
 }
 
 }  // namespace converter

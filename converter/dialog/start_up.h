@@ -7,6 +7,8 @@
 
 namespace converter {
 
+class MessageSink;
+
 // The converter's start-up before its dialog: the program's own path into
 // paths.exePath, then the data roots from "config.cfg" beside it. Fails with one
 // line when the path does not fit or the configuration cannot be read.
@@ -16,6 +18,10 @@ common::Status LoadGamePaths(common::GamePaths& paths, const std::string& progra
 // it is not empty.
 common::Status LoadGamePaths(common::GamePaths& paths, const std::string& programPath,
                              const std::string& configFile);
+
+// The dialog program's start-up: the paths from "config.cfg" beside the program
+// itself. A failure is shown in a message; false then, and the program ends with 1.
+bool LoadDialogPaths(common::GamePaths& paths, MessageSink& messages);
 
 // What `karvex --help` prints, on every platform.
 constexpr const char kKarvexUsage[] = "usage: karvex";

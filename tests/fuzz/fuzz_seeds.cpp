@@ -19,7 +19,6 @@
 #include "tools/scenegen/walker_scene.h"
 
 using namespace common;
-
 using namespace baker;
 
 using namespace converter;

@@ -9,7 +9,6 @@
 #include "tests/fuzz/fuzz_inputs.h"
 
 using namespace common;
-
 using namespace converter;
 
 namespace {

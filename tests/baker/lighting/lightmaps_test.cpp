@@ -10,7 +10,6 @@
 #include "tests/baker/lighting/bake_fixture.h"
 
 using namespace common;
-
 using namespace baker;
 
 namespace {

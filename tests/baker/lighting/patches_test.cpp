@@ -6,7 +6,6 @@
 #include "tests/baker/lighting/bake_fixture.h"
 
 using namespace common;
-
 using namespace baker;
 
 namespace {

@@ -15,7 +15,6 @@
 #include "tools/mapbuild/map_builder.h"
 
 using namespace common;
-
 using namespace baker;
 
 namespace {

@@ -12,7 +12,6 @@
 #include "tools/mapbuild/map_builder.h"
 
 using namespace common;
-
 using namespace baker;
 
 namespace {

@@ -10,7 +10,6 @@
 #include "tools/mapbuild/map_builder.h"
 
 using namespace common;
-
 using namespace baker;
 
 namespace {

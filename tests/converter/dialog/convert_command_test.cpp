@@ -6,7 +6,6 @@
 #include <vector>
 
 using namespace common;
-
 using namespace converter;
 
 namespace {

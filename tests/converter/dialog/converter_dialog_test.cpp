@@ -11,7 +11,6 @@
 #include "tests/converter/dialog/sample_chunks.h"
 
 using namespace common;
-
 using namespace converter;
 
 namespace {

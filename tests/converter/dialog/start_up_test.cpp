@@ -9,7 +9,6 @@
 #include "common/game_paths.h"
 
 using namespace common;
-
 using namespace converter;
 
 namespace {

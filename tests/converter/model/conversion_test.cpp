@@ -14,7 +14,6 @@
 #include "tools/chunkbuild/scene_chunks.h"
 
 using namespace common;
-
 using namespace converter;
 
 namespace {

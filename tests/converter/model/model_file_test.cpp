@@ -10,7 +10,6 @@
 #include "tests/converter/model/scene_fixture.h"
 
 using namespace common;
-
 using namespace converter;
 
 namespace {

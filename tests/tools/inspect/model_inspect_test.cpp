@@ -14,7 +14,6 @@
 #include "tools/inspect/info_commands.h"
 
 using namespace common;
-
 using namespace converter;
 
 namespace {
