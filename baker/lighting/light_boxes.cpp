@@ -30,7 +30,7 @@ SegmentBox PrepareAndBox(Patch& patch, Vec3 light) {
 
 struct Walk {
   const PatchTree& tree;
-  std::vector<Patch>& patches;
+  PatchArray& patches;
   LightBoxes& boxes;
   const BakeLight& bakeLight;
   Vec3 light;
@@ -83,7 +83,7 @@ void Concatenate(const std::vector<std::vector<T>>& parts, std::vector<T>& into)
 
 }  // namespace
 
-void BoxLight(const BakeLight& bakeLight, const PatchTree& tree, std::vector<Patch>& patches,
+void BoxLight(const BakeLight& bakeLight, const PatchTree& tree, PatchArray& patches,
               LightBoxes& boxes) {
   const Vec3 light = bakeLight.position;
   const StoredBox empty = Store(EmptyBox());

@@ -74,7 +74,7 @@ void LightReceiver(const BakeLight& light, Patch& receiver, const Blocked& block
 // the shadow test: those the light reaches that take shadows and whose lumels are
 // finite.
 SegmentBox LeafEnds(const PatchTree& tree, const PatchTree::Node& leaf,
-                    const std::vector<std::uint8_t>& inRange, const std::vector<Patch>& patches,
+                    const common::LargeVector<std::uint8_t>& inRange, const PatchArray& patches,
                     Vec3 light) {
   SegmentBox ends{{HUGE_VAL, HUGE_VAL, HUGE_VAL}, {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}};
   for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
@@ -91,7 +91,7 @@ SegmentBox LeafEnds(const PatchTree& tree, const PatchTree::Node& leaf,
 }
 
 // Every other patch, in patch order, until one blocks: the plain search.
-void TransferByTestingEveryPatch(const BakeLight& light, std::vector<Patch>& patches) {
+void TransferByTestingEveryPatch(const BakeLight& light, PatchArray& patches) {
   for (Patch& patch : patches) PrepareShadowPlanes(patch, light.position);
   for (std::size_t r = 0; r < patches.size(); ++r) {
     if (!PatchInRange(patches[r], light.position)) continue;
@@ -107,7 +107,7 @@ void TransferByTestingEveryPatch(const BakeLight& light, std::vector<Patch>& pat
 // The same light through the patch tree, on every core. Each receiving patch is
 // lit by one thread, which writes only that patch's lumels.
 void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
-  std::vector<Patch>& patches = scene.patches;
+  PatchArray& patches = scene.patches;
   if (scene.tree.order.size() != patches.size()) scene.tree = BuildPatchTree(patches);
   const PatchTree& tree = scene.tree;
   BoxLight(light, tree, patches, scene.boxes);

@@ -12,6 +12,7 @@
 #include "baker/lighting/segment_box.h"
 #include "baker/lighting/vec3.h"
 #include "baker/map/map_data.h"
+#include "common/large_block.h"
 #include "common/status.h"
 
 namespace baker {
@@ -42,6 +43,10 @@ struct Patch {
   float lightDistance = 0.0f;
   Vec3 edgeNormals[4];  // plane through the light and edge k, facing the centre
 };
+
+// The patches of a scene. A level's patches fill many megabytes, which lie on large
+// pages (common/large_block.h).
+using PatchArray = common::LargeVector<Patch>;
 
 // A map light in world units.
 struct BakeLight {
@@ -82,7 +87,8 @@ struct PatchTree {
     Vec3 lo;
     Vec3 hi;
     bool finite = true;
-    // Every lumel's normal is the patch's planeNormal (found by BuildPatchTree).
+    // Every lumel's normal is the patch's planeNormal (one that is not a number
+    // never is).
     bool planeNormals = false;
   };
   // Where a patch can cast a shadow from a light, as far as the patch alone can tell
@@ -99,24 +105,24 @@ struct PatchTree {
     float hi[3];
     float farLimit[3];  // by axis: the least farLimit of its patches across that axis
   };
-  std::vector<Node> nodes;          // nodes[0] is the root; children follow their parent
-  std::vector<std::int32_t> order;  // every patch number once, each leaf's in one run
+  common::LargeVector<Node> nodes;          // nodes[0] is the root; children follow their parent
+  common::LargeVector<std::int32_t> order;  // every patch number once, each leaf's in one run
   // By node: 1 for the roots of the pieces, subtrees that together hold every patch
   // once, each with a few hundred patches at most (or a leaf); the per-light work is
   // shared out among the cores by pieces.
-  std::vector<std::uint8_t> pieceRoot;
-  std::vector<LumelBounds> lumelBounds;  // by patch number
-  std::vector<Reach> reach;              // by patch number
-  std::vector<NodeReach> nodeReach;      // by node
-  std::vector<std::int32_t> others;      // the patches across no axis (reach axis -1)
+  common::LargeVector<std::uint8_t> pieceRoot;
+  common::LargeVector<LumelBounds> lumelBounds;  // by patch number
+  common::LargeVector<Reach> reach;              // by patch number
+  common::LargeVector<NodeReach> nodeReach;      // by node
+  common::LargeVector<std::int32_t> others;      // the patches across no axis (reach axis -1)
 };
 
 // What the shadow search knows of the light being transferred (see shadow_search.h).
 // Kept from light to light so that a light touches only the entries it needs.
 struct LightBoxes {
-  std::vector<StoredBox> patchBoxes;          // by patch number
-  std::vector<StoredBox> nodeBoxes;           // by node
-  std::vector<std::uint8_t> inRange;          // by patch number: the light may change its lumels
+  common::LargeVector<StoredBox> patchBoxes;  // by patch number
+  common::LargeVector<StoredBox> nodeBoxes;   // by node
+  common::LargeVector<std::uint8_t> inRange;  // by patch number: the light may change its lumels
   std::vector<std::int32_t> extras;           // occluders found outside the walk of the tree
   std::vector<std::int32_t> receivingLeaves;  // leaves with a patch the light reaches
   std::vector<std::int32_t> lonelyReceivers;  // patches it reaches outside those leaves
@@ -125,7 +131,7 @@ struct LightBoxes {
 // Everything the baker owns during a run. Patches point into the MapData they were
 // built from, which must outlive them and keep its polygon sets in place.
 struct BakeScene {
-  std::vector<Patch> patches;  // one per lit face, in baking order
+  PatchArray patches;  // one per lit face, in baking order
   std::vector<BakeLight> lights;
   PatchTree tree;  // built by CreatePatches
   LightBoxes boxes;
@@ -184,11 +190,12 @@ void TransferLight(std::int32_t lightIndex, BakeScene& scene,
 
 // Builds the patch tree of patches (a leaf holds at most a few patches), on every
 // core.
-PatchTree BuildPatchTree(const std::vector<Patch>& patches);
-// The same, with the patches' lumel bounds already known (by patch number).
-PatchTree BuildPatchTree(const std::vector<Patch>& patches,
-                         std::vector<PatchTree::LumelBounds> lumelBounds);
-// The box of a patch's lumel positions.
+PatchTree BuildPatchTree(const PatchArray& patches);
+// The same, with the patches' lumel bounds already known (by patch number), their
+// planeNormals included.
+PatchTree BuildPatchTree(const PatchArray& patches,
+                         common::LargeVector<PatchTree::LumelBounds> lumelBounds);
+// The box of a patch's lumel positions, and whether their normals are its plane's.
 PatchTree::LumelBounds LumelBoundsOf(const Patch& patch);
 
 // Turns the lumel colours into texels (clamping them to 0-1 in place), packs the

@@ -173,7 +173,7 @@ class PageSpace {
 
 // Places every grid, in patch order, without touching the map. Fails when the
 // grids need more pages than a map holds.
-Status PlaceGrids(const std::vector<Patch>& patches, std::vector<Placement>& placements,
+Status PlaceGrids(const PatchArray& patches, std::vector<Placement>& placements,
                   int& pageCount) {
   PageSpace space;
   int page = 0;

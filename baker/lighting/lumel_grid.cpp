@@ -10,62 +10,19 @@
 #include <stdexcept>
 #include <utility>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#elif defined(_WIN32)
-#include <malloc.h>
-#endif
+#include "common/large_block.h"
 
 namespace baker {
 
-namespace {
-
-// Blocks start on, and are rounded up to, this many bytes: the large pages the
-// system may back them with.
-constexpr std::size_t kLargePage = std::size_t{2} << 20;
-
-// A block of bytes on the given alignment. The Windows C library has no
-// aligned_alloc, and its aligned blocks need a free of their own, so there every
-// block is an aligned one.
-void* AllocateBlock(std::size_t alignment, std::size_t bytes) {
-#if defined(_WIN32)
-  return _aligned_malloc(bytes, alignment);
-#else
-  return alignment <= alignof(std::max_align_t) ? std::malloc(bytes)
-                                                : std::aligned_alloc(alignment, bytes);
-#endif
-}
-
-void FreeBlock(void* memory) {
-#if defined(_WIN32)
-  _aligned_free(memory);
-#else
-  std::free(memory);
-#endif
-}
-
-}  // namespace
-
-LumelBlock::LumelBlock(std::size_t count, bool largePages) {
+LumelBlock::LumelBlock(std::size_t count) {
   if (count == 0) return;
-  if (count > (SIZE_MAX - kLargePage) / sizeof(Lumel)) throw std::bad_alloc();
-  void* memory = nullptr;
-  if (largePages) {
-    const std::size_t bytes = (count * sizeof(Lumel) + kLargePage - 1) / kLargePage * kLargePage;
-    memory = AllocateBlock(kLargePage, bytes);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Only advice: without large pages the block works the same, only slower to touch.
-    if (memory != nullptr) (void)madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-  } else {
-    memory = AllocateBlock(alignof(Lumel), count * sizeof(Lumel));
-  }
-  if (memory == nullptr) throw std::bad_alloc();
-  data_ = static_cast<Lumel*>(memory);
+  if (count > SIZE_MAX / sizeof(Lumel)) throw std::bad_alloc();
+  data_ = static_cast<Lumel*>(common::AllocateLargeBlock(count * sizeof(Lumel)));
+  count_ = count;
 }
 
 LumelBlock::~LumelBlock() {
-  FreeBlock(data_);
+  common::FreeLargeBlock(data_, count_ * sizeof(Lumel));
 }
 
 LumelGrid::LumelGrid(std::shared_ptr<LumelBlock> block, Lumel* first, std::size_t count)

@@ -23,13 +23,13 @@ struct Lumel {
 };
 
 // Storage for the lumels of many grids in one piece, which the grids placed in it
-// share: a scene's grids are first touched together, a few large pages at a time,
-// rather than as thousands of small allocations. Freed with the last grid in it.
+// share: a scene's grids are first touched together, a few large pages at a time
+// (common/large_block.h), rather than as thousands of small allocations. Freed with
+// the last grid in it.
 class LumelBlock {
  public:
-  // Room for count lumels, not yet constructed. largePages asks the system to back
-  // the block with large pages (worth it for the grids of a whole scene only).
-  explicit LumelBlock(std::size_t count, bool largePages = false);
+  // Room for count lumels, not yet constructed.
+  explicit LumelBlock(std::size_t count);
   ~LumelBlock();
   LumelBlock(const LumelBlock&) = delete;
   LumelBlock& operator=(const LumelBlock&) = delete;
@@ -38,6 +38,7 @@ class LumelBlock {
 
  private:
   Lumel* data_ = nullptr;
+  std::size_t count_ = 0;
 };
 
 // width x height lumels, row by row: lumel (column i, row j) is element j * width + i.

@@ -196,7 +196,7 @@ PatchTree::Reach MeasureReach(const Patch& patch) {
   return reach;
 }
 
-void MeasureNodeReach(const std::vector<Patch>& patches, PatchTree& tree) {
+void MeasureNodeReach(const PatchArray& patches, PatchTree& tree) {
   tree.reach.resize(patches.size());
   tree.others.clear();
   for (std::size_t p = 0; p < patches.size(); ++p) {

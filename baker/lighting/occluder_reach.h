@@ -24,7 +24,7 @@ PatchTree::Reach MeasureReach(const Patch& patch);
 
 // tree.reach and tree.nodeReach for the tree's nodes and the patches' reach; also
 // tree.others.
-void MeasureNodeReach(const std::vector<Patch>& patches, PatchTree& tree);
+void MeasureNodeReach(const PatchArray& patches, PatchTree& tree);
 
 // The light's place as the walk of the tree sees it. When the bound does not cover a
 // light (far outside the range of places it covers), every patch is needed.

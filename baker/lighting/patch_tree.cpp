@@ -67,8 +67,9 @@ constexpr int kSurfaceDepth = PatchTree::kSurfaceDepth;
 // Where to split order[begin, end): by the surface area heuristic over binned
 // centres, or at the median of the widest axis when that finds nothing or the tree
 // is already deep. Returns the first entry of the right half.
-std::size_t Split(std::vector<std::int32_t>& order, const std::vector<TreeItem>& items,
-                  std::size_t begin, std::size_t end, int depth) {
+std::size_t Split(common::LargeVector<std::int32_t>& order,
+                  const common::LargeVector<TreeItem>& items, std::size_t begin, std::size_t end,
+                  int depth) {
   Bounds centres;
   for (std::size_t i = begin; i < end; ++i) {
     const TreeItem& item = items[static_cast<std::size_t>(order[i])];
@@ -143,7 +144,7 @@ std::size_t Split(std::vector<std::int32_t>& order, const std::vector<TreeItem>&
 }
 
 // Builds the subtree of order[begin, end) into node `at`.
-void BuildNode(PatchTree& tree, const std::vector<TreeItem>& items, std::size_t at,
+void BuildNode(PatchTree& tree, const common::LargeVector<TreeItem>& items, std::size_t at,
                std::size_t begin, std::size_t end, int depth) {
   if (end - begin <= static_cast<std::size_t>(kLeafSize)) {
     tree.nodes[at] = {static_cast<std::int32_t>(begin), static_cast<std::int32_t>(end - begin)};
@@ -202,6 +203,7 @@ bool LumelsHavePlaneNormal(const Patch& patch) {
 PatchTree::LumelBounds LumelBoundsOf(const Patch& patch) {
   constexpr float kInfF = std::numeric_limits<float>::infinity();
   PatchTree::LumelBounds bounds{{kInfF, kInfF, kInfF}, {-kInfF, -kInfF, -kInfF}, true};
+  bounds.planeNormals = LumelsHavePlaneNormal(patch);
   for (const Lumel& lumel : patch.lumels) {
     const Vec3 p = lumel.position;
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
@@ -216,26 +218,21 @@ PatchTree::LumelBounds LumelBoundsOf(const Patch& patch) {
   return bounds;
 }
 
-PatchTree BuildPatchTree(const std::vector<Patch>& patches) {
-  std::vector<PatchTree::LumelBounds> lumelBounds(patches.size());
+PatchTree BuildPatchTree(const PatchArray& patches) {
+  common::LargeVector<PatchTree::LumelBounds> lumelBounds(patches.size());
   ParallelFor(patches.size(), kBoundsChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) lumelBounds[p] = LumelBoundsOf(patches[p]);
   });
   return BuildPatchTree(patches, std::move(lumelBounds));
 }
 
-PatchTree BuildPatchTree(const std::vector<Patch>& patches,
-                         std::vector<PatchTree::LumelBounds> lumelBounds) {
+PatchTree BuildPatchTree(const PatchArray& patches,
+                         common::LargeVector<PatchTree::LumelBounds> lumelBounds) {
   PatchTree tree;
   if (patches.empty()) return tree;
   tree.lumelBounds = std::move(lumelBounds);
-  ParallelFor(patches.size(), kBoundsChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) {
-      tree.lumelBounds[p].planeNormals = LumelsHavePlaneNormal(patches[p]);
-    }
-  });
   {
-    std::vector<TreeItem> items;
+    common::LargeVector<TreeItem> items;
     items.reserve(patches.size());
     for (const Patch& patch : patches) items.push_back(MakeTreeItem(patch));
     tree.order.resize(patches.size());

@@ -186,6 +186,10 @@ PatchTree::LumelBounds FillGrid(const GridFrame& frame, const std::shared_ptr<Lu
   // min and max pass over a position that is not a number: such a grid is measured
   // as LumelBoundsOf measures it.
   if (!finite) return LumelBoundsOf(patch);
+  // Every lumel got the plane normal, which compares equal to itself unless a
+  // coordinate is not a number.
+  const Vec3 n = patch.planeNormal;
+  bounds.planeNormals = !std::isnan(n.x) && !std::isnan(n.y) && !std::isnan(n.z);
   return bounds;
 }
 
@@ -200,7 +204,7 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   scene.lights.reserve(map.lights.size());
 
   for (const MapLight& light : map.lights) scene.lights.push_back(MakeBakeLight(light));
-  std::vector<GridFrame> frames;
+  common::LargeVector<GridFrame> frames;
   frames.reserve(scene.patches.capacity());
   map.ForEachLitFace([&](PolygonSet& set, MapFace& face) {
     GridFrame& frame = frames.emplace_back();
@@ -214,15 +218,15 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   if (report.lumelCount > kMaxLumels) return report;
   // Each grid belongs to one patch: they are filled on every core.
   // One block for all grids, each grid's lumels after the previous one's.
-  std::vector<std::size_t> starts(scene.patches.size());
+  common::LargeVector<std::size_t> starts(scene.patches.size());
   std::size_t total = 0;
   for (std::size_t p = 0; p < scene.patches.size(); ++p) {
     starts[p] = total;
     total += static_cast<std::size_t>(scene.patches[p].gridWidth) *
              static_cast<std::size_t>(scene.patches[p].gridHeight);
   }
-  auto block = std::make_shared<LumelBlock>(total, true);
-  std::vector<PatchTree::LumelBounds> lumelBounds(scene.patches.size());
+  auto block = std::make_shared<LumelBlock>(total);
+  common::LargeVector<PatchTree::LumelBounds> lumelBounds(scene.patches.size());
   ParallelFor(scene.patches.size(), kFillChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {
       lumelBounds[p] = FillGrid(frames[p], block, block->data() + starts[p], scene.patches[p]);

@@ -86,7 +86,7 @@ SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light) {
   return {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
 }
 
-ShadowSearch::ShadowSearch(const PatchTree& tree, const std::vector<Patch>& patches,
+ShadowSearch::ShadowSearch(const PatchTree& tree, const PatchArray& patches,
                            const LightBoxes& boxes)
     : tree_(tree), patches_(patches), boxes_(boxes) {}
 

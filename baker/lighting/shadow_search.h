@@ -22,7 +22,7 @@ SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light);
 // extras, the leaves with a patch the light reaches (PatchInRange, and not one whose
 // every lumel it skips: receiver_cull.h; with inRange set for their patches) and the
 // lonely receivers. The work is shared out over every core.
-void BoxLight(const BakeLight& light, const PatchTree& tree, std::vector<Patch>& patches,
+void BoxLight(const BakeLight& light, const PatchTree& tree, PatchArray& patches,
               LightBoxes& boxes);
 
 // The shadow test of one light over the boxes BoxLight filled: visits only the
@@ -33,7 +33,7 @@ void BoxLight(const BakeLight& light, const PatchTree& tree, std::vector<Patch>&
 // BoxLight runs again.
 class ShadowSearch {
  public:
-  ShadowSearch(const PatchTree& tree, const std::vector<Patch>& patches, const LightBoxes& boxes);
+  ShadowSearch(const PatchTree& tree, const PatchArray& patches, const LightBoxes& boxes);
 
   // True when a patch other than patches[receiver] blocks the segment from the light
   // to the light + d.
@@ -59,7 +59,7 @@ class ShadowSearch {
   bool Search(Vec3 d, std::size_t receiver, const Visit& visit) const;
 
   const PatchTree& tree_;
-  const std::vector<Patch>& patches_;
+  const PatchArray& patches_;
   const LightBoxes& boxes_;
 };
 

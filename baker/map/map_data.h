@@ -7,6 +7,7 @@
 
 #include "baker/map/lightmap_page.h"
 #include "common/engine_records.h"
+#include "common/large_block.h"
 #include "common/status.h"
 
 namespace baker {
@@ -118,7 +119,9 @@ class MapData {
   // The lightmap block of a map baked before follows them.
   std::int64_t bodyBytes = 0;
   std::int32_t pageCount = 0;
-  std::vector<LightmapPage> pages;  // filled by the baker, at most kMaxLightmapPages
+  // Filled by the baker, at most kMaxLightmapPages; on large pages, as a full map
+  // holds megabytes of them.
+  common::LargeVector<LightmapPage> pages;
 
  private:
   void Clear();
