@@ -1,5 +1,5 @@
 // Large blocks: aligned to, and rounded up to, a large page, with the advice to
-// back them with large pages where the system takes it.
+// back the large pages they fill with large pages where the system takes it.
 
 #include "common/large_block.h"
 
@@ -37,7 +37,9 @@ void* AllocateLargeBlock(std::size_t bytes) {
   if (block == nullptr) throw std::bad_alloc();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   // Only advice: without large pages the block works the same, only slower to touch.
-  (void)madvise(block, rounded, MADV_HUGEPAGE);
+  // The part of the last large page beyond bytes keeps small pages, so that memory
+  // the block never uses is never resident.
+  (void)madvise(block, bytes / kLargePage * kLargePage, MADV_HUGEPAGE);
 #endif
   return block;
 }

@@ -201,7 +201,8 @@ PatchTree::LumelBounds LumelBoundsOf(const Patch& patch);
 // Turns the lumel colours into texels (clamping them to 0-1 in place), packs the
 // grids into 128 x 128 pages of map, and writes each lit face's page and lightmap
 // coordinates. Fails, before any face is changed, when the grids need more than
-// kMaxLightmapPages pages. Releases scene.boxes first: the lights are transferred.
+// kMaxLightmapPages pages. Releases scene.boxes and scene.tree first: the lights are
+// transferred.
 common::Status BuildLightmaps(BakeScene& scene, MapData& map);
 
 }  // namespace baker

@@ -173,8 +173,7 @@ class PageSpace {
 
 // Places every grid, in patch order, without touching the map. Fails when the
 // grids need more pages than a map holds.
-Status PlaceGrids(const PatchArray& patches, std::vector<Placement>& placements,
-                  int& pageCount) {
+Status PlaceGrids(const PatchArray& patches, std::vector<Placement>& placements, int& pageCount) {
   PageSpace space;
   int page = 0;
   placements.clear();
@@ -245,8 +244,10 @@ void CopyGrid(Patch& patch, const Placement& at, MapData& map) {
 }  // namespace
 
 Status BuildLightmaps(BakeScene& scene, MapData& map) {
-  // The lights are transferred: their boxes are not needed while the pages are.
+  // The lights are transferred: their boxes and the patch tree are not needed while
+  // the pages are.
   scene.boxes = LightBoxes{};
+  scene.tree = PatchTree{};
   std::vector<Placement> placements;
   int pageCount = 0;
   Status placed = PlaceGrids(scene.patches, placements, pageCount);
