@@ -191,10 +191,12 @@ void TransferLight(std::int32_t lightIndex, BakeScene& scene,
 // Builds the patch tree of patches (a leaf holds at most a few patches), on every
 // core.
 PatchTree BuildPatchTree(const PatchArray& patches);
-// The same, with the patches' lumel bounds already known (by patch number), their
-// planeNormals included.
-PatchTree BuildPatchTree(const PatchArray& patches,
-                         common::LargeVector<PatchTree::LumelBounds> lumelBounds);
+// The same in two steps, for a caller that fills the lumel grids meanwhile: the shape
+// of the tree (nodes, order and pieces), from the patches' corners alone; then the
+// rest, with the patches' lumel bounds (by patch number, planeNormals included).
+PatchTree BuildPatchTreeShape(const PatchArray& patches);
+void CompletePatchTree(const PatchArray& patches,
+                       common::LargeVector<PatchTree::LumelBounds> lumelBounds, PatchTree& tree);
 // The box of a patch's lumel positions, and whether their normals are its plane's.
 PatchTree::LumelBounds LumelBoundsOf(const Patch& patch);
 

@@ -52,6 +52,8 @@
 #include <cmath>
 #include <limits>
 
+#include "baker/lighting/parallel_for.h"
+
 namespace baker {
 
 namespace {
@@ -63,6 +65,7 @@ constexpr double kLocalSlack = 2.0;         // rho
 constexpr double kLeastCosine = -0.86;      // angles of at most about 150 degrees
 constexpr double kMostCosine = 0.86;        // and at least about 30 degrees
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr std::size_t kReachChunk = 256;  // patches per chunk handed to a core
 
 bool OnGrid(float value) {
   const double size = std::abs(static_cast<double>(value));
@@ -112,7 +115,9 @@ double FarLimit(const double (&qx)[4], const double (&qy)[4], int count, double 
     const double bend = ex * fy - ey * fx;
     if (bend == 0.0 || (bend > 0.0) == (area > 0.0)) return 0.0;
     for (int j = 0; j < count; ++j) {
-      diameter = std::max(diameter, std::hypot(qx[j] - qx[k], qy[j] - qy[k]));
+      const double dx = qx[j] - qx[k];
+      const double dy = qy[j] - qy[k];
+      diameter = std::max(diameter, std::sqrt(dx * dx + dy * dy));
     }
   }
   least *= 1.0 - 1e-9;  // the double products above
@@ -198,9 +203,11 @@ PatchTree::Reach MeasureReach(const Patch& patch) {
 
 void MeasureNodeReach(const PatchArray& patches, PatchTree& tree) {
   tree.reach.resize(patches.size());
+  ParallelFor(patches.size(), kReachChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) tree.reach[p] = MeasureReach(patches[p]);
+  });
   tree.others.clear();
   for (std::size_t p = 0; p < patches.size(); ++p) {
-    tree.reach[p] = MeasureReach(patches[p]);
     if (tree.reach[p].axis < 0) tree.others.push_back(static_cast<std::int32_t>(p));
   }
   constexpr float kInfF = std::numeric_limits<float>::infinity();

@@ -1,16 +1,24 @@
 // The pool of worker threads behind ParallelFor. Bakes hand out work many times per
 // light; starting threads for each of those would cost more than some of the work.
+// Waking a sleeping thread takes tens of microseconds on some systems, as long as a
+// small light's whole job: between jobs, the workers and the caller wait a little
+// while actively before they sleep.
 
 #include "baker/lighting/parallel_for.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace baker {
 
@@ -45,6 +53,31 @@ void Work(Job& job) {
   }
 }
 
+// How long a thread waits actively for the next job, or for the others to finish
+// theirs, before it sleeps: a bake hands out its next job within microseconds.
+constexpr std::chrono::microseconds kActiveWait{500};
+
+void Pause() {
+#if defined(__SSE2__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Waits actively until ready() or kActiveWait has passed; returns ready().
+template <class Ready>
+bool WaitActively(const Ready& ready) {
+  const auto until = std::chrono::steady_clock::now() + kActiveWait;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (ready()) return true;
+      Pause();
+    }
+    if (std::chrono::steady_clock::now() >= until) return ready();
+  }
+}
+
 class WorkerPool {
  public:
   WorkerPool() {
@@ -71,31 +104,41 @@ class WorkerPool {
     {
       std::lock_guard<std::mutex> hold(state_);
       job_ = &job;
-      ++generation_;
+      generation_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_all();
     Work(job);
     // Closed to latecomers; the workers inside may still be running their last chunk.
     std::unique_lock<std::mutex> hold(state_);
     job_ = nullptr;
-    done_.wait(hold, [this] { return active_ == 0; });
+    hold.unlock();
+    if (WaitActively([this] { return active_.load(std::memory_order_acquire) == 0; })) return;
+    hold.lock();
+    done_.wait(hold, [this] { return active_.load(std::memory_order_acquire) == 0; });
   }
 
  private:
   [[noreturn]] void Serve() {
     std::uint64_t seen = 0;
     for (;;) {
+      WaitActively([&] { return generation_.load(std::memory_order_acquire) != seen; });
       Job* job = nullptr;
       {
         std::unique_lock<std::mutex> hold(state_);
-        wake_.wait(hold, [&] { return job_ != nullptr && generation_ != seen; });
-        seen = generation_;
+        wake_.wait(hold, [&] {
+          return job_ != nullptr && generation_.load(std::memory_order_relaxed) != seen;
+        });
+        seen = generation_.load(std::memory_order_relaxed);
         job = job_;
-        ++active_;
+        active_.fetch_add(1, std::memory_order_relaxed);
       }
       Work(*job);
-      std::lock_guard<std::mutex> hold(state_);
-      if (--active_ == 0) done_.notify_all();
+      // The caller may be waiting actively, or asleep: under the lock, the wake-up
+      // cannot come between its look at active_ and its sleep.
+      if (active_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::lock_guard<std::mutex> hold(state_);
+        done_.notify_all();
+      }
     }
   }
 
@@ -103,9 +146,9 @@ class WorkerPool {
   std::mutex state_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  Job* job_ = nullptr;  // the job open to workers, if any
-  std::uint64_t generation_ = 0;
-  int active_ = 0;  // workers inside job_ (or the job just closed)
+  Job* job_ = nullptr;                        // the job open to workers, if any
+  std::atomic<std::uint64_t> generation_{0};  // changed under state_
+  std::atomic<int> active_{0};                // workers inside job_ (or the job just closed)
   int workers_ = 0;
 };
 

@@ -223,14 +223,14 @@ PatchTree BuildPatchTree(const PatchArray& patches) {
   ParallelFor(patches.size(), kBoundsChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) lumelBounds[p] = LumelBoundsOf(patches[p]);
   });
-  return BuildPatchTree(patches, std::move(lumelBounds));
+  PatchTree tree = BuildPatchTreeShape(patches);
+  CompletePatchTree(patches, std::move(lumelBounds), tree);
+  return tree;
 }
 
-PatchTree BuildPatchTree(const PatchArray& patches,
-                         common::LargeVector<PatchTree::LumelBounds> lumelBounds) {
+PatchTree BuildPatchTreeShape(const PatchArray& patches) {
   PatchTree tree;
   if (patches.empty()) return tree;
-  tree.lumelBounds = std::move(lumelBounds);
   {
     common::LargeVector<TreeItem> items;
     items.reserve(patches.size());
@@ -242,8 +242,14 @@ PatchTree BuildPatchTree(const PatchArray& patches,
     BuildNode(tree, items, 0, 0, patches.size(), 0);
   }
   MarkPieceRoots(tree);
-  MeasureNodeReach(patches, tree);
   return tree;
+}
+
+void CompletePatchTree(const PatchArray& patches,
+                       common::LargeVector<PatchTree::LumelBounds> lumelBounds, PatchTree& tree) {
+  if (patches.empty()) return;
+  tree.lumelBounds = std::move(lumelBounds);
+  MeasureNodeReach(patches, tree);
 }
 
 }  // namespace baker

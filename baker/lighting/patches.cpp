@@ -200,39 +200,65 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   scene.patches.clear();
   scene.lights.clear();
   scene.tree = {};
-  if (map.polygonCount > 0) scene.patches.reserve(static_cast<std::size_t>(map.polygonCount));
   scene.lights.reserve(map.lights.size());
-
   for (const MapLight& light : map.lights) scene.lights.push_back(MakeBakeLight(light));
-  common::LargeVector<GridFrame> frames;
-  frames.reserve(scene.patches.capacity());
-  map.ForEachLitFace([&](PolygonSet& set, MapFace& face) {
-    GridFrame& frame = frames.emplace_back();
-    scene.patches.push_back(MakePatch(set, face, map.textureColours, frame, report));
-    report.lumelCount +=
-        static_cast<std::int64_t>(scene.patches.back().gridWidth) * scene.patches.back().gridHeight;
-  });
 
-  // Every lumel becomes a texel of its own: grids that cannot fit the pages of a map
-  // are not filled, which also bounds the memory a map can ask for.
-  if (report.lumelCount > kMaxLumels) return report;
-  // Each grid belongs to one patch: they are filled on every core.
+  // The lit faces in baking order first; then each patch, which depends on its own
+  // face alone, is made on any core.
+  struct LitFace {
+    const PolygonSet* set;
+    MapFace* face;
+  };
+  common::LargeVector<LitFace> faces;
+  if (map.polygonCount > 0) faces.reserve(static_cast<std::size_t>(map.polygonCount));
+  map.ForEachLitFace([&](PolygonSet& set, MapFace& face) { faces.push_back({&set, &face}); });
+  scene.patches.resize(faces.size());
+  common::LargeVector<GridFrame> frames(faces.size());
+  std::vector<PatchReport> chunkReports((faces.size() + kFillChunk - 1) / kFillChunk);
+  ParallelFor(faces.size(), kFillChunk, [&](std::size_t begin, std::size_t end) {
+    PatchReport& own = chunkReports[begin / kFillChunk];
+    for (std::size_t p = begin; p < end; ++p) {
+      scene.patches[p] =
+          MakePatch(*faces[p].set, *faces[p].face, map.textureColours, frames[p], own);
+    }
+  });
+  for (const PatchReport& own : chunkReports) {
+    report.degenerateFaces += own.degenerateFaces;
+    report.widenedFaces += own.widenedFaces;
+  }
   // One block for all grids, each grid's lumels after the previous one's.
   common::LargeVector<std::size_t> starts(scene.patches.size());
   std::size_t total = 0;
   for (std::size_t p = 0; p < scene.patches.size(); ++p) {
     starts[p] = total;
-    total += static_cast<std::size_t>(scene.patches[p].gridWidth) *
-             static_cast<std::size_t>(scene.patches[p].gridHeight);
+    const auto lumels = static_cast<std::int64_t>(scene.patches[p].gridWidth) *
+                        static_cast<std::int64_t>(scene.patches[p].gridHeight);
+    report.lumelCount += lumels;
+    total += static_cast<std::size_t>(lumels);
   }
+
+  // Every lumel becomes a texel of its own: grids that cannot fit the pages of a map
+  // are not filled, which also bounds the memory a map can ask for.
+  if (report.lumelCount > kMaxLumels) return report;
   auto block = std::make_shared<LumelBlock>(total);
   common::LargeVector<PatchTree::LumelBounds> lumelBounds(scene.patches.size());
-  ParallelFor(scene.patches.size(), kFillChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) {
-      lumelBounds[p] = FillGrid(frames[p], block, block->data() + starts[p], scene.patches[p]);
+  // Each grid belongs to one patch: they are filled on every core, while one of them
+  // first builds the shape of the patch tree, which needs only the corners.
+  const std::size_t fillChunks = (scene.patches.size() + kFillChunk - 1) / kFillChunk;
+  ParallelFor(1 + fillChunks, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t task = begin; task < end; ++task) {
+      if (task == 0) {
+        scene.tree = BuildPatchTreeShape(scene.patches);
+        continue;
+      }
+      const std::size_t first = (task - 1) * kFillChunk;
+      const std::size_t last = std::min(scene.patches.size(), first + kFillChunk);
+      for (std::size_t p = first; p < last; ++p) {
+        lumelBounds[p] = FillGrid(frames[p], block, block->data() + starts[p], scene.patches[p]);
+      }
     }
   });
-  scene.tree = BuildPatchTree(scene.patches, std::move(lumelBounds));
+  CompletePatchTree(scene.patches, std::move(lumelBounds), scene.tree);
   return report;
 }
 
