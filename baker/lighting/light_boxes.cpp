@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "baker/lighting/blocking_box.h"
@@ -21,10 +22,12 @@ constexpr std::size_t kOthersChunk = 256;  // patches across no axis per chunk h
 // Prepares the patch for the light and returns its blocking box. An occluder whose
 // plane is out of reach has an empty box and is never asked, so it needs no edge
 // planes.
-SegmentBox PrepareAndBox(Patch& patch, Vec3 light) {
+SegmentBox PrepareAndBox(Patch& patch, const PatchTree::Reach& reach, const LightPlace& place,
+                         Vec3 light) {
   PrepareShadowPlane(patch, light);
   if (PlaneOutOfReach(patch)) return EmptyBox();
   PrepareShadowEdges(patch, light);
+  if (const std::optional<SegmentBox> local = LocalBlockingBox(patch, reach, place)) return *local;
   return BlockingBox(patch);
 }
 
@@ -46,11 +49,11 @@ struct Walk {
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
         const auto p = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
         Patch& patch = patches[p];
-        const CornerBounds corners = CornerBoundsOf(patch);
+        const CornerBounds& corners = tree.cornerBounds[p];
         const bool near = NearLight(corners, place);
-        const StoredBox own =
-            Store(LightNeedsPatch(tree.reach[p], corners, place, near) ? PrepareAndBox(patch, light)
-                                                                       : EmptyBox());
+        const StoredBox own = Store(LightNeedsPatch(tree.reach[p], corners, place, near)
+                                        ? PrepareAndBox(patch, tree.reach[p], place, light)
+                                        : EmptyBox());
         boxes.patchBoxes[p] = own;
         box = Grown(box, own);
         // A patch the light reaches is near it, unless a corner is not finite (the
@@ -147,8 +150,11 @@ void BoxLight(const BakeLight& bakeLight, const PatchTree& tree, PatchArray& pat
     for (std::size_t i = begin; i < end; ++i) {
       const std::int32_t o = tree.others[i];
       Patch& patch = patches[static_cast<std::size_t>(o)];
-      if (NearLight(CornerBoundsOf(patch), walk.place)) continue;  // the walk prepared it
-      const SegmentBox box = PrepareAndBox(patch, light);
+      if (NearLight(tree.cornerBounds[static_cast<std::size_t>(o)], walk.place)) {
+        continue;  // the walk prepared it
+      }
+      const SegmentBox box =
+          PrepareAndBox(patch, tree.reach[static_cast<std::size_t>(o)], walk.place, light);
       if (box.lo[0] <= box.hi[0] && box.lo[1] <= box.hi[1] && box.lo[2] <= box.hi[2]) {
         boxes.patchBoxes[static_cast<std::size_t>(o)] = Store(box);
         extras[chunk].push_back(o);

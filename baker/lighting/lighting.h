@@ -62,6 +62,14 @@ constexpr std::uint32_t kDirectedTerm = 1;
 constexpr std::uint32_t kPointTerm = 2;
 constexpr std::uint32_t kNoShadowsFlag = 0x20;
 
+// The box of a patch's corners; finite is false when some corner is not finite (then
+// lo and hi tell nothing).
+struct CornerBounds {
+  float lo[3];
+  float hi[3];
+  bool finite = false;
+};
+
 // A bounding-volume hierarchy over the patches, by the places of their centres. It
 // only orders the search for occluders: the boxes that decide which occluders a
 // segment may meet are computed anew for each light (see shadow_search.h), so a
@@ -96,8 +104,9 @@ struct PatchTree {
   // light within farLimit of their corners orients as the exact ones, can block only
   // near themselves.
   struct Reach {
-    float farLimit = 0.0f;  // up to this distance from the light, the edge planes are sure
-    std::int8_t axis = -1;  // along which all its corners share one coordinate; -1 for none
+    float farLimit = 0.0f;      // up to this distance from the light, the edge planes are sure
+    float shortestEdge = 0.0f;  // the length of its shortest edge, rounded down
+    std::int8_t axis = -1;      // along which all its corners share one coordinate; -1 for none
   };
   // The same for the patches under a node, for the walk of a light over the tree.
   struct NodeReach {
@@ -111,10 +120,11 @@ struct PatchTree {
   // once, each with a few hundred patches at most (or a leaf); the per-light work is
   // shared out among the cores by pieces.
   common::LargeVector<std::uint8_t> pieceRoot;
-  common::LargeVector<LumelBounds> lumelBounds;  // by patch number
-  common::LargeVector<Reach> reach;              // by patch number
-  common::LargeVector<NodeReach> nodeReach;      // by node
-  common::LargeVector<std::int32_t> others;      // the patches across no axis (reach axis -1)
+  common::LargeVector<LumelBounds> lumelBounds;    // by patch number
+  common::LargeVector<Reach> reach;                // by patch number
+  common::LargeVector<CornerBounds> cornerBounds;  // by patch number
+  common::LargeVector<NodeReach> nodeReach;        // by node
+  common::LargeVector<std::int32_t> others;        // the patches across no axis (reach axis -1)
 };
 
 // What the shadow search knows of the light being transferred (see shadow_search.h).

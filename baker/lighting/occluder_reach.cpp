@@ -45,6 +45,17 @@
 // lies within kPlaneReach of the light (c'.z = w). A patch across no axis is given to
 // the exact test whenever it is near or PlaneOutOfReach says its plane may be within
 // reach, as before; a light off the grid (or beyond 2^20) prepares every patch.
+//
+// The blocking box of such a patch, for a light within its far limit. (B) holds with
+// the L of this light (the largest |q_k - P|) and rho = rho(L) =
+// u (5.02 R + (2.03 R L + 6.05 L^2) / (E_min - 2.0002 u L)), R = 600.01: the float
+// corners' angles lie within 28.8 to 151.2 degrees (an edge turns by at most
+// asin(2 / 128) < 0.9 degrees), so a blocked segment's c' = (y, w) has y within
+// rho / sin(14.4 degrees) + u L < 4.3 rho + u L of the polygon of the exact corners;
+// for w = 0 (C) the light itself, c = 0, is blocked only within rho of it. The box of
+// the exact q_k - P (exact in double on the grid) widened by that much along the
+// plane, at w across it, holds a point of every segment the patch blocks: what
+// BlockingBox finds by clipping, for a fraction of its work.
 
 #include "baker/lighting/occluder_reach.h"
 
@@ -86,8 +97,9 @@ double Root(double a, double b, double c) {
 }
 
 // The far limit of a convex polygon in 2D (corners q, float centre at c), or 0 when
-// the bound does not cover it.
-double FarLimit(const double (&qx)[4], const double (&qy)[4], int count, double cx, double cy) {
+// the bound does not cover it; also its shortest edge, rounded down.
+double FarLimit(const double (&qx)[4], const double (&qy)[4], int count, double cx, double cy,
+                double& shortestEdge) {
   double least = kInf;  // Q
   double longest = 0.0;
   double shortest = kInf;
@@ -125,6 +137,7 @@ double FarLimit(const double (&qx)[4], const double (&qy)[4], int count, double 
   diameter *= 1.0 + 1e-9;
   longest *= 1.0 + 1e-9;
   shortest *= 1.0 - 1e-9;
+  shortestEdge = shortest;
   // (A): 8.1 u L^2 + u (4.01 diam + 5.04 E_max) L < Q.
   const double sure = Root(8.1 * kUnit, kUnit * (4.01 * diameter + 5.04 * longest), least);
   // (B): u (5.02 R + (2.03 R L + 6.05 L^2) / (E_min - 2.0002 u L)) <= rho, R = 600.01.
@@ -134,6 +147,13 @@ double FarLimit(const double (&qx)[4], const double (&qy)[4], int count, double 
   // The float corners move by at most E_min / 128.
   const double steady = shortest / (128.1 * kUnit);
   return std::min({sure, local, steady}) * (1.0 - 1e-6);
+}
+
+// The greatest float not above a positive value.
+float RoundedDown(double value) {
+  float rounded = static_cast<float>(value);
+  if (static_cast<double>(rounded) > value) rounded = std::nextafter(rounded, 0.0f);
+  return rounded;
 }
 
 double SquaredGap(double value, double lo, double hi) {
@@ -189,13 +209,13 @@ PatchTree::Reach MeasureReach(const Patch& patch) {
       qx[k] = Coordinate(patch.corners[k], (axis + 1) % 3);
       qy[k] = Coordinate(patch.corners[k], (axis + 2) % 3);
     }
+    double shortest = 0.0;
     const double limit = FarLimit(qx, qy, count, Coordinate(patch.centre, (axis + 1) % 3),
-                                  Coordinate(patch.centre, (axis + 2) % 3));
+                                  Coordinate(patch.centre, (axis + 2) % 3), shortest);
     if (!(limit > 0.0)) return reach;
-    float rounded = static_cast<float>(limit);
-    if (static_cast<double>(rounded) > limit) rounded = std::nextafter(rounded, 0.0f);
     reach.axis = static_cast<std::int8_t>(axis);
-    reach.farLimit = rounded;
+    reach.farLimit = RoundedDown(limit);
+    reach.shortestEdge = RoundedDown(shortest);
     return reach;
   }
   return reach;
@@ -203,8 +223,12 @@ PatchTree::Reach MeasureReach(const Patch& patch) {
 
 void MeasureNodeReach(const PatchArray& patches, PatchTree& tree) {
   tree.reach.resize(patches.size());
+  tree.cornerBounds.resize(patches.size());
   ParallelFor(patches.size(), kReachChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) tree.reach[p] = MeasureReach(patches[p]);
+    for (std::size_t p = begin; p < end; ++p) {
+      tree.reach[p] = MeasureReach(patches[p]);
+      tree.cornerBounds[p] = CornerBoundsOf(patches[p]);
+    }
   });
   tree.others.clear();
   for (std::size_t p = 0; p < patches.size(); ++p) {
@@ -236,7 +260,7 @@ void MeasureNodeReach(const PatchArray& patches, PatchTree& tree) {
     }
     for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
       const auto p = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
-      const CornerBounds corners = CornerBoundsOf(patches[p]);
+      const CornerBounds& corners = tree.cornerBounds[p];
       if (!corners.finite) continue;  // such a patch is never near
       PatchTree::NodeReach own = empty;
       for (int a = 0; a < 3; ++a) {
@@ -248,6 +272,49 @@ void MeasureNodeReach(const PatchArray& patches, PatchTree& tree) {
       merge(into, own);
     }
   }
+}
+
+std::optional<SegmentBox> LocalBlockingBox(const Patch& patch, const PatchTree::Reach& reach,
+                                           const LightPlace& place) {
+  if (place.everything || reach.axis < 0) return std::nullopt;
+  const auto axis = static_cast<std::size_t>(reach.axis);
+  SegmentBox box = EmptyBox();
+  double farthest = 0.0;  // L^2
+  for (int k = 0; k < patch.cornerCount; ++k) {
+    const Vec3 q = patch.corners[k];
+    const double relative[3] = {q.x - place.at[0], q.y - place.at[1], q.z - place.at[2]};
+    double squared = 0.0;
+    for (int a = 0; a < 3; ++a) {
+      box.lo[a] = std::min(box.lo[a], relative[a]);
+      box.hi[a] = std::max(box.hi[a], relative[a]);
+      squared += relative[a] * relative[a];
+    }
+    farthest = std::max(farthest, squared);
+  }
+  const double limit = std::sqrt(farthest) * (1.0 + 1e-9);  // L
+  if (!(limit <= reach.farLimit)) return std::nullopt;
+  constexpr double R = 600.01;
+  const double rho = kUnit * (5.02 * R + (2.03 * R * limit + 6.05 * limit * limit) /
+                                             (reach.shortestEdge - 2.0002 * kUnit * limit));
+  const double widen = (4.3 * rho + kUnit * limit) * (1.0 + 1e-6) + kBoxMargin;
+  // Across the plane, c' lies at w = fl(Z - P.z), as PrepareShadowPlanes rounds it.
+  const float light[3] = {static_cast<float>(place.at[0]), static_cast<float>(place.at[1]),
+                          static_cast<float>(place.at[2])};
+  const double w = Coordinate(patch.corners[0], reach.axis) - light[axis];
+  double outside = 0.0;  // squared distance of the box from the light
+  for (std::size_t a = 0; a < 3; ++a) {
+    const double margin = a == axis ? kBoxMargin : widen;
+    const double lo = a == axis ? w : box.lo[a];
+    const double hi = a == axis ? w : box.hi[a];
+    box.lo[a] = std::max(lo - margin, -(kReach + kBoxMargin));
+    box.hi[a] = std::min(hi + margin, kReach + kBoxMargin);
+    if (box.lo[a] > box.hi[a]) return EmptyBox();
+    const double gap = box.lo[a] > 0.0 ? box.lo[a] : box.hi[a] < 0.0 ? -box.hi[a] : 0.0;
+    outside += gap * gap;
+  }
+  // No point of a segment lies farther than kReach from the light.
+  if (outside > kReach * kReach * (1.0 + 1e-9)) return EmptyBox();
+  return box;
 }
 
 LightPlace MakeLightPlace(Vec3 light) {

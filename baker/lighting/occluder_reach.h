@@ -4,9 +4,11 @@
 // was measured of each patch once per bake, without preparing the patches for the
 // light (see occluder_reach.cpp for why the answer is safe).
 
+#include <optional>
 #include <vector>
 
 #include "baker/lighting/lighting.h"
+#include "baker/lighting/segment_box.h"
 
 namespace baker {
 
@@ -22,8 +24,8 @@ constexpr double kNearReach = 617.0;
 // the bound does not cover it.
 PatchTree::Reach MeasureReach(const Patch& patch);
 
-// tree.reach and tree.nodeReach for the tree's nodes and the patches' reach; also
-// tree.others.
+// tree.reach, tree.cornerBounds and tree.nodeReach for the tree's nodes and the
+// patches' reach; also tree.others.
 void MeasureNodeReach(const PatchArray& patches, PatchTree& tree);
 
 // The light's place as the walk of the tree sees it. When the bound does not cover a
@@ -34,13 +36,7 @@ struct LightPlace {
 };
 LightPlace MakeLightPlace(Vec3 light);
 
-// The box of a patch's corners; finite is false when some corner is not finite (then
-// lo and hi tell nothing).
-struct CornerBounds {
-  float lo[3];
-  float hi[3];
-  bool finite = false;
-};
+// The box of a patch's corners (kept for every patch in PatchTree::cornerBounds).
 CornerBounds CornerBoundsOf(const Patch& patch);
 
 // The box of the patch's corners lies within kNearReach of the light. False for a
@@ -53,6 +49,12 @@ bool NearLight(const CornerBounds& corners, const LightPlace& place);
 // axis -1) only near counts here: such patches are looked at one by one.
 bool LightNeedsPatch(const PatchTree::Reach& reach, const CornerBounds& corners,
                      const LightPlace& place, bool near);
+
+// The blocking box (see blocking_box.h) of a patch across an axis for a light within
+// its far limit, worked out from its corners; nothing where the bound does not cover
+// the pair (then BlockingBox gives it). The light's place must be the light's own.
+std::optional<SegmentBox> LocalBlockingBox(const Patch& patch, const PatchTree::Reach& reach,
+                                           const LightPlace& place);
 
 // False only when no patch under the node passes LightNeedsPatch.
 bool LightMayNeedNode(const PatchTree::NodeReach& node, const LightPlace& place);

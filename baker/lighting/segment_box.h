@@ -3,7 +3,9 @@
 // Boxes relative to a light, in double precision, and the test of a segment from the
 // light against one: the common ground of the blocking boxes and the shadow search.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -55,14 +57,24 @@ inline float NearestFloat(double value) {
   return static_cast<float>(value);  // also for infinities and not-a-number
 }
 
+// The next float towards -infinity of a float that is a number above -infinity, and
+// the next towards +infinity of one below +infinity (as std::nextafter, inlined).
+inline float NextDown(float value) {
+  if (value == 0.0f) return -std::numeric_limits<float>::denorm_min();
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  return std::bit_cast<float>(value > 0.0f ? bits - 1 : bits + 1);
+}
+inline float NextUp(float value) {
+  return -NextDown(-value);
+}
+
 inline StoredBox Store(const SegmentBox& box) {
-  constexpr float kInfF = std::numeric_limits<float>::infinity();
   StoredBox stored;
   for (int a = 0; a < 3; ++a) {
     float lo = NearestFloat(box.lo[a]);
-    if (static_cast<double>(lo) > box.lo[a]) lo = std::nextafter(lo, -kInfF);
+    if (static_cast<double>(lo) > box.lo[a]) lo = NextDown(lo);
     float hi = NearestFloat(box.hi[a]);
-    if (static_cast<double>(hi) < box.hi[a]) hi = std::nextafter(hi, kInfF);
+    if (static_cast<double>(hi) < box.hi[a]) hi = NextUp(hi);
     stored.lo[a] = lo;
     stored.hi[a] = hi;
   }

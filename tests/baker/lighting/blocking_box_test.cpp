@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -91,3 +93,34 @@ TEST(BlockingBox, HoldsEveryBlockedSegment) {
 }
 
 }  // namespace
+
+// Stored boxes round outwards by one float step: the steps must be std::nextafter's,
+// at zero, at the ends of the float range and between normal and subnormal numbers.
+TEST(StoredBox, StepsOutwardsLikeNextafter) {
+  constexpr float kMax = std::numeric_limits<float>::max();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+  constexpr float kLeastNormal = std::numeric_limits<float>::min();
+  const float values[] = {0.0f, -0.0f, kTiny,   -kTiny,   kLeastNormal, -kLeastNormal,
+                          1.0f, -1.0f, 600.01f, -600.01f, kMax,         -kMax};
+  for (float value : values) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(NextDown(value)),
+              std::bit_cast<std::uint32_t>(std::nextafter(value, -kInf)));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(NextUp(value)),
+              std::bit_cast<std::uint32_t>(std::nextafter(value, kInf)));
+  }
+  EXPECT_EQ(NextDown(kInf), kMax);
+  EXPECT_EQ(NextUp(-kInf), -kMax);
+
+  // Bounds between floats, and beyond the float range, end up outside.
+  const double bounds[] = {0.1, -0.1, 1e-46, -1e-46, 1e39, -1e39, 600.01, 0.0};
+  for (double bound : bounds) {
+    SCOPED_TRACE(bound);
+    const StoredBox stored = Store({{bound, bound, bound}, {bound, bound, bound}});
+    EXPECT_LE(static_cast<double>(stored.lo[0]), bound);
+    EXPECT_GE(static_cast<double>(stored.hi[0]), bound);
+    EXPECT_GT(static_cast<double>(NextUp(stored.lo[0])), bound);
+    EXPECT_LT(static_cast<double>(NextDown(stored.hi[0])), bound);
+  }
+}
