@@ -138,6 +138,26 @@ struct LightBoxes {
   std::vector<std::int32_t> lonelyReceivers;  // patches it reaches outside those leaves
 };
 
+// Where a grid goes in the lightmap pages: its page and the texel of its lumel (0, 0),
+// for a grid of the size it had when it was placed.
+struct GridPlacement {
+  std::int32_t page = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+// The places of all grids, in patch order (see PlaceGrids).
+struct LightmapLayout {
+  std::vector<GridPlacement> placements;  // by patch number, up to the first that failed
+  std::int32_t pageCount = 0;
+  // Why the grids cannot be placed, at patch failedPatch; placements holds the ones
+  // before it.
+  common::Status status = common::Status::Ok();
+  std::size_t failedPatch = 0;
+};
+
 // Everything the baker owns during a run. Patches point into the MapData they were
 // built from, which must outlive them and keep its polygon sets in place.
 struct BakeScene {
@@ -145,6 +165,7 @@ struct BakeScene {
   std::vector<BakeLight> lights;
   PatchTree tree;  // built by CreatePatches
   LightBoxes boxes;
+  LightmapLayout layout;  // placed by CreatePatches, for BuildLightmaps
 };
 
 // Faces that CreatePatches could not take as they are.
@@ -210,11 +231,18 @@ void CompletePatchTree(const PatchArray& patches,
 // The box of a patch's lumel positions, and whether their normals are its plane's.
 PatchTree::LumelBounds LumelBoundsOf(const Patch& patch);
 
+// Places the grids of patches, in patch order, by a first-fit scan of the current
+// page; a grid that fits nowhere on it opens the next page. Looks at the grids' sizes
+// alone. Fails at a grid larger than a page, or one that needs more than
+// kMaxLightmapPages pages.
+LightmapLayout PlaceGrids(const PatchArray& patches);
+
 // Turns the lumel colours into texels (clamping them to 0-1 in place), packs the
 // grids into 128 x 128 pages of map, and writes each lit face's page and lightmap
 // coordinates. Fails, before any face is changed, when the grids need more than
-// kMaxLightmapPages pages. Releases scene.boxes and scene.tree first: the lights are
-// transferred.
+// kMaxLightmapPages pages. Uses scene.layout where it holds the place of every grid
+// at its present size, and places the grids itself otherwise. Releases scene.boxes
+// and scene.tree first: the lights are transferred.
 common::Status BuildLightmaps(BakeScene& scene, MapData& map);
 
 }  // namespace baker

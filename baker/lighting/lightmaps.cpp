@@ -23,12 +23,6 @@ constexpr int kSearchBound = 127;
 // Grids per chunk handed to a core when the texels are copied.
 constexpr std::size_t kCopyChunk = 256;
 
-struct Placement {
-  int page = 0;
-  int x = 0;
-  int y = 0;
-};
-
 // One row of a page's occupancy: bit x is set when texel x is taken.
 struct RowBits {
   std::uint64_t low = 0;   // columns 0-63
@@ -171,41 +165,6 @@ class PageSpace {
   }
 };
 
-// Places every grid, in patch order, without touching the map. Fails when the
-// grids need more pages than a map holds.
-Status PlaceGrids(const PatchArray& patches, std::vector<Placement>& placements, int& pageCount) {
-  PageSpace space;
-  int page = 0;
-  placements.clear();
-  placements.reserve(patches.size());
-  for (const Patch& patch : patches) {
-    if (patch.gridWidth < 0 || patch.gridWidth > kMaxGridSide || patch.gridHeight < 0 ||
-        patch.gridHeight > kMaxGridSide) {
-      return Status::Error("a lumel grid is larger than a lightmap page");
-    }
-    if (patch.lumels.size() !=
-        static_cast<std::size_t>(patch.gridWidth) * static_cast<std::size_t>(patch.gridHeight)) {
-      return Status::Error("a lumel grid was not filled; the lightmaps cannot be built");
-    }
-    Placement placement;
-    if (!space.Find(patch.gridWidth, patch.gridHeight, placement.x, placement.y)) {
-      ++page;
-      if (page >= kMaxLightmapPages) {
-        return Status::Error("the lightmaps need more than " + std::to_string(kMaxLightmapPages) +
-                             " pages; a map holds at most " + std::to_string(kMaxLightmapPages));
-      }
-      space.Clear();
-      placement.x = 0;
-      placement.y = 0;
-    }
-    placement.page = page;
-    space.Take(placement.x, placement.y, patch.gridWidth, patch.gridHeight);
-    placements.push_back(placement);
-  }
-  pageCount = page + 1;
-  return Status::Ok();
-}
-
 // Clamps a colour component to 0-1; a component that is not a number becomes 0.
 float ClampUnit(float value) {
   if (value > 1.0f) return 1.0f;
@@ -219,7 +178,7 @@ std::uint32_t Channel(float value) {
 
 // Turns the lumels of patch into texels (clamping them in place) at its place, and
 // writes the face's page and lightmap coordinates.
-void CopyGrid(Patch& patch, const Placement& at, MapData& map) {
+void CopyGrid(Patch& patch, const GridPlacement& at, MapData& map) {
   LightmapPage& page = map.pages[static_cast<std::size_t>(at.page)];
   for (int j = 0; j < patch.gridHeight; ++j) {
     for (int i = 0; i < patch.gridWidth; ++i) {
@@ -241,24 +200,94 @@ void CopyGrid(Patch& patch, const Placement& at, MapData& map) {
   }
 }
 
+bool FitsAPage(const Patch& patch) {
+  return patch.gridWidth >= 0 && patch.gridWidth <= kMaxGridSide && patch.gridHeight >= 0 &&
+         patch.gridHeight <= kMaxGridSide;
+}
+
+Status GridTooLarge() {
+  return Status::Error("a lumel grid is larger than a lightmap page");
+}
+
+// Whether layout holds the place of every grid of patches at its present size.
+bool Placed(const LightmapLayout& layout, const PatchArray& patches) {
+  // A layout that PlaceGrids made has at least one page.
+  if (!layout.status.ok() || layout.pageCount < 1 || layout.placements.size() != patches.size()) {
+    return false;
+  }
+  for (std::size_t p = 0; p < patches.size(); ++p) {
+    const GridPlacement& at = layout.placements[p];
+    if (at.width != patches[p].gridWidth || at.height != patches[p].gridHeight) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+LightmapLayout PlaceGrids(const PatchArray& patches) {
+  LightmapLayout layout;
+  PageSpace space;
+  int page = 0;
+  layout.placements.reserve(patches.size());
+  for (std::size_t p = 0; p < patches.size(); ++p) {
+    const Patch& patch = patches[p];
+    layout.failedPatch = p;
+    if (!FitsAPage(patch)) {
+      layout.status = GridTooLarge();
+      return layout;
+    }
+    GridPlacement placement{0, 0, 0, patch.gridWidth, patch.gridHeight};
+    if (!space.Find(patch.gridWidth, patch.gridHeight, placement.x, placement.y)) {
+      ++page;
+      if (page >= kMaxLightmapPages) {
+        layout.status =
+            Status::Error("the lightmaps need more than " + std::to_string(kMaxLightmapPages) +
+                          " pages; a map holds at most " + std::to_string(kMaxLightmapPages));
+        return layout;
+      }
+      space.Clear();
+      placement.x = 0;
+      placement.y = 0;
+    }
+    placement.page = page;
+    space.Take(placement.x, placement.y, patch.gridWidth, patch.gridHeight);
+    layout.placements.push_back(placement);
+  }
+  layout.failedPatch = patches.size();
+  layout.pageCount = page + 1;
+  return layout;
+}
 
 Status BuildLightmaps(BakeScene& scene, MapData& map) {
   // The lights are transferred: their boxes and the patch tree are not needed while
   // the pages are.
   scene.boxes = LightBoxes{};
   scene.tree = PatchTree{};
-  std::vector<Placement> placements;
-  int pageCount = 0;
-  Status placed = PlaceGrids(scene.patches, placements, pageCount);
-  if (!placed.ok()) return placed;
+  const PatchArray& patches = scene.patches;
+  LightmapLayout placedHere;
+  const LightmapLayout& layout =
+      Placed(scene.layout, patches) ? scene.layout : (placedHere = PlaceGrids(patches));
+  // Each grid, up to the one whose place was not found, is checked in patch order
+  // before its place: the first fault stops the pages.
+  const std::size_t looked = std::min(patches.size(), layout.failedPatch + 1);
+  for (std::size_t p = 0; p < looked; ++p) {
+    const Patch& patch = patches[p];
+    if (!FitsAPage(patch)) return GridTooLarge();
+    if (patch.lumels.size() !=
+        static_cast<std::size_t>(patch.gridWidth) * static_cast<std::size_t>(patch.gridHeight)) {
+      return Status::Error("a lumel grid was not filled; the lightmaps cannot be built");
+    }
+  }
+  if (!layout.status.ok()) return layout.status;
 
-  map.pages.assign(static_cast<std::size_t>(pageCount), LightmapPage{});
+  map.pages.assign(static_cast<std::size_t>(layout.pageCount), LightmapPage{});
   // Every grid has texels of its own, so the grids are copied on every core.
-  ParallelFor(scene.patches.size(), kCopyChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) CopyGrid(scene.patches[p], placements[p], map);
+  ParallelFor(patches.size(), kCopyChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      CopyGrid(scene.patches[p], layout.placements[p], map);
+    }
   });
-  map.pageCount = pageCount;
+  map.pageCount = layout.pageCount;
   return Status::Ok();
 }
 

@@ -200,6 +200,7 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   scene.patches.clear();
   scene.lights.clear();
   scene.tree = {};
+  scene.layout = {};
   scene.lights.reserve(map.lights.size());
   for (const MapLight& light : map.lights) scene.lights.push_back(MakeBakeLight(light));
 
@@ -242,16 +243,22 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   if (report.lumelCount > kMaxLumels) return report;
   auto block = std::make_shared<LumelBlock>(total);
   common::LargeVector<PatchTree::LumelBounds> lumelBounds(scene.patches.size());
-  // Each grid belongs to one patch: they are filled on every core, while one of them
-  // first builds the shape of the patch tree, which needs only the corners.
+  // Each grid belongs to one patch: they are filled on every core, while one core
+  // first builds the shape of the patch tree and another places the grids in the
+  // lightmap pages, which need only the corners and the grids' sizes.
+  constexpr std::size_t kFirstFill = 2;
   const std::size_t fillChunks = (scene.patches.size() + kFillChunk - 1) / kFillChunk;
-  ParallelFor(1 + fillChunks, 1, [&](std::size_t begin, std::size_t end) {
+  ParallelFor(kFirstFill + fillChunks, 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t task = begin; task < end; ++task) {
       if (task == 0) {
         scene.tree = BuildPatchTreeShape(scene.patches);
         continue;
       }
-      const std::size_t first = (task - 1) * kFillChunk;
+      if (task == 1) {
+        scene.layout = PlaceGrids(scene.patches);
+        continue;
+      }
+      const std::size_t first = (task - kFirstFill) * kFillChunk;
       const std::size_t last = std::min(scene.patches.size(), first + kFillChunk);
       for (std::size_t p = first; p < last; ++p) {
         lumelBounds[p] = FillGrid(frames[p], block, block->data() + starts[p], scene.patches[p]);
