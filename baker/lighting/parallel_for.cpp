@@ -54,8 +54,11 @@ void Work(Job& job) {
 }
 
 // How long a thread waits actively for the next job, or for the others to finish
-// theirs, before it sleeps: a bake hands out its next job within microseconds.
+// theirs, before it sleeps: a bake hands out its next job within microseconds. After
+// the first few microseconds it gives its core to any other thread that is ready, in
+// case the two share one.
 constexpr std::chrono::microseconds kActiveWait{500};
+constexpr std::chrono::microseconds kSpinning{20};
 
 void Pause() {
 #if defined(__SSE2__)
@@ -68,13 +71,15 @@ void Pause() {
 // Waits actively until ready() or kActiveWait has passed; returns ready().
 template <class Ready>
 bool WaitActively(const Ready& ready) {
-  const auto until = std::chrono::steady_clock::now() + kActiveWait;
+  const auto start = std::chrono::steady_clock::now();
   for (;;) {
     for (int i = 0; i < 64; ++i) {
       if (ready()) return true;
       Pause();
     }
-    if (std::chrono::steady_clock::now() >= until) return ready();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (waited >= kActiveWait) return ready();
+    if (waited >= kSpinning) std::this_thread::yield();
   }
 }
 
