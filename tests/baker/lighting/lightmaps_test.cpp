@@ -169,6 +169,47 @@ TEST(BuildLightmaps, PlacesGridsExactlyLikeAPlainScan) {
   }
 }
 
+// CreatePatches places the grids while it fills them; BuildLightmaps takes those
+// places only while every grid still has the size it was placed with.
+TEST(BuildLightmaps, UsesTheStoredLayoutOnlyForTheGridsItWasMadeFor) {
+  std::vector<std::pair<int, int>> sizes;
+  for (int i = 0; i < 300; ++i) sizes.emplace_back(3 + (i * 7) % 40, 2 + (i * 11) % 30);
+  GridScene fresh(sizes);
+  ASSERT_TRUE(BuildLightmaps(fresh.scene, fresh.map).ok());
+
+  GridScene stored(sizes);
+  stored.scene.layout = PlaceGrids(stored.scene.patches);
+  ASSERT_TRUE(stored.scene.layout.status.ok());
+  // A stored place is taken as it stands: grid 0 moves to where the layout says.
+  stored.scene.layout.placements[0].x = 100;
+  ASSERT_TRUE(BuildLightmaps(stored.scene, stored.map).ok());
+  EXPECT_EQ(stored.PlaceOf(0), (std::array<int, 3>{0, 100, 0}));
+  for (std::size_t p = 1; p < sizes.size(); ++p) ASSERT_EQ(stored.PlaceOf(p), fresh.PlaceOf(p));
+
+  // A grid resized after the layout was made: every grid is placed anew.
+  sizes[5] = {60, 60};
+  GridScene resizedFresh(sizes);
+  ASSERT_TRUE(BuildLightmaps(resizedFresh.scene, resizedFresh.map).ok());
+  GridScene resized(std::vector<std::pair<int, int>>(fresh.faces.size(), {0, 0}));
+  for (std::size_t p = 0; p < sizes.size(); ++p) {
+    Patch& patch = resized.scene.patches[p];
+    patch.gridWidth = p == 5 ? 40 : sizes[p].first;
+    patch.gridHeight = p == 5 ? 40 : sizes[p].second;
+  }
+  resized.scene.layout = PlaceGrids(resized.scene.patches);
+  for (std::size_t p = 0; p < sizes.size(); ++p) {
+    Patch& patch = resized.scene.patches[p];
+    patch.gridWidth = sizes[p].first;
+    patch.gridHeight = sizes[p].second;
+    patch.lumels.resize(static_cast<std::size_t>(patch.gridWidth * patch.gridHeight));
+  }
+  ASSERT_TRUE(BuildLightmaps(resized.scene, resized.map).ok());
+  EXPECT_EQ(resized.map.pageCount, resizedFresh.map.pageCount);
+  for (std::size_t p = 0; p < sizes.size(); ++p) {
+    ASSERT_EQ(resized.PlaceOf(p), resizedFresh.PlaceOf(p)) << "grid " << p;
+  }
+}
+
 TEST(BuildLightmaps, MapWithoutLitFacesHasOneEmptyPage) {
   GridScene grids({});
   ASSERT_TRUE(BuildLightmaps(grids.scene, grids.map).ok());
