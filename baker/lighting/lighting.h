@@ -222,12 +222,21 @@ void TransferLight(std::int32_t lightIndex, BakeScene& scene,
 // Builds the patch tree of patches (a leaf holds at most a few patches), on every
 // core.
 PatchTree BuildPatchTree(const PatchArray& patches);
+// What the tree keeps of each patch, by patch number: the box of its lumels
+// (planeNormals included), its reach and the box of its corners (MeasureReach and
+// CornerBoundsOf in occluder_reach.h). Each patch's entries may be filled on any core.
+struct PatchMeasures {
+  explicit PatchMeasures(std::size_t count)
+      : lumelBounds(count), reach(count), cornerBounds(count) {}
+  common::LargeVector<PatchTree::LumelBounds> lumelBounds;
+  common::LargeVector<PatchTree::Reach> reach;
+  common::LargeVector<CornerBounds> cornerBounds;
+};
 // The same in two steps, for a caller that fills the lumel grids meanwhile: the shape
 // of the tree (nodes, order and pieces), from the patches' corners alone; then the
-// rest, with the patches' lumel bounds (by patch number, planeNormals included).
+// rest, from the measures of every patch.
 PatchTree BuildPatchTreeShape(const PatchArray& patches);
-void CompletePatchTree(const PatchArray& patches,
-                       common::LargeVector<PatchTree::LumelBounds> lumelBounds, PatchTree& tree);
+void CompletePatchTree(PatchMeasures measures, PatchTree& tree);
 // The box of a patch's lumel positions, and whether their normals are its plane's.
 PatchTree::LumelBounds LumelBoundsOf(const Patch& patch);
 

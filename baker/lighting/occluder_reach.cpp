@@ -63,8 +63,6 @@
 #include <cmath>
 #include <limits>
 
-#include "baker/lighting/parallel_for.h"
-
 namespace baker {
 
 namespace {
@@ -76,7 +74,6 @@ constexpr double kLocalSlack = 2.0;         // rho
 constexpr double kLeastCosine = -0.86;      // angles of at most about 150 degrees
 constexpr double kMostCosine = 0.86;        // and at least about 30 degrees
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr std::size_t kReachChunk = 256;  // patches per chunk handed to a core
 
 bool OnGrid(float value) {
   const double size = std::abs(static_cast<double>(value));
@@ -221,17 +218,9 @@ PatchTree::Reach MeasureReach(const Patch& patch) {
   return reach;
 }
 
-void MeasureNodeReach(const PatchArray& patches, PatchTree& tree) {
-  tree.reach.resize(patches.size());
-  tree.cornerBounds.resize(patches.size());
-  ParallelFor(patches.size(), kReachChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) {
-      tree.reach[p] = MeasureReach(patches[p]);
-      tree.cornerBounds[p] = CornerBoundsOf(patches[p]);
-    }
-  });
+void MeasureNodeReach(PatchTree& tree) {
   tree.others.clear();
-  for (std::size_t p = 0; p < patches.size(); ++p) {
+  for (std::size_t p = 0; p < tree.reach.size(); ++p) {
     if (tree.reach[p].axis < 0) tree.others.push_back(static_cast<std::int32_t>(p));
   }
   constexpr float kInfF = std::numeric_limits<float>::infinity();

@@ -24,9 +24,9 @@ constexpr double kNearReach = 617.0;
 // the bound does not cover it.
 PatchTree::Reach MeasureReach(const Patch& patch);
 
-// tree.reach, tree.cornerBounds and tree.nodeReach for the tree's nodes and the
-// patches' reach; also tree.others.
-void MeasureNodeReach(const PatchArray& patches, PatchTree& tree);
+// tree.nodeReach for the tree's nodes, from the reach and corner boxes of its
+// patches (tree.reach and tree.cornerBounds); also tree.others.
+void MeasureNodeReach(PatchTree& tree);
 
 // The light's place as the walk of the tree sees it. When the bound does not cover a
 // light (far outside the range of places it covers), every patch is needed.

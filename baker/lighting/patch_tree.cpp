@@ -219,12 +219,16 @@ PatchTree::LumelBounds LumelBoundsOf(const Patch& patch) {
 }
 
 PatchTree BuildPatchTree(const PatchArray& patches) {
-  common::LargeVector<PatchTree::LumelBounds> lumelBounds(patches.size());
+  PatchMeasures measures(patches.size());
   ParallelFor(patches.size(), kBoundsChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) lumelBounds[p] = LumelBoundsOf(patches[p]);
+    for (std::size_t p = begin; p < end; ++p) {
+      measures.lumelBounds[p] = LumelBoundsOf(patches[p]);
+      measures.reach[p] = MeasureReach(patches[p]);
+      measures.cornerBounds[p] = CornerBoundsOf(patches[p]);
+    }
   });
   PatchTree tree = BuildPatchTreeShape(patches);
-  CompletePatchTree(patches, std::move(lumelBounds), tree);
+  CompletePatchTree(std::move(measures), tree);
   return tree;
 }
 
@@ -245,11 +249,12 @@ PatchTree BuildPatchTreeShape(const PatchArray& patches) {
   return tree;
 }
 
-void CompletePatchTree(const PatchArray& patches,
-                       common::LargeVector<PatchTree::LumelBounds> lumelBounds, PatchTree& tree) {
-  if (patches.empty()) return;
-  tree.lumelBounds = std::move(lumelBounds);
-  MeasureNodeReach(patches, tree);
+void CompletePatchTree(PatchMeasures measures, PatchTree& tree) {
+  if (tree.nodes.empty()) return;
+  tree.lumelBounds = std::move(measures.lumelBounds);
+  tree.reach = std::move(measures.reach);
+  tree.cornerBounds = std::move(measures.cornerBounds);
+  MeasureNodeReach(tree);
 }
 
 }  // namespace baker

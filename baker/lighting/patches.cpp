@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "baker/lighting/lighting.h"
+#include "baker/lighting/occluder_reach.h"
 #include "baker/lighting/parallel_for.h"
 
 using common::MapFace;
@@ -242,7 +243,8 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   // are not filled, which also bounds the memory a map can ask for.
   if (report.lumelCount > kMaxLumels) return report;
   auto block = std::make_shared<LumelBlock>(total);
-  common::LargeVector<PatchTree::LumelBounds> lumelBounds(scene.patches.size());
+  PatchMeasures measures(scene.patches.size());
+  PatchTree shape;
   // Each grid belongs to one patch: they are filled on every core, while one core
   // first builds the shape of the patch tree and another places the grids in the
   // lightmap pages, which need only the corners and the grids' sizes.
@@ -251,7 +253,7 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   ParallelFor(kFirstFill + fillChunks, 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t task = begin; task < end; ++task) {
       if (task == 0) {
-        scene.tree = BuildPatchTreeShape(scene.patches);
+        shape = BuildPatchTreeShape(scene.patches);
         continue;
       }
       if (task == 1) {
@@ -261,11 +263,15 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
       const std::size_t first = (task - kFirstFill) * kFillChunk;
       const std::size_t last = std::min(scene.patches.size(), first + kFillChunk);
       for (std::size_t p = first; p < last; ++p) {
-        lumelBounds[p] = FillGrid(frames[p], block, block->data() + starts[p], scene.patches[p]);
+        Patch& patch = scene.patches[p];
+        measures.lumelBounds[p] = FillGrid(frames[p], block, block->data() + starts[p], patch);
+        measures.reach[p] = MeasureReach(patch);
+        measures.cornerBounds[p] = CornerBoundsOf(patch);
       }
     }
   });
-  CompletePatchTree(scene.patches, std::move(lumelBounds), scene.tree);
+  scene.tree = std::move(shape);
+  CompletePatchTree(std::move(measures), scene.tree);
   return report;
 }
 
