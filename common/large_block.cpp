@@ -1,5 +1,8 @@
 // Large blocks: aligned to, and rounded up to, a large page, with the advice to
-// back the large pages they fill with large pages where the system takes it.
+// back the large pages they fill with large pages where the system takes it. On Linux
+// each block is a mapping of its own, given back whole when it is freed: in the heap,
+// the advice would stay on memory that later holds small blocks, keeping whole large
+// pages resident for them.
 
 #include "common/large_block.h"
 
@@ -21,25 +24,46 @@ std::size_t RoundedToLargePages(std::size_t bytes) {
   return (bytes + kLargePage - 1) / kLargePage * kLargePage;
 }
 
+#if defined(__linux__)
+// rounded bytes (a multiple of kLargePage) starting on a large page: a mapping one
+// large page longer, cut down to the aligned part.
+void* MapAligned(std::size_t rounded) {
+  const std::size_t mapped = rounded + kLargePage;
+  void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(area);
+  const std::uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+  const std::size_t head = aligned - start;
+  if (head > 0) (void)munmap(area, head);
+  const std::size_t tail = mapped - head - rounded;
+  if (tail > 0) (void)munmap(reinterpret_cast<void*>(aligned + rounded), tail);
+  return reinterpret_cast<void*>(aligned);
+}
+#endif
+
 }  // namespace
 
 void* AllocateLargeBlock(std::size_t bytes) {
   if (bytes < kLargeBlockMinimum) return ::operator new(bytes);
-  if (bytes > SIZE_MAX - kLargePage) throw std::bad_alloc();
+  if (bytes > SIZE_MAX / 2 - kLargePage) throw std::bad_alloc();
   const std::size_t rounded = RoundedToLargePages(bytes);
-  // The Windows C library has no aligned_alloc, and its aligned blocks need a free of
-  // their own.
-#if defined(_WIN32)
-  void* block = _aligned_malloc(rounded, kLargePage);
-#else
-  void* block = std::aligned_alloc(kLargePage, rounded);
-#endif
+#if defined(__linux__)
+  void* block = MapAligned(rounded);
   if (block == nullptr) throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(MADV_HUGEPAGE)
   // Only advice: without large pages the block works the same, only slower to touch.
   // The part of the last large page beyond bytes keeps small pages, so that memory
   // the block never uses is never resident.
   (void)madvise(block, bytes / kLargePage * kLargePage, MADV_HUGEPAGE);
+#endif
+#elif defined(_WIN32)
+  // The Windows C library has no aligned_alloc, and its aligned blocks need a free of
+  // their own.
+  void* block = _aligned_malloc(rounded, kLargePage);
+  if (block == nullptr) throw std::bad_alloc();
+#else
+  void* block = std::aligned_alloc(kLargePage, rounded);
+  if (block == nullptr) throw std::bad_alloc();
 #endif
   return block;
 }
@@ -50,7 +74,9 @@ void FreeLargeBlock(void* block, std::size_t bytes) noexcept {
     ::operator delete(block);
     return;
   }
-#if defined(_WIN32)
+#if defined(__linux__)
+  (void)munmap(block, RoundedToLargePages(bytes));
+#elif defined(_WIN32)
   _aligned_free(block);
 #else
   std::free(block);
