@@ -78,33 +78,38 @@ std::size_t Split(common::LargeVector<std::int32_t>& order,
   int bestAxis = -1;
   int bestBin = 0;
   if (depth < kSurfaceDepth && end - begin >= kSurfaceMinimum) {
+    // The bins of all three axes in one pass over the items.
+    double extent[3];
+    for (int a = 0; a < 3; ++a) extent[a] = centres.hi[a] - centres.lo[a];
+    Bounds bins[3][kBins];
+    std::size_t counts[3][kBins] = {};
+    for (std::size_t i = begin; i < end; ++i) {
+      const TreeItem& item = items[static_cast<std::size_t>(order[i])];
+      for (int a = 0; a < 3; ++a) {
+        if (!(extent[a] > 0.0)) continue;
+        int b = std::min(kBins - 1,
+                         static_cast<int>((item.centre[a] - centres.lo[a]) / extent[a] * kBins));
+        bins[a][b].Add(item.lo, item.hi);
+        ++counts[a][b];
+      }
+    }
     double bestCost = kInf;
     for (int a = 0; a < 3; ++a) {
-      double extent = centres.hi[a] - centres.lo[a];
-      if (!(extent > 0.0)) continue;
-      Bounds bins[kBins];
-      std::size_t counts[kBins] = {};
-      for (std::size_t i = begin; i < end; ++i) {
-        const TreeItem& item = items[static_cast<std::size_t>(order[i])];
-        int b = std::min(kBins - 1,
-                         static_cast<int>((item.centre[a] - centres.lo[a]) / extent * kBins));
-        bins[b].Add(item.lo, item.hi);
-        ++counts[b];
-      }
+      if (!(extent[a] > 0.0)) continue;
       // Cost of every split between bins, from both ends.
       double rightCost[kBins] = {};
       Bounds right;
       std::size_t rightCount = 0;
       for (int b = kBins - 1; b > 0; --b) {
-        right.Add(bins[b].lo, bins[b].hi);
-        rightCount += counts[b];
+        right.Add(bins[a][b].lo, bins[a][b].hi);
+        rightCount += counts[a][b];
         rightCost[b] = right.HalfArea() * static_cast<double>(rightCount);
       }
       Bounds left;
       std::size_t leftCount = 0;
       for (int b = 0; b + 1 < kBins; ++b) {
-        left.Add(bins[b].lo, bins[b].hi);
-        leftCount += counts[b];
+        left.Add(bins[a][b].lo, bins[a][b].hi);
+        leftCount += counts[a][b];
         if (leftCount == 0 || leftCount == end - begin) continue;
         double cost = left.HalfArea() * static_cast<double>(leftCount) + rightCost[b + 1];
         if (cost < bestCost) {
