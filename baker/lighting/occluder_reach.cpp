@@ -32,9 +32,9 @@
 //    l_k(y) >= -u (5.02 |y| + (2.03 |y| L + 6.05 L^2) / E_k) >= -rho with |y| <= 600.01
 //    when L is small enough for rho = kLocalSlack. A convex polygon moved out by rho
 //    on every edge lies within rho / sin(theta / 2) of it (theta its least angle), so
-//    with angles of 30 to 150 degrees (27 to 153 once the float corners move by at
-//    most E_min / 128) c' lies within 4.25 rho + u L of the patch: the light within
-//    600.01 + 8.75 of it, closer than kNearReach.
+//    with angles of 30 to 150 degrees (28.8 to 151.2 once the float corners move by at
+//    most E_min / 128) c' lies within 4.3 rho + u L of the patch: the light within
+//    600.01 + 8.85 of it, closer than kNearReach.
 //    (C) w = 0: the light lies in the plane, the edge planes are (0, 0, +-1) and a
 //    segment is blocked only if all the signs of the A_k(0) as computed agree; by (A)'s
 //    margin (the A_k sum to twice the area) that happens only with the light within
@@ -50,12 +50,12 @@
 // the L of this light (the largest |q_k - P|) and rho = rho(L) =
 // u (5.02 R + (2.03 R L + 6.05 L^2) / (E_min - 2.0002 u L)), R = 600.01: the float
 // corners' angles lie within 28.8 to 151.2 degrees (an edge turns by at most
-// asin(2 / 128) < 0.9 degrees), so a blocked segment's c' = (y, w) has y within
-// rho / sin(14.4 degrees) + u L < 4.3 rho + u L of the polygon of the exact corners;
-// for w = 0 (C) the light itself, c = 0, is blocked only within rho of it. The box of
-// the exact q_k - P (exact in double on the grid) widened by that much along the
-// plane, at w across it, holds a point of every segment the patch blocks: what
-// BlockingBox finds by clipping, for a fraction of its work.
+// asin(2 / 128) < 0.9 degrees), so, as in (B), a blocked segment's c' = (y, w) has
+// y within rho / sin(14.4 degrees) + u L < 4.3 rho + u L of the polygon of the exact
+// corners; for w = 0 (C) the light itself, c = 0, is blocked only within rho of it.
+// The box of the exact q_k - P (exact in double on the grid) widened by that much
+// along the plane, at w across it, holds a point of every segment the patch blocks:
+// what BlockingBox finds by clipping, for a fraction of its work.
 
 #include "baker/lighting/occluder_reach.h"
 
