@@ -14,6 +14,19 @@
 #include <malloc.h>
 #endif
 
+// Under AddressSanitizer the blocks come from the heap, where it guards their edges
+// and finds leaks.
+#if defined(__SANITIZE_ADDRESS__)
+#define KS_HEAP_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KS_HEAP_BLOCKS 1
+#endif
+#endif
+#if defined(__linux__) && !defined(KS_HEAP_BLOCKS)
+#define KS_MAPPED_BLOCKS 1
+#endif
+
 namespace common {
 
 namespace {
@@ -24,7 +37,7 @@ std::size_t RoundedToLargePages(std::size_t bytes) {
   return (bytes + kLargePage - 1) / kLargePage * kLargePage;
 }
 
-#if defined(__linux__)
+#if defined(KS_MAPPED_BLOCKS)
 // rounded bytes (a multiple of kLargePage) starting on a large page: a mapping one
 // large page longer, cut down to the aligned part.
 void* MapAligned(std::size_t rounded) {
@@ -47,23 +60,21 @@ void* AllocateLargeBlock(std::size_t bytes) {
   if (bytes < kLargeBlockMinimum) return ::operator new(bytes);
   if (bytes > SIZE_MAX / 2 - kLargePage) throw std::bad_alloc();
   const std::size_t rounded = RoundedToLargePages(bytes);
-#if defined(__linux__)
+#if defined(KS_MAPPED_BLOCKS)
   void* block = MapAligned(rounded);
-  if (block == nullptr) throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-  // Only advice: without large pages the block works the same, only slower to touch.
-  // The part of the last large page beyond bytes keeps small pages, so that memory
-  // the block never uses is never resident.
-  (void)madvise(block, bytes / kLargePage * kLargePage, MADV_HUGEPAGE);
-#endif
 #elif defined(_WIN32)
   // The Windows C library has no aligned_alloc, and its aligned blocks need a free of
   // their own.
   void* block = _aligned_malloc(rounded, kLargePage);
-  if (block == nullptr) throw std::bad_alloc();
 #else
   void* block = std::aligned_alloc(kLargePage, rounded);
+#endif
   if (block == nullptr) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Only advice: without large pages the block works the same, only slower to touch.
+  // The part of the last large page beyond bytes keeps small pages, so that memory
+  // the block never uses is never resident.
+  (void)madvise(block, bytes / kLargePage * kLargePage, MADV_HUGEPAGE);
 #endif
   return block;
 }
@@ -74,7 +85,7 @@ void FreeLargeBlock(void* block, std::size_t bytes) noexcept {
     ::operator delete(block);
     return;
   }
-#if defined(__linux__)
+#if defined(KS_MAPPED_BLOCKS)
   (void)munmap(block, RoundedToLargePages(bytes));
 #elif defined(_WIN32)
   _aligned_free(block);
