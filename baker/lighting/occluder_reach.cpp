@@ -149,7 +149,7 @@ double FarLimit(const double (&qx)[4], const double (&qy)[4], int count, double 
 // The greatest float not above a positive value.
 float RoundedDown(double value) {
   float rounded = static_cast<float>(value);
-  if (static_cast<double>(rounded) > value) rounded = std::nextafter(rounded, 0.0f);
+  if (static_cast<double>(rounded) > value) rounded = NextDown(rounded);
   return rounded;
 }
 

@@ -92,8 +92,6 @@ TEST(BlockingBox, HoldsEveryBlockedSegment) {
   EXPECT_GT(blocked, 10000);
 }
 
-}  // namespace
-
 // Stored boxes round outwards by one float step: the steps must be std::nextafter's,
 // at zero, at the ends of the float range and between normal and subnormal numbers.
 TEST(StoredBox, StepsOutwardsLikeNextafter) {
@@ -124,3 +122,5 @@ TEST(StoredBox, StepsOutwardsLikeNextafter) {
     EXPECT_LT(static_cast<double>(NextDown(stored.hi[0])), bound);
   }
 }
+
+}  // namespace
