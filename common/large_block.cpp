@@ -2,11 +2,14 @@
 // back the large pages they fill with large pages where the system takes it. On Linux
 // each block is a mapping of its own, given back whole when it is freed: in the heap,
 // the advice would stay on memory that later holds small blocks, keeping whole large
-// pages resident for them.
+// pages resident for them. Middle-sized blocks share large pages (slabs) that are
+// given back when their last block is freed.
 
 #include "common/large_block.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <mutex>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -52,11 +55,75 @@ void* MapAligned(std::size_t rounded) {
   if (tail > 0) (void)munmap(reinterpret_cast<void*>(aligned + rounded), tail);
   return reinterpret_cast<void*>(aligned);
 }
+
+// Middle-sized blocks, one slab after the other. A slab is one large page of a
+// mapping of its own, taken from its start; it is given back to the system when its
+// last block is freed, or, if blocks still come from it, taken again from its start.
+// A bake frees most of these blocks soon after making them, so a few slabs serve it.
+class SlabPool {
+ public:
+  void* Allocate(std::size_t bytes) {
+    bytes = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (current_ == nullptr || HeaderOf(current_).used + bytes > kLargePage) {
+      if (current_ != nullptr && HeaderOf(current_).live == 0) {
+        HeaderOf(current_).used = kAlignment;
+      } else {
+        void* slab = MapAligned(kLargePage);
+        if (slab == nullptr) throw std::bad_alloc();
+        (void)madvise(slab, kLargePage, MADV_HUGEPAGE);
+        current_ = static_cast<std::byte*>(slab);
+        HeaderOf(current_) = {kAlignment, 0};
+      }
+    }
+    Header& header = HeaderOf(current_);
+    void* block = current_ + header.used;
+    header.used += bytes;
+    ++header.live;
+    return block;
+  }
+
+  void Free(void* block) noexcept {
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    auto* slab = reinterpret_cast<std::byte*>(address / kLargePage * kLargePage);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (--HeaderOf(slab).live > 0) return;
+    if (slab == current_) {
+      HeaderOf(slab).used = kAlignment;
+    } else {
+      (void)munmap(slab, kLargePage);
+    }
+  }
+
+ private:
+  // At the start of each slab; the blocks follow it.
+  struct Header {
+    std::size_t used;  // bytes taken from the slab's start, the header's included
+    std::size_t live;  // blocks not yet freed
+  };
+  static constexpr std::size_t kAlignment = 64;
+  static_assert(sizeof(Header) <= kAlignment && kLargeBlockMinimum + kAlignment <= kLargePage);
+
+  static Header& HeaderOf(std::byte* slab) { return *reinterpret_cast<Header*>(slab); }
+
+  std::mutex mutex_;
+  std::byte* current_ = nullptr;  // the slab blocks come from
+};
+
+// One pool for the process, as the heap is; never destroyed, since blocks may be
+// freed while static objects are destroyed.
+SlabPool& Slabs() {
+  static SlabPool* const pool = new SlabPool;
+  return *pool;
+}
 #endif
 
 }  // namespace
 
 void* AllocateLargeBlock(std::size_t bytes) {
+#if defined(KS_MAPPED_BLOCKS)
+  if (bytes >= kSharedBlockMinimum && bytes < kLargeBlockMinimum) return Slabs().Allocate(bytes);
+#endif
   if (bytes < kLargeBlockMinimum) return ::operator new(bytes);
   if (bytes > SIZE_MAX / 2 - kLargePage) throw std::bad_alloc();
   const std::size_t rounded = RoundedToLargePages(bytes);
@@ -72,15 +139,24 @@ void* AllocateLargeBlock(std::size_t bytes) {
   if (block == nullptr) throw std::bad_alloc();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   // Only advice: without large pages the block works the same, only slower to touch.
-  // The part of the last large page beyond bytes keeps small pages, so that memory
-  // the block never uses is never resident.
-  (void)madvise(block, bytes / kLargePage * kLargePage, MADV_HUGEPAGE);
+  // A last large page that the block fills to less than an eighth keeps small pages,
+  // so that memory the block never uses is not resident; from an eighth (256 KB) on,
+  // first touching it one small page at a time costs more than a large page.
+  std::size_t advised = bytes / kLargePage * kLargePage;
+  if (bytes - advised >= kLargePage / 8) advised += kLargePage;
+  (void)madvise(block, advised, MADV_HUGEPAGE);
 #endif
   return block;
 }
 
 void FreeLargeBlock(void* block, std::size_t bytes) noexcept {
   if (block == nullptr) return;
+#if defined(KS_MAPPED_BLOCKS)
+  if (bytes >= kSharedBlockMinimum && bytes < kLargeBlockMinimum) {
+    Slabs().Free(block);
+    return;
+  }
+#endif
   if (bytes < kLargeBlockMinimum) {
     ::operator delete(block);
     return;

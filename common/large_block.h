@@ -4,7 +4,8 @@
 // bake. Blocks of a megabyte and more start on a large-page boundary and ask the
 // system to back them with large pages. First touching fresh memory one small page
 // at a time costs more than the work on it in a short bake; large pages cut that
-// cost by a factor of hundreds. Smaller blocks come from operator new.
+// cost by a factor of hundreds. On Linux, blocks from 16 KB up share large pages;
+// elsewhere, and below that, smaller blocks come from operator new.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +14,11 @@
 
 namespace common {
 
-// Blocks of at least this many bytes get large pages.
+// Blocks of at least this many bytes get large pages of their own.
 constexpr std::size_t kLargeBlockMinimum = std::size_t{1} << 20;
+// Blocks from this size up to kLargeBlockMinimum share large pages where the system
+// maps blocks itself (Linux).
+constexpr std::size_t kSharedBlockMinimum = std::size_t{16} << 10;
 
 // bytes of memory on an alignment of at most alignof(std::max_align_t); throws
 // std::bad_alloc when there is none. Its contents are unspecified.

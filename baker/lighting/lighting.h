@@ -150,7 +150,7 @@ struct GridPlacement {
 
 // The places of all grids, in patch order (see PlaceGrids).
 struct LightmapLayout {
-  std::vector<GridPlacement> placements;  // by patch number, up to the first that failed
+  common::LargeVector<GridPlacement> placements;  // by patch number, up to the first that failed
   std::int32_t pageCount = 0;
   // Why the grids cannot be placed, at patch failedPatch; placements holds the ones
   // before it.
