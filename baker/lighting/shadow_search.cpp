@@ -20,63 +20,9 @@
 #include <cstdint>
 
 #include "baker/lighting/blocking_box.h"
+#include "baker/lighting/sweep.h"
 
 namespace baker {
-
-namespace {
-
-// The segments from the light to the points of a box of ends, prepared for
-// SweepMeets: per axis the reciprocals of the bounds, and which side of 0 each lies on.
-struct Sweep {
-  double inverse[2][3];  // [0]: 1 / lo, [1]: 1 / hi; 0 where the bound is 0
-  int sign[2][3];        // -1, 0 or 1
-};
-
-Sweep MakeSweep(const SegmentBox& ends) {
-  Sweep sweep{};
-  for (int a = 0; a < 3; ++a) {
-    const double bounds[2] = {ends.lo[a], ends.hi[a]};
-    for (int side = 0; side < 2; ++side) {
-      double b = bounds[side];
-      sweep.sign[side][a] = b > 0.0 ? 1 : b < 0.0 ? -1 : 0;
-      sweep.inverse[side][a] = b != 0.0 ? 1.0 / b : 0.0;
-    }
-  }
-  return sweep;
-}
-
-// Whether some segment from the light to a point x of ends meets box: some s x with
-// 0 <= s <= 1 lies in box. Per axis, s E.lo <= N.hi and s E.hi >= N.lo bound s from
-// one side each; the axes share s and nothing else, since ends is a box.
-bool SweepMeets(const Sweep& sweep, const StoredBox& box) {
-  double from = 0.0;
-  double to = 1.0;
-  for (int a = 0; a < 3; ++a) {
-    switch (sweep.sign[0][a]) {
-      case 1:
-        to = std::min(to, box.hi[a] * sweep.inverse[0][a]);
-        break;
-      case -1:
-        from = std::max(from, box.hi[a] * sweep.inverse[0][a]);
-        break;
-      default:
-        if (box.hi[a] < 0.0) return false;
-    }
-    switch (sweep.sign[1][a]) {
-      case 1:
-        from = std::max(from, box.lo[a] * sweep.inverse[1][a]);
-        break;
-      case -1:
-        to = std::min(to, box.lo[a] * sweep.inverse[1][a]);
-        break;
-      default:
-        if (box.lo[a] > 0.0) return false;
-    }
-  }
-  return from <= to;
-}
-
-}  // namespace
 
 SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light) {
   // Rounding is monotonic: lo - light rounds to at most the d of any lumel, hi - light
