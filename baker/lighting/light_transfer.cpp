@@ -13,6 +13,7 @@
 #include <immintrin.h>
 
 #include "baker/lighting/lighting.h"
+#include "baker/lighting/lumel_lanes.h"
 #include "baker/lighting/parallel_for.h"
 #include "baker/lighting/shadow_search.h"
 
@@ -20,7 +21,6 @@ namespace baker {
 
 namespace {
 
-constexpr float kRangeSquared = 360000.0f;  // 600 world units
 // Leaves of the patch tree per chunk handed to a core: small enough to even out
 // receivers of very different cost, large enough that handing out chunks costs
 // nothing.
@@ -131,7 +131,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
         if (boxes.inRange[r] == 0) continue;
         // Lumels that are not finite are searched one by one.
         const bool perLumel = !tree.lumelBounds[r].finite;
-        LightReceiver(light, patches[r], [&](Vec3 d) {
+        const auto blocked = [&](Vec3 d) {
           for (int k = 0; k < 2; ++k) {
             const std::int32_t recent = recentBlockers[k];
             if (recent >= 0 && static_cast<std::size_t>(recent) != r &&
@@ -148,7 +148,17 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
           std::int32_t blocker = search.BlockerAmong(d, candidates, r);
           if (blocker >= 0) recentBlockers[1] = std::exchange(recentBlockers[0], blocker);
           return blocker >= 0;
-        });
+        };
+        if (!tree.lumelBounds[r].planeNormals) {
+          LightReceiver(light, patches[r], blocked);
+          continue;
+        }
+        const auto likely = [&](int k) -> const Patch* {
+          const std::int32_t recent = recentBlockers[k];
+          if (recent < 0 || static_cast<std::size_t>(recent) == r) return nullptr;
+          return &patches[static_cast<std::size_t>(recent)];
+        };
+        LightReceiverInLanes(light, patches[r], patches[r].planeNormal, likely, blocked);
       }
     }
   });

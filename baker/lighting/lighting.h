@@ -19,6 +19,9 @@ namespace baker {
 
 // Distance between neighbouring lumels, in world units.
 constexpr float LumelSize = 10.0f;
+// A light reaches a lumel or a patch corner whose squared distance is at most this
+// (600 world units).
+constexpr float kRangeSquared = 360000.0f;
 // A grid holds at most this many lumels along either edge (one page row).
 constexpr int kMaxGridSide = 128;
 // Edge length, in lumels, beyond which a face's grid would exceed kMaxGridSide.

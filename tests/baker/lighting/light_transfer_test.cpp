@@ -407,6 +407,35 @@ CullingOutcome CompareCulledAndPlain(MapData& map, const BakeLight& light,
   return outcome;
 }
 
+// Lumels whose normals are not their patch's plane normal (changed after the patches
+// were made, with the tree built again) are lit by their own normals, as the plain
+// search lights them.
+TEST(ShadowHierarchy, LumelsWithNormalsOfTheirOwn) {
+  MapData map;
+  AddFlatSquare(AddTiledFloor(map), 10, 10, 25, 30);
+  BakeScene culled;
+  (void)CreatePatches(map, culled);
+  const float lean = std::sqrt(0.5f);
+  for (std::size_t p = 0; p < culled.patches.size(); p += 2) {
+    for (Lumel& lumel : culled.patches[p].lumels) lumel.normal = {lean, 0.0f, -lean};
+  }
+  culled.tree = BuildPatchTree(culled.patches);
+  culled.lights = {PointBakeLight({-20, 13, 60}, 10), PointBakeLight({40, 7, 50}, 10)};
+  BakeScene plain = culled;
+  for (std::int32_t light = 0; light < 2; ++light) {
+    TransferLight(light, culled, ShadowCulling::kOn);
+    TransferLight(light, plain, ShadowCulling::kOff);
+  }
+  for (std::size_t p = 0; p < plain.patches.size(); ++p) {
+    for (std::size_t l = 0; l < plain.patches[p].lumels.size(); ++l) {
+      const Lumel& a = culled.patches[p].lumels[l];
+      const Lumel& b = plain.patches[p].lumels[l];
+      ASSERT_EQ(Bits(a.colour.red), Bits(b.colour.red)) << "patch " << p << " lumel " << l;
+      ASSERT_EQ(a.lit, b.lit);
+    }
+  }
+}
+
 // Occluders at the limits of the culling's arithmetic over the tiled floor, under a
 // point light. needsShadow marks the cases whose occluder must darken some lumel, so
 // that culling it away by mistake would show.
