@@ -45,6 +45,17 @@ struct Walk {
     const PatchTree::Node& node = tree.nodes[static_cast<std::size_t>(at)];
     StoredBox box = Store(EmptyBox());
     if (node.count > 0) {
+      // The patches of a leaf lie anywhere in the arrays: their memory is asked for
+      // at once, so that the waits overlap.
+      for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
+        const auto p = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
+        const char* patch = reinterpret_cast<const char*>(&patches[p]);
+        for (std::size_t line = 0; line < sizeof(Patch); line += 64)
+          __builtin_prefetch(patch + line);
+        __builtin_prefetch(&tree.cornerBounds[p]);
+        __builtin_prefetch(&tree.reach[p]);
+        __builtin_prefetch(&tree.lumelBounds[p]);
+      }
       bool receives = false;
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
         const auto p = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
