@@ -206,20 +206,38 @@ void PrepareShadowPlane(Patch& patch, Vec3 lightPosition) {
 // rounded as the scalar steps would be (no lane's result depends on another's).
 void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
   const int count = patch.cornerCount;
-  alignas(16) float from[3][4] = {};  // corner k, relative to the light
-  alignas(16) float to[3][4] = {};    // corner k + 1
-  for (int k = 0; k < count; ++k) {
-    const Vec3 r = Sub(patch.corners[k], lightPosition);
-    const int at[2] = {k, k == 0 ? count - 1 : k - 1};  // as corner k, and as k + 1 of k - 1
-    from[0][at[0]] = r.x;
-    from[1][at[0]] = r.y;
-    from[2][at[0]] = r.z;
-    to[0][at[1]] = r.x;
-    to[1][at[1]] = r.y;
-    to[2][at[1]] = r.z;
+  // Corner k relative to the light in lane k, and corner k + 1 (corner 0 after the
+  // last); lanes beyond the corners are zero. Built in registers: lanes stored one
+  // by one and loaded four at a time would wait for the stores.
+  const __m128 light = _mm_setr_ps(lightPosition.x, lightPosition.y, lightPosition.z, 0.0f);
+  __m128 corner[4];
+  for (int k = 0; k < 4; ++k) {
+    const Vec3& c = patch.corners[k];
+    corner[k] = k < count ? _mm_sub_ps(_mm_setr_ps(c.x, c.y, c.z, 0.0f), light) : _mm_setzero_ps();
   }
-  const __m128 bx = _mm_load_ps(from[0]), by = _mm_load_ps(from[1]), bz = _mm_load_ps(from[2]);
-  const __m128 ax = _mm_load_ps(to[0]), ay = _mm_load_ps(to[1]), az = _mm_load_ps(to[2]);
+  _MM_TRANSPOSE4_PS(corner[0], corner[1], corner[2], corner[3]);
+  const __m128 bx = corner[0], by = corner[1], bz = corner[2];
+  __m128 ax, ay, az;
+  if (count == 4) {
+    ax = _mm_shuffle_ps(bx, bx, _MM_SHUFFLE(0, 3, 2, 1));
+    ay = _mm_shuffle_ps(by, by, _MM_SHUFFLE(0, 3, 2, 1));
+    az = _mm_shuffle_ps(bz, bz, _MM_SHUFFLE(0, 3, 2, 1));
+  } else if (count == 3) {
+    ax = _mm_shuffle_ps(bx, bx, _MM_SHUFFLE(3, 0, 2, 1));
+    ay = _mm_shuffle_ps(by, by, _MM_SHUFFLE(3, 0, 2, 1));
+    az = _mm_shuffle_ps(bz, bz, _MM_SHUFFLE(3, 0, 2, 1));
+  } else {
+    alignas(16) float to[3][4] = {};
+    for (int k = 0; k < count; ++k) {
+      const Vec3 next = Sub(patch.corners[k + 1 < count ? k + 1 : 0], lightPosition);
+      to[0][k] = next.x;
+      to[1][k] = next.y;
+      to[2][k] = next.z;
+    }
+    ax = _mm_load_ps(to[0]);
+    ay = _mm_load_ps(to[1]);
+    az = _mm_load_ps(to[2]);
+  }
   // e = r(k + 1) x r(k), divided by its length (zero for length 0).
   const __m128 cx = _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
   const __m128 cy = _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz));
