@@ -19,15 +19,17 @@ namespace {
 
 constexpr std::size_t kOthersChunk = 256;  // patches across no axis per chunk handed to a core
 
-// Prepares the patch for the light and returns its blocking box. An occluder whose
-// plane is out of reach has an empty box and is never asked, so it needs no edge
-// planes.
-SegmentBox PrepareAndBox(Patch& patch, const PatchTree::Reach& reach, const LightPlace& place,
-                         Vec3 light) {
-  PrepareShadowPlane(patch, light);
-  if (PlaneOutOfReach(patch)) return EmptyBox();
-  PrepareShadowEdges(patch, light);
+// Returns the blocking box of patch number p, and prepares the patch for the light
+// unless its box comes from its corners alone: most such patches are never asked, and
+// the few that are get prepared then (EnsurePrepared). An occluder whose plane is out
+// of reach has an empty box and is never asked, so it needs no edge planes.
+SegmentBox PrepareAndBox(std::size_t p, Patch& patch, const PatchTree::Reach& reach,
+                         const LightPlace& place, LightBoxes& boxes) {
   if (const std::optional<SegmentBox> local = LocalBlockingBox(patch, reach, place)) return *local;
+  boxes.prepared[p] = boxes.serial;
+  PrepareShadowPlane(patch, boxes.light);
+  if (PlaneOutOfReach(patch)) return EmptyBox();
+  PrepareShadowEdges(patch, boxes.light);
   return BlockingBox(patch);
 }
 
@@ -63,7 +65,7 @@ struct Walk {
         const CornerBounds& corners = tree.cornerBounds[p];
         const bool near = NearLight(corners, place);
         const StoredBox own = Store(LightNeedsPatch(tree.reach[p], corners, place, near)
-                                        ? PrepareAndBox(patch, tree.reach[p], place, light)
+                                        ? PrepareAndBox(p, patch, tree.reach[p], place, boxes)
                                         : EmptyBox());
         boxes.patchBoxes[p] = own;
         box = Grown(box, own);
@@ -103,6 +105,13 @@ void BoxLight(const BakeLight& bakeLight, const PatchTree& tree, PatchArray& pat
   const StoredBox empty = Store(EmptyBox());
   boxes.patchBoxes.resize(patches.size(), empty);
   boxes.inRange.resize(patches.size(), 0);
+  boxes.light = light;
+  boxes.serial += 2;
+  if (boxes.serial == 0 || boxes.prepared.size() != patches.size()) {
+    // A new scene, or the serials came round: no patch is prepared for this light.
+    boxes.prepared.assign(patches.size(), 0);
+    boxes.serial = 2;
+  }
   boxes.nodeBoxes.resize(tree.nodes.size(), empty);
   boxes.extras.clear();
   boxes.receivingLeaves.clear();
@@ -165,7 +174,8 @@ void BoxLight(const BakeLight& bakeLight, const PatchTree& tree, PatchArray& pat
         continue;  // the walk prepared it
       }
       const SegmentBox box =
-          PrepareAndBox(patch, tree.reach[static_cast<std::size_t>(o)], walk.place, light);
+          PrepareAndBox(static_cast<std::size_t>(o), patch, tree.reach[static_cast<std::size_t>(o)],
+                        walk.place, boxes);
       if (box.lo[0] <= box.hi[0] && box.lo[1] <= box.hi[1] && box.lo[2] <= box.hi[2]) {
         boxes.patchBoxes[static_cast<std::size_t>(o)] = Store(box);
         extras[chunk].push_back(o);

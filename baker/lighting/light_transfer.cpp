@@ -112,7 +112,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   const PatchTree& tree = scene.tree;
   BoxLight(light, tree, patches, scene.boxes);
   const LightBoxes& boxes = scene.boxes;
-  const ShadowSearch search(tree, patches, boxes);
+  const ShadowSearch search(tree, patches, scene.boxes);
 
   // The receivers of one leaf of the tree are neighbours: they share one gathering
   // of the occluders that the segments to their lumels can meet.

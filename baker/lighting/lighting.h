@@ -139,6 +139,13 @@ struct LightBoxes {
   std::vector<std::int32_t> extras;           // occluders found outside the walk of the tree
   std::vector<std::int32_t> receivingLeaves;  // leaves with a patch the light reaches
   std::vector<std::int32_t> lonelyReceivers;  // patches it reaches outside those leaves
+  // A patch boxed from its corners alone (LocalBlockingBox) is prepared for the light
+  // (PrepareShadowPlanes) only when a segment is first tested against it: prepared
+  // holds, by patch number, the serial of the light it was last prepared for (serial
+  // - 1 while a thread prepares it).
+  Vec3 light;
+  std::uint32_t serial = 0;  // even, counted up by 2 for every light
+  common::LargeVector<std::uint32_t> prepared;
 };
 
 // Where a grid goes in the lightmap pages: its page and the texel of its lumel (0, 0),

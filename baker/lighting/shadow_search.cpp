@@ -17,7 +17,9 @@
 #include "baker/lighting/shadow_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "baker/lighting/blocking_box.h"
 #include "baker/lighting/sweep.h"
@@ -32,9 +34,22 @@ SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light) {
   return {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
 }
 
-ShadowSearch::ShadowSearch(const PatchTree& tree, const PatchArray& patches,
-                           const LightBoxes& boxes)
+ShadowSearch::ShadowSearch(const PatchTree& tree, PatchArray& patches, LightBoxes& boxes)
     : tree_(tree), patches_(patches), boxes_(boxes) {}
+
+void ShadowSearch::EnsurePrepared(std::size_t p) const {
+  const std::uint32_t ready = boxes_.serial;
+  std::atomic_ref<std::uint32_t> state(boxes_.prepared[p]);
+  std::uint32_t seen = state.load(std::memory_order_acquire);
+  if (seen == ready) return;
+  if (seen != ready - 1 &&
+      state.compare_exchange_strong(seen, ready - 1, std::memory_order_acquire)) {
+    PrepareShadowPlanes(patches_[p], boxes_.light);
+    state.store(ready, std::memory_order_release);
+    return;
+  }
+  while (state.load(std::memory_order_acquire) != ready) std::this_thread::yield();
+}
 
 template <class Visit>
 bool ShadowSearch::Search(Vec3 d, std::size_t receiver, const Visit& visit) const {
@@ -104,7 +119,9 @@ std::int32_t ShadowSearch::BlockerAmong(Vec3 d, std::vector<std::int32_t>& candi
   for (auto at = candidates.begin(); at != candidates.end(); ++at) {
     const std::int32_t p = *at;
     const auto o = static_cast<std::size_t>(p);
-    if (o != receiver && Meets(ray, boxes_.patchBoxes[o]) && SegmentBlocked(d, patches_[o])) {
+    if (o == receiver || !Meets(ray, boxes_.patchBoxes[o])) continue;
+    EnsurePrepared(o);
+    if (SegmentBlocked(d, patches_[o])) {
       // Neighbouring lumels are often blocked by the same patches: the next ones ask
       // this one early.
       std::rotate(candidates.begin(), at, at + 1);
@@ -115,7 +132,10 @@ std::int32_t ShadowSearch::BlockerAmong(Vec3 d, std::vector<std::int32_t>& candi
 }
 
 bool ShadowSearch::Blocked(Vec3 d, std::size_t receiver) const {
-  return Search(d, receiver, [&](std::size_t p) { return SegmentBlocked(d, patches_[p]); });
+  return Search(d, receiver, [&](std::size_t p) {
+    EnsurePrepared(p);
+    return SegmentBlocked(d, patches_[p]);
+  });
 }
 
 std::size_t ShadowSearch::CountCandidates(Vec3 d, std::size_t receiver) const {

@@ -15,9 +15,11 @@ namespace baker {
 // The box of d = lumel position - light over the lumels that bounds (finite) holds.
 SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light);
 
-// Prepares for the light (PrepareShadowPlanes) the patches that may block a segment
-// within its reach, found through the tree and occluder_reach.h without visiting the
-// others, and fills boxes for the light: the blocking boxes of those patches, the box
+// Finds the patches that may block a segment within the light's reach, through the
+// tree and occluder_reach.h without visiting the others, prepares for the light
+// (PrepareShadowPlanes) those whose boxes need their planes (the others the search
+// prepares when it first tests them), and fills boxes for the light: the blocking
+// boxes of those patches, the box
 // of every node the walk of the tree visits (empty for the nodes it leaves out), the
 // extras, the leaves with a patch the light reaches (PatchInRange, and not one whose
 // every lumel it skips: receiver_cull.h; with inRange set for their patches) and the
@@ -30,10 +32,10 @@ void BoxLight(const BakeLight& light, const PatchTree& tree, PatchArray& patches
 // Since every segment that SegmentBlocked reports blocked meets its occluder's box,
 // and a patch without a box blocks no segment within reach, the answer is that of
 // testing every other patch. The searches may run on any number of threads until
-// BoxLight runs again.
+// BoxLight runs again; a patch any of them returns is prepared for the light.
 class ShadowSearch {
  public:
-  ShadowSearch(const PatchTree& tree, const PatchArray& patches, const LightBoxes& boxes);
+  ShadowSearch(const PatchTree& tree, PatchArray& patches, LightBoxes& boxes);
 
   // True when a patch other than patches[receiver] blocks the segment from the light
   // to the light + d.
@@ -58,9 +60,13 @@ class ShadowSearch {
   template <class Visit>
   bool Search(Vec3 d, std::size_t receiver, const Visit& visit) const;
 
+  // Prepares patches_[p] for the light unless it is (see LightBoxes::prepared); any
+  // thread may ask, and one prepares it while the others wait.
+  void EnsurePrepared(std::size_t p) const;
+
   const PatchTree& tree_;
-  const PatchArray& patches_;
-  const LightBoxes& boxes_;
+  PatchArray& patches_;
+  LightBoxes& boxes_;
 };
 
 }  // namespace baker

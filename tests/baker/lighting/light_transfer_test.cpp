@@ -407,6 +407,20 @@ CullingOutcome CompareCulledAndPlain(MapData& map, const BakeLight& light,
   return outcome;
 }
 
+// A receiver with a corner that is not finite (its lumels, laid from corners 0, 1 and
+// 3, are) lies outside the walk of the tree and is searched lumel by lumel; the slab
+// above it, boxed from its corners alone, must still shadow it.
+TEST(ShadowHierarchy, ReceiverWithACornerThatIsNotFinite) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  MapData map;
+  PolygonSet& set = AddArea(map);
+  mapbuild::AddQuad(set, {0, 0, 0}, {40, 0, 0}, {kInf, kInf, 0}, {0, 40, 0}, kWarmTexture);
+  AddFlatSquare(set, 20, 20, 25, 10);
+  CullingOutcome outcome = CompareCulledAndPlain(map, PointBakeLight({20, 20, 50}, 10), 1);
+  EXPECT_EQ(outcome.mismatches, 0);
+  EXPECT_GT(outcome.shadowed, 0);
+}
+
 // Lumels whose normals are not their patch's plane normal (changed after the patches
 // were made, with the tree built again) are lit by their own normals, as the plain
 // search lights them.
