@@ -20,7 +20,7 @@ namespace {
 // Patches per leaf. The receivers of a leaf share one gathering of occluders for a
 // light: larger leaves gather less often, for a longer list that each lumel looks
 // through; on level-like maps 16 to 32 cost least.
-constexpr int kLeafSize = 16;
+constexpr int kLeafSize = 24;
 constexpr std::size_t kBoundsChunk = 256;  // patches per chunk handed to a core
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
