@@ -4,8 +4,8 @@
 // same steps as the lumel-by-lumel loop of light_transfer.cpp, each lane rounded as
 // the scalar step is (SSE2 arithmetic is the scalar arithmetic, lane by lane, and no
 // lane's result depends on another's). Most lumels a light reaches lie in the shadow
-// of the patch that hid their neighbour, so that patch is asked about four lumels at
-// once too.
+// of a patch that hid one of the lumels before them, so the last two such patches are
+// asked about four lumels at once too.
 
 #include <cstddef>
 #include <cstdint>
