@@ -217,27 +217,13 @@ void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
   }
   _MM_TRANSPOSE4_PS(corner[0], corner[1], corner[2], corner[3]);
   const __m128 bx = corner[0], by = corner[1], bz = corner[2];
-  __m128 ax, ay, az;
-  if (count == 4) {
-    ax = _mm_shuffle_ps(bx, bx, _MM_SHUFFLE(0, 3, 2, 1));
-    ay = _mm_shuffle_ps(by, by, _MM_SHUFFLE(0, 3, 2, 1));
-    az = _mm_shuffle_ps(bz, bz, _MM_SHUFFLE(0, 3, 2, 1));
-  } else if (count == 3) {
-    ax = _mm_shuffle_ps(bx, bx, _MM_SHUFFLE(3, 0, 2, 1));
-    ay = _mm_shuffle_ps(by, by, _MM_SHUFFLE(3, 0, 2, 1));
-    az = _mm_shuffle_ps(bz, bz, _MM_SHUFFLE(3, 0, 2, 1));
-  } else {
-    alignas(16) float to[3][4] = {};
-    for (int k = 0; k < count; ++k) {
-      const Vec3 next = Sub(patch.corners[k + 1 < count ? k + 1 : 0], lightPosition);
-      to[0][k] = next.x;
-      to[1][k] = next.y;
-      to[2][k] = next.z;
-    }
-    ax = _mm_load_ps(to[0]);
-    ay = _mm_load_ps(to[1]);
-    az = _mm_load_ps(to[2]);
-  }
+  // Lanes 1, 2, 3, 0 for four corners; 1, 2, 0 and the zero lane for three (a patch
+  // has three or four).
+  const auto next = [count](__m128 lanes) {
+    return count == 4 ? _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(0, 3, 2, 1))
+                      : _mm_shuffle_ps(lanes, lanes, _MM_SHUFFLE(3, 0, 2, 1));
+  };
+  const __m128 ax = next(bx), ay = next(by), az = next(bz);
   // e = r(k + 1) x r(k), divided by its length (zero for length 0).
   const __m128 cx = _mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by));
   const __m128 cy = _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz));
