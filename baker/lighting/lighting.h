@@ -229,7 +229,7 @@ enum class ShadowCulling { kOn, kOff };
 void TransferLight(std::int32_t lightIndex, BakeScene& scene,
                    ShadowCulling culling = ShadowCulling::kOn);
 
-// Builds the patch tree of patches (a leaf holds at most a few patches), on every
+// Builds the patch tree of patches (a leaf holds at most a few dozen patches), on every
 // core.
 PatchTree BuildPatchTree(const PatchArray& patches);
 // What the tree keeps of each patch, by patch number: the box of its lumels
