@@ -117,7 +117,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   // The receivers of one leaf of the tree are neighbours: they share one gathering
   // of the occluders that the segments to their lumels can meet.
   ParallelFor(boxes.receivingLeaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
-    std::vector<std::int32_t> candidates;
+    Candidates candidates;
     // Neighbouring lumels, also of neighbouring receivers, are often blocked by the
     // same patches: the last two found are asked first, the latest first. Any other
     // patch that blocks a segment decides it, whichever it is; a receiver never asks
@@ -131,11 +131,13 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
         if (boxes.inRange[r] == 0) continue;
         // Lumels that are not finite are searched one by one.
         const bool perLumel = !tree.lumelBounds[r].finite;
-        const auto blocked = [&](Vec3 d) {
+        // asked: patches already found not to block this segment (or nullptr).
+        const auto blockedAfter = [&](Vec3 d, const Patch* const(&asked)[2]) {
           for (int k = 0; k < 2; ++k) {
             const std::int32_t recent = recentBlockers[k];
-            if (recent >= 0 && static_cast<std::size_t>(recent) != r &&
-                SegmentBlocked(d, patches[static_cast<std::size_t>(recent)])) {
+            if (recent < 0 || static_cast<std::size_t>(recent) == r) continue;
+            const Patch& occluder = patches[static_cast<std::size_t>(recent)];
+            if (&occluder != asked[0] && &occluder != asked[1] && SegmentBlocked(d, occluder)) {
               std::swap(recentBlockers[0], recentBlockers[k]);
               return true;
             }
@@ -150,7 +152,9 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
           return blocker >= 0;
         };
         if (!tree.lumelBounds[r].planeNormals) {
-          LightReceiver(light, patches[r], blocked);
+          LightReceiver(light, patches[r], [&](Vec3 d) {
+            return blockedAfter(d, {nullptr, nullptr});
+          });
           continue;
         }
         const auto likely = [&](int k) -> const Patch* {
@@ -158,7 +162,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
           if (recent < 0 || static_cast<std::size_t>(recent) == r) return nullptr;
           return &patches[static_cast<std::size_t>(recent)];
         };
-        LightReceiverInLanes(light, patches[r], patches[r].planeNormal, likely, blocked);
+        LightReceiverInLanes(light, patches[r], patches[r].planeNormal, likely, blockedAfter);
       }
     }
   });

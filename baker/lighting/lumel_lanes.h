@@ -50,8 +50,9 @@ inline __m128 SegmentBlockedLanes(const Lanes& d, const Patch& occluder) {
 
 // Lights receiver, every lumel of which has normal (its plane normal), as the scalar
 // loop does: likely(0) and likely(1) name patches other than the receiver that are
-// worth asking first (or nullptr), and blocked(d) tells whether another patch blocks
-// the segment from the light to the light + d.
+// worth asking first (or nullptr), and blocked(d, asked) tells whether another patch
+// blocks the segment from the light to the light + d, given that the two patches of
+// asked (or nullptr) do not.
 template <class Likely, class Blocked>
 void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
                           const Likely& likely, const Blocked& blocked) {
@@ -97,6 +98,29 @@ void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
     const int reachedLanes = _mm_movemask_ps(reached) & ((1 << used) - 1);
     if (reachedLanes == 0) continue;
 
+    // A lumel that a patch hides takes no light, bright or not: the patches that hid
+    // the last lumels are asked first, and four lumels they all hide need no
+    // intensity.
+    int hiddenLanes = 0;
+    const Patch* asked[2] = {nullptr, nullptr};
+    if (takesShadows) {
+      for (int which = 0; which < 2 && hiddenLanes != reachedLanes; ++which) {
+        asked[which] = likely(which);
+        if (asked[which] != nullptr) {
+          hiddenLanes |= _mm_movemask_ps(SegmentBlockedLanes(d, *asked[which])) & reachedLanes;
+        }
+      }
+    }
+    const auto takeNoLight = [&] {
+      for (std::size_t lane = 0; lane < used; ++lane) {
+        if ((reachedLanes & (1 << lane)) != 0) lumels[first + lane].lit = 0;
+      }
+    };
+    if (hiddenLanes == reachedLanes) {
+      takeNoLight();
+      continue;
+    }
+
     // The intensity and the contribution in double, two lanes at a time.
     const __m128d scale = _mm_set1_pd(point ? 100.0 : 1000.0);
     const __m128d red = _mm_set1_pd(light.colour.red);
@@ -118,20 +142,8 @@ void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
       brightLanes |= _mm_movemask_pd(_mm_cmpnlt_pd(sum, _mm_set1_pd(0.02))) << (2 * half);
     }
     brightLanes &= reachedLanes;
-
-    int hiddenLanes = 0;
-    if (takesShadows && brightLanes != 0) {
-      for (int which = 0; which < 2 && hiddenLanes != brightLanes; ++which) {
-        if (const Patch* occluder = likely(which)) {
-          hiddenLanes |= _mm_movemask_ps(SegmentBlockedLanes(d, *occluder)) & brightLanes;
-        }
-      }
-    }
-    if (hiddenLanes == brightLanes) {
-      // No lumel of the four takes this light.
-      for (std::size_t lane = 0; lane < used; ++lane) {
-        if ((reachedLanes & (1 << lane)) != 0) lumels[first + lane].lit = 0;
-      }
+    if ((brightLanes & ~hiddenLanes) == 0) {
+      takeNoLight();
       continue;
     }
     alignas(16) float dLanes[3][4];
@@ -145,8 +157,9 @@ void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
       lumel.lit = 0;
       if ((brightLanes & bit) == 0) continue;
       lumel.lit = 1;
-      if (takesShadows && ((hiddenLanes & bit) != 0 ||
-                           blocked(Vec3{dLanes[0][lane], dLanes[1][lane], dLanes[2][lane]}))) {
+      if (takesShadows &&
+          ((hiddenLanes & bit) != 0 ||
+           blocked(Vec3{dLanes[0][lane], dLanes[1][lane], dLanes[2][lane]}, asked))) {
         lumel.lit = 0;
       }
       if (lumel.lit == 1) {

@@ -9,6 +9,13 @@
 #include <limits>
 #include <type_traits>
 
+// The bounds are rounded four lanes at a time with SSE2, which every x86-64 processor
+// has.
+#if !defined(__SSE2__)
+#error "the shadow search needs SSE2"
+#endif
+#include <immintrin.h>
+
 #include "baker/lighting/vec3.h"
 
 namespace baker {
@@ -48,6 +55,7 @@ struct StoredBox {
   float lo[3];
   float hi[3];
 };
+static_assert(sizeof(StoredBox) == 6 * sizeof(float));
 
 // The float nearest value, infinite beyond the float range.
 inline float NearestFloat(double value) {
@@ -68,16 +76,66 @@ inline float NextUp(float value) {
   return -NextDown(-value);
 }
 
+// The walk of every light stores a box for each patch it needs: the six bounds are
+// rounded side by side, without a branch on which way each one rounds.
+namespace store_detail {
+
+// The floats nearest lo[0..2] (a fourth lane of 0): cvtpd2ps gives +-infinity beyond
+// the float range, as NearestFloat does.
+inline __m128 NearestFloats(const double (&bounds)[3], __m128d& first, __m128d& last) {
+  first = _mm_loadu_pd(bounds);
+  last = _mm_load_sd(bounds + 2);
+  return _mm_movelh_ps(_mm_cvtpd_ps(first), _mm_cvtpd_ps(last));
+}
+
+// Lanes where the float widens to more (above) or less (below) than the double.
+inline __m128 Beyond(__m128 floats, __m128d first, __m128d last, bool above) {
+  const __m128d wideFirst = _mm_cvtps_pd(floats);
+  const __m128d wideLast = _mm_cvtps_pd(_mm_movehl_ps(floats, floats));
+  const __m128d maskFirst = above ? _mm_cmpgt_pd(wideFirst, first) : _mm_cmplt_pd(wideFirst, first);
+  const __m128d maskLast = above ? _mm_cmpgt_pd(wideLast, last) : _mm_cmplt_pd(wideLast, last);
+  return _mm_shuffle_ps(_mm_castpd_ps(maskFirst), _mm_castpd_ps(maskLast), _MM_SHUFFLE(2, 0, 2, 0));
+}
+
+// NextDown (down) or NextUp of every lane: the bits step by one, away from zero
+// where the step goes away from it, and a zero becomes the smallest float on the
+// step's side.
+inline __m128 NextFloats(__m128 floats, bool down) {
+  const __m128 zero = _mm_setzero_ps();
+  const __m128i bits = _mm_castps_si128(floats);
+  // -1 where the magnitude shrinks (a positive float going down, a negative going up).
+  const __m128 shrinks = down ? _mm_cmpgt_ps(floats, zero) : _mm_cmplt_ps(floats, zero);
+  const __m128i step = _mm_or_si128(_mm_castps_si128(shrinks), _mm_set1_epi32(1));
+  const __m128i stepped = _mm_add_epi32(bits, step);
+  const __m128 atZero = _mm_cmpeq_ps(floats, zero);
+  const __m128i smallest = _mm_set1_epi32(down ? static_cast<int>(0x80000001u) : 1);
+  return _mm_castsi128_ps(_mm_or_si128(_mm_and_si128(_mm_castps_si128(atZero), smallest),
+                                       _mm_andnot_si128(_mm_castps_si128(atZero), stepped)));
+}
+
+inline __m128 Select(__m128 mask, __m128 yes, __m128 no) {
+  return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+
+}  // namespace store_detail
+
 inline StoredBox Store(const SegmentBox& box) {
+  using namespace store_detail;
+  // lo: the nearest float, or the one below it where that lies above the bound; hi
+  // likewise upwards. A bound that is not a number compares false and stays one.
+  __m128d loFirst, loLast, hiFirst, hiLast;
+  const __m128 nearLo = NearestFloats(box.lo, loFirst, loLast);
+  const __m128 nearHi = NearestFloats(box.hi, hiFirst, hiLast);
+  const __m128 lo = Select(Beyond(nearLo, loFirst, loLast, true), NextFloats(nearLo, true), nearLo);
+  const __m128 hi =
+      Select(Beyond(nearHi, hiFirst, hiLast, false), NextFloats(nearHi, false), nearHi);
+  // lo[0], lo[1], lo[2], hi[0], then hi[1], hi[2].
   StoredBox stored;
-  for (int a = 0; a < 3; ++a) {
-    float lo = NearestFloat(box.lo[a]);
-    if (static_cast<double>(lo) > box.lo[a]) lo = NextDown(lo);
-    float hi = NearestFloat(box.hi[a]);
-    if (static_cast<double>(hi) < box.hi[a]) hi = NextUp(hi);
-    stored.lo[a] = lo;
-    stored.hi[a] = hi;
-  }
+  auto* floats = reinterpret_cast<float*>(&stored);
+  const __m128 middle = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(0, 0, 2, 2));
+  _mm_storeu_ps(floats, _mm_shuffle_ps(lo, middle, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storel_pi(reinterpret_cast<__m64*>(floats + 4),
+                _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(3, 3, 2, 1)));
   return stored;
 }
 

@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <thread>
+#include <utility>
 
 #include "baker/lighting/blocking_box.h"
 #include "baker/lighting/sweep.h"
@@ -80,8 +82,42 @@ bool ShadowSearch::Search(Vec3 d, std::size_t receiver, const Visit& visit) cons
   return false;
 }
 
-void ShadowSearch::Gather(const SegmentBox& ends, std::vector<std::int32_t>& found) const {
-  found.clear();
+void Candidates::Clear() {
+  patches_.clear();
+  pairs_.clear();
+}
+
+void Candidates::Add(std::int32_t patch, const StoredBox& box) {
+  const std::size_t lane = patches_.size() % 2;
+  if (lane == 0) {
+    // The second box starts empty: lo = +infinity, hi = -infinity.
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    BoxPair& pair = pairs_.emplace_back();
+    for (int a = 0; a < 3; ++a) {
+      pair.bound[0][a][1] = kInf;
+      pair.bound[1][a][1] = -kInf;
+    }
+  }
+  BoxPair& pair = pairs_.back();
+  for (int a = 0; a < 3; ++a) {
+    pair.bound[0][a][lane] = box.lo[a];
+    pair.bound[1][a][lane] = box.hi[a];
+  }
+  patches_.push_back(patch);
+}
+
+void Candidates::MoveToFront(std::size_t i) {
+  if (i == 0) return;
+  std::swap(patches_[0], patches_[i]);
+  BoxPair& front = pairs_[0];
+  BoxPair& pair = pairs_[i / 2];
+  for (int side = 0; side < 2; ++side) {
+    for (int a = 0; a < 3; ++a) std::swap(front.bound[side][a][0], pair.bound[side][a][i % 2]);
+  }
+}
+
+void ShadowSearch::Gather(const SegmentBox& ends, Candidates& found) const {
+  found.Clear();
   // The ends that matter lie within reach on every axis.
   SegmentBox within = ends;
   const SegmentBox reach = ReachBox();
@@ -97,8 +133,9 @@ void ShadowSearch::Gather(const SegmentBox& ends, std::vector<std::int32_t>& fou
     const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(stack[--depth])];
     if (node.count > 0) {
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
-        std::int32_t p = tree_.order[static_cast<std::size_t>(e)];
-        if (SweepMeets(sweep, boxes_.patchBoxes[static_cast<std::size_t>(p)])) found.push_back(p);
+        const std::int32_t p = tree_.order[static_cast<std::size_t>(e)];
+        const StoredBox& box = boxes_.patchBoxes[static_cast<std::size_t>(p)];
+        if (SweepMeets(sweep, box)) found.Add(p, box);
       }
       continue;
     }
@@ -108,24 +145,46 @@ void ShadowSearch::Gather(const SegmentBox& ends, std::vector<std::int32_t>& fou
     }
   }
   for (std::int32_t extra : boxes_.extras) {
-    if (SweepMeets(sweep, boxes_.patchBoxes[static_cast<std::size_t>(extra)]))
-      found.push_back(extra);
+    const StoredBox& box = boxes_.patchBoxes[static_cast<std::size_t>(extra)];
+    if (SweepMeets(sweep, box)) found.Add(extra, box);
   }
 }
 
-std::int32_t ShadowSearch::BlockerAmong(Vec3 d, std::vector<std::int32_t>& candidates,
+int Candidates::PairMeets(const Ray& ray, std::size_t pair) const {
+  // The products and comparisons of Meets, lane by lane: maxpd and minpd keep their
+  // second operand where the first is not a number, as Meets skips such a bound.
+  const BoxPair& boxes = pairs_[pair];
+  __m128d from = _mm_setzero_pd();
+  __m128d to = _mm_set1_pd(1.0);
+  for (int a = 0; a < 3; ++a) {
+    const __m128d inverse = _mm_set1_pd(ray.inverse[a]);
+    const int nearSide = ray.nearSide[a];
+    from = _mm_max_pd(_mm_mul_pd(_mm_load_pd(boxes.bound[nearSide][a]), inverse), from);
+    to = _mm_min_pd(_mm_mul_pd(_mm_load_pd(boxes.bound[1 - nearSide][a]), inverse), to);
+  }
+  // The second lane of a pair with one box holds no candidate.
+  const int taken = 2 * pair + 1 < patches_.size() ? 3 : 1;
+  return _mm_movemask_pd(_mm_cmple_pd(from, to)) & taken;
+}
+
+std::int32_t ShadowSearch::BlockerAmong(Vec3 d, Candidates& candidates,
                                         std::size_t receiver) const {
   const Ray ray = MakeRay(d);
-  for (auto at = candidates.begin(); at != candidates.end(); ++at) {
-    const std::int32_t p = *at;
-    const auto o = static_cast<std::size_t>(p);
-    if (o == receiver || !Meets(ray, boxes_.patchBoxes[o])) continue;
-    EnsurePrepared(o);
-    if (SegmentBlocked(d, patches_[o])) {
-      // Neighbouring lumels are often blocked by the same patches: the next ones ask
-      // this one early.
-      std::rotate(candidates.begin(), at, at + 1);
-      return p;
+  for (std::size_t pair = 0; pair < candidates.pairs(); ++pair) {
+    const int meets = candidates.PairMeets(ray, pair);
+    for (int lane = 0; lane < 2; ++lane) {
+      if ((meets & (1 << lane)) == 0) continue;
+      const std::size_t i = 2 * pair + static_cast<std::size_t>(lane);
+      const std::int32_t p = candidates[i];
+      const auto o = static_cast<std::size_t>(p);
+      if (o == receiver) continue;
+      EnsurePrepared(o);
+      if (SegmentBlocked(d, patches_[o])) {
+        // Neighbouring lumels are often blocked by the same patches: the next ones ask
+        // this one early.
+        candidates.MoveToFront(i);
+        return p;
+      }
     }
   }
   return -1;

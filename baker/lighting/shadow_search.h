@@ -27,6 +27,32 @@ SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light);
 void BoxLight(const BakeLight& light, const PatchTree& tree, PatchArray& patches,
               LightBoxes& boxes);
 
+// The patches that the receivers of one leaf gather (ShadowSearch::Gather), with their
+// blocking boxes side by side, two to a pair, so that a segment is tested against two
+// boxes at a time. Their order is free.
+class Candidates {
+ public:
+  std::size_t size() const { return patches_.size(); }
+  std::int32_t operator[](std::size_t i) const { return patches_[i]; }
+  void Clear();
+  void Add(std::int32_t patch, const StoredBox& box);
+  // Candidate i takes the place of candidate 0, and candidate 0 its place.
+  void MoveToFront(std::size_t i);
+  // Meets(ray, box) for the boxes of candidates 2 pair and 2 pair + 1: bit 0 and bit 1
+  // (bit 1 clear where the pair has one box).
+  int PairMeets(const Ray& ray, std::size_t pair) const;
+  std::size_t pairs() const { return pairs_.size(); }
+
+ private:
+  // bound[0] the lows, bound[1] the highs, by axis, of two boxes (widened to double,
+  // which is exact); a pair's second box is empty while only its first is taken.
+  struct alignas(16) BoxPair {
+    double bound[2][3][2];
+  };
+  std::vector<std::int32_t> patches_;
+  std::vector<BoxPair> pairs_;
+};
+
 // The shadow test of one light over the boxes BoxLight filled: visits only the
 // patches whose blocking boxes the segment meets, and asks SegmentBlocked about them.
 // Since every segment that SegmentBlocked reports blocked meets its occluder's box,
@@ -46,10 +72,9 @@ class ShadowSearch {
   // point of ends (a light-relative box; only its part within reach counts) meets;
   // BlockerAmong then tests one d within reach that lies in ends against them,
   // skipping patches[receiver], and returns the first that blocks its segment, or -1;
-  // it moves the one it returns to the front of candidates (their order is free).
-  void Gather(const SegmentBox& ends, std::vector<std::int32_t>& found) const;
-  std::int32_t BlockerAmong(Vec3 d, std::vector<std::int32_t>& candidates,
-                            std::size_t receiver) const;
+  // it moves the one it returns to the front of candidates.
+  void Gather(const SegmentBox& ends, Candidates& found) const;
+  std::int32_t BlockerAmong(Vec3 d, Candidates& candidates, std::size_t receiver) const;
   // How many patches other than patches[receiver] Blocked would ask SegmentBlocked
   // about if none of them blocked the segment.
   std::size_t CountCandidates(Vec3 d, std::size_t receiver) const;
