@@ -67,7 +67,7 @@ struct Walk {
         const StoredBox own = Store(LightNeedsPatch(tree.reach[p], corners, place, near)
                                         ? PrepareAndBox(p, patch, tree.reach[p], place, boxes)
                                         : EmptyBox());
-        boxes.patchBoxes[p] = own;
+        boxes.patchBoxes[static_cast<std::size_t>(e)] = own;
         box = Grown(box, own);
         // A patch the light reaches is near it, unless a corner is not finite (the
         // others' pass looks at those). One whose lumels all face away, lie behind a
@@ -114,6 +114,7 @@ void BoxLight(const BakeLight& bakeLight, const PatchTree& tree, PatchArray& pat
   }
   boxes.nodeBoxes.resize(tree.nodes.size(), empty);
   boxes.extras.clear();
+  boxes.extraBoxes.clear();
   boxes.receivingLeaves.clear();
   boxes.lonelyReceivers.clear();
   if (tree.nodes.empty()) return;
@@ -159,11 +160,11 @@ void BoxLight(const BakeLight& bakeLight, const PatchTree& tree, PatchArray& pat
   if (walk.place.everything) return;
 
   // The patches across no axis, one by one: those that are not near the light but
-  // whose plane may be within reach are the extras. Their boxes are written after the
-  // walk, so a leaf that holds one (with the empty box the walk gave it) now leads to
-  // it as well: a second visit changes nothing.
+  // whose plane may be within reach are the extras, searched with boxes of their own
+  // (in their leaves, the walk gave them an empty box).
   const std::size_t chunks = (tree.others.size() + kOthersChunk - 1) / kOthersChunk;
   std::vector<std::vector<std::int32_t>> extras(chunks);
+  std::vector<std::vector<StoredBox>> extraBoxes(chunks);
   std::vector<std::vector<std::int32_t>> lonely(chunks);
   ParallelFor(tree.others.size(), kOthersChunk, [&](std::size_t begin, std::size_t end) {
     const std::size_t chunk = begin / kOthersChunk;
@@ -177,13 +178,14 @@ void BoxLight(const BakeLight& bakeLight, const PatchTree& tree, PatchArray& pat
           PrepareAndBox(static_cast<std::size_t>(o), patch, tree.reach[static_cast<std::size_t>(o)],
                         walk.place, boxes);
       if (box.lo[0] <= box.hi[0] && box.lo[1] <= box.hi[1] && box.lo[2] <= box.hi[2]) {
-        boxes.patchBoxes[static_cast<std::size_t>(o)] = Store(box);
         extras[chunk].push_back(o);
+        extraBoxes[chunk].push_back(Store(box));
       }
       if (PatchInRange(patch, light)) lonely[chunk].push_back(o);
     }
   });
   Concatenate(extras, boxes.extras);
+  Concatenate(extraBoxes, boxes.extraBoxes);
   Concatenate(lonely, boxes.lonelyReceivers);
 }
 

@@ -133,10 +133,13 @@ struct PatchTree {
 // What the shadow search knows of the light being transferred (see shadow_search.h).
 // Kept from light to light so that a light touches only the entries it needs.
 struct LightBoxes {
-  common::LargeVector<StoredBox> patchBoxes;  // by patch number
+  // By place in the tree's order, so that the boxes of a leaf's patches lie side by
+  // side.
+  common::LargeVector<StoredBox> patchBoxes;
   common::LargeVector<StoredBox> nodeBoxes;   // by node
   common::LargeVector<std::uint8_t> inRange;  // by patch number: the light may change its lumels
   std::vector<std::int32_t> extras;           // occluders found outside the walk of the tree
+  std::vector<StoredBox> extraBoxes;          // their boxes
   std::vector<std::int32_t> receivingLeaves;  // leaves with a patch the light reaches
   std::vector<std::int32_t> lonelyReceivers;  // patches it reaches outside those leaves
   // A patch boxed from its corners alone (LocalBlockingBox) is prepared for the light

@@ -65,8 +65,9 @@ bool ShadowSearch::Search(Vec3 d, std::size_t receiver, const Visit& visit) cons
     const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(stack[--depth])];
     if (node.count > 0) {
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
-        auto p = static_cast<std::size_t>(tree_.order[static_cast<std::size_t>(e)]);
-        if (p == receiver || !Meets(ray, boxes_.patchBoxes[p])) continue;
+        const auto place = static_cast<std::size_t>(e);
+        const auto p = static_cast<std::size_t>(tree_.order[place]);
+        if (p == receiver || !Meets(ray, boxes_.patchBoxes[place])) continue;
         if (visit(p)) return true;
       }
       continue;
@@ -75,9 +76,9 @@ bool ShadowSearch::Search(Vec3 d, std::size_t receiver, const Visit& visit) cons
       if (Meets(ray, boxes_.nodeBoxes[static_cast<std::size_t>(child)])) stack[depth++] = child;
     }
   }
-  for (std::int32_t extra : boxes_.extras) {
-    const auto p = static_cast<std::size_t>(extra);
-    if (p != receiver && Meets(ray, boxes_.patchBoxes[p]) && visit(p)) return true;
+  for (std::size_t i = 0; i < boxes_.extras.size(); ++i) {
+    const auto p = static_cast<std::size_t>(boxes_.extras[i]);
+    if (p != receiver && Meets(ray, boxes_.extraBoxes[i]) && visit(p)) return true;
   }
   return false;
 }
@@ -133,9 +134,9 @@ void ShadowSearch::Gather(const SegmentBox& ends, Candidates& found) const {
     const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(stack[--depth])];
     if (node.count > 0) {
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
-        const std::int32_t p = tree_.order[static_cast<std::size_t>(e)];
-        const StoredBox& box = boxes_.patchBoxes[static_cast<std::size_t>(p)];
-        if (SweepMeets(sweep, box)) found.Add(p, box);
+        const auto place = static_cast<std::size_t>(e);
+        const StoredBox& box = boxes_.patchBoxes[place];
+        if (SweepMeets(sweep, box)) found.Add(tree_.order[place], box);
       }
       continue;
     }
@@ -144,9 +145,9 @@ void ShadowSearch::Gather(const SegmentBox& ends, Candidates& found) const {
         stack[depth++] = child;
     }
   }
-  for (std::int32_t extra : boxes_.extras) {
-    const StoredBox& box = boxes_.patchBoxes[static_cast<std::size_t>(extra)];
-    if (SweepMeets(sweep, box)) found.Add(extra, box);
+  for (std::size_t i = 0; i < boxes_.extras.size(); ++i) {
+    const StoredBox& box = boxes_.extraBoxes[i];
+    if (SweepMeets(sweep, box)) found.Add(boxes_.extras[i], box);
   }
 }
 
