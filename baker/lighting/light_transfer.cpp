@@ -126,6 +126,15 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
     for (std::size_t i = begin; i < end; ++i) {
       const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(boxes.receivingLeaves[i])];
       bool gathered = false;
+      // The lumels of the leaf's receivers lie anywhere in memory: they are asked for
+      // at once, so that the waits overlap.
+      for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
+        const auto r = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
+        if (boxes.inRange[r] == 0) continue;
+        const auto* lumels = reinterpret_cast<const char*>(patches[r].lumels.begin());
+        const auto* last = reinterpret_cast<const char*>(patches[r].lumels.end());
+        for (; lumels < last; lumels += 64) __builtin_prefetch(lumels);
+      }
       for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
         const auto r = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
         if (boxes.inRange[r] == 0) continue;
