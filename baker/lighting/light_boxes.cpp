@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "baker/lighting/blocking_box.h"
@@ -25,7 +24,8 @@ constexpr std::size_t kOthersChunk = 256;  // patches across no axis per chunk h
 // of reach has an empty box and is never asked, so it needs no edge planes.
 SegmentBox PrepareAndBox(std::size_t p, Patch& patch, const PatchTree::Reach& reach,
                          const LightPlace& place, LightBoxes& boxes) {
-  if (const std::optional<SegmentBox> local = LocalBlockingBox(patch, reach, place)) return *local;
+  SegmentBox local;
+  if (LocalBlockingBox(patch, reach, place, local)) return local;
   boxes.prepared[p] = boxes.serial;
   PrepareShadowPlane(patch, boxes.light);
   if (PlaneOutOfReach(patch)) return EmptyBox();

@@ -263,11 +263,11 @@ void MeasureNodeReach(PatchTree& tree) {
   }
 }
 
-std::optional<SegmentBox> LocalBlockingBox(const Patch& patch, const PatchTree::Reach& reach,
-                                           const LightPlace& place) {
-  if (place.everything || reach.axis < 0) return std::nullopt;
+bool LocalBlockingBox(const Patch& patch, const PatchTree::Reach& reach, const LightPlace& place,
+                      SegmentBox& box) {
+  if (place.everything || reach.axis < 0) return false;
   const auto axis = static_cast<std::size_t>(reach.axis);
-  SegmentBox box = EmptyBox();
+  box = EmptyBox();
   double farthest = 0.0;  // L^2
   for (int k = 0; k < patch.cornerCount; ++k) {
     const Vec3 q = patch.corners[k];
@@ -281,7 +281,7 @@ std::optional<SegmentBox> LocalBlockingBox(const Patch& patch, const PatchTree::
     farthest = std::max(farthest, squared);
   }
   const double limit = std::sqrt(farthest) * (1.0 + 1e-9);  // L
-  if (!(limit <= reach.farLimit)) return std::nullopt;
+  if (!(limit <= reach.farLimit)) return false;
   constexpr double R = 600.01;
   const double rho = kUnit * (5.02 * R + (2.03 * R * limit + 6.05 * limit * limit) /
                                              (reach.shortestEdge - 2.0002 * kUnit * limit));
@@ -297,13 +297,16 @@ std::optional<SegmentBox> LocalBlockingBox(const Patch& patch, const PatchTree::
     const double hi = a == axis ? w : box.hi[a];
     box.lo[a] = std::max(lo - margin, -(kReach + kBoxMargin));
     box.hi[a] = std::min(hi + margin, kReach + kBoxMargin);
-    if (box.lo[a] > box.hi[a]) return EmptyBox();
+    if (box.lo[a] > box.hi[a]) {
+      box = EmptyBox();
+      return true;
+    }
     const double gap = box.lo[a] > 0.0 ? box.lo[a] : box.hi[a] < 0.0 ? -box.hi[a] : 0.0;
     outside += gap * gap;
   }
   // No point of a segment lies farther than kReach from the light.
-  if (outside > kReach * kReach * (1.0 + 1e-9)) return EmptyBox();
-  return box;
+  if (outside > kReach * kReach * (1.0 + 1e-9)) box = EmptyBox();
+  return true;
 }
 
 LightPlace MakeLightPlace(Vec3 light) {

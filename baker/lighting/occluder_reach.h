@@ -4,7 +4,6 @@
 // was measured of each patch once per bake, without preparing the patches for the
 // light (see occluder_reach.cpp for why the answer is safe).
 
-#include <optional>
 #include <vector>
 
 #include "baker/lighting/lighting.h"
@@ -51,10 +50,11 @@ bool LightNeedsPatch(const PatchTree::Reach& reach, const CornerBounds& corners,
                      const LightPlace& place, bool near);
 
 // The blocking box (see blocking_box.h) of a patch across an axis for a light within
-// its far limit, worked out from its corners; nothing where the bound does not cover
-// the pair (then BlockingBox gives it). The light's place must be the light's own.
-std::optional<SegmentBox> LocalBlockingBox(const Patch& patch, const PatchTree::Reach& reach,
-                                           const LightPlace& place);
+// its far limit, worked out from its corners, into box; false, leaving box unspecified,
+// where the bound does not cover the pair (then BlockingBox gives it). The light's
+// place must be the light's own.
+bool LocalBlockingBox(const Patch& patch, const PatchTree::Reach& reach, const LightPlace& place,
+                      SegmentBox& box);
 
 // False only when no patch under the node passes LightNeedsPatch.
 bool LightMayNeedNode(const PatchTree::NodeReach& node, const LightPlace& place);

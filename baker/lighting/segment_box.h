@@ -80,11 +80,12 @@ inline float NextUp(float value) {
 // rounded side by side, without a branch on which way each one rounds.
 namespace store_detail {
 
-// The floats nearest lo[0..2] (a fourth lane of 0): cvtpd2ps gives +-infinity beyond
-// the float range, as NearestFloat does.
+// The floats nearest bounds[0..2] (a fourth lane of 0): cvtpd2ps gives +-infinity
+// beyond the float range, as NearestFloat does. The bounds are read one by one: a box
+// just written bound by bound cannot be read back two bounds at once without a wait.
 inline __m128 NearestFloats(const double (&bounds)[3], __m128d& first, __m128d& last) {
-  first = _mm_loadu_pd(bounds);
-  last = _mm_load_sd(bounds + 2);
+  first = _mm_set_pd(bounds[1], bounds[0]);
+  last = _mm_set_sd(bounds[2]);
   return _mm_movelh_ps(_mm_cvtpd_ps(first), _mm_cvtpd_ps(last));
 }
 

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <optional>
 #include <random>
 #include <string>
 
@@ -131,8 +130,8 @@ TEST(OccluderReach, LocalBlockingBoxHoldsEveryBlockedSegment) {
       const Vec3 light = place(along, across, onGrid(height));
       const LightPlace lightPlace = MakeLightPlace(light);
       PrepareShadowPlanes(patch, light);
-      const std::optional<SegmentBox> box = LocalBlockingBox(patch, reach, lightPlace);
-      if (!box) continue;
+      SegmentBox box;
+      if (!LocalBlockingBox(patch, reach, lightPlace, box)) continue;
       ++covered;
       for (int aim = 0; aim < 80; ++aim) {
         // A point of the patch, on an edge or just beyond one, and a lumel beyond it.
@@ -153,7 +152,7 @@ TEST(OccluderReach, LocalBlockingBoxHoldsEveryBlockedSegment) {
         if (Dot(d, d) > 360000.0f) continue;
         if (SegmentBlocked(d, patch)) {
           ++blocked;
-          ASSERT_TRUE(SegmentMeetsBox(d, *box)) << "light " << at << " aim " << aim;
+          ASSERT_TRUE(SegmentMeetsBox(d, box)) << "light " << at << " aim " << aim;
         }
       }
     }
