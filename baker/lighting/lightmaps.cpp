@@ -222,6 +222,20 @@ bool Placed(const LightmapLayout& layout, const PatchArray& patches) {
   return true;
 }
 
+// The first of patches[0, looked) whose grid is larger than a page or was not
+// filled, as a fault.
+Status CheckGrids(const PatchArray& patches, std::size_t looked) {
+  for (std::size_t p = 0; p < looked; ++p) {
+    const Patch& patch = patches[p];
+    if (!FitsAPage(patch)) return GridTooLarge();
+    if (patch.lumels.size() !=
+        static_cast<std::size_t>(patch.gridWidth) * static_cast<std::size_t>(patch.gridHeight)) {
+      return Status::Error("a lumel grid was not filled; the lightmaps cannot be built");
+    }
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 LightmapLayout PlaceGrids(const PatchArray& patches) {
@@ -259,28 +273,30 @@ LightmapLayout PlaceGrids(const PatchArray& patches) {
 }
 
 Status BuildLightmaps(BakeScene& scene, MapData& map) {
-  // The lights are transferred: their boxes and the patch tree are not needed while
-  // the pages are.
-  scene.boxes = LightBoxes{};
-  scene.tree = PatchTree{};
   const PatchArray& patches = scene.patches;
   LightmapLayout placedHere;
   const LightmapLayout& layout =
       Placed(scene.layout, patches) ? scene.layout : (placedHere = PlaceGrids(patches));
-  // Each grid, up to the one whose place was not found, is checked in patch order
-  // before its place: the first fault stops the pages.
-  const std::size_t looked = std::min(patches.size(), layout.failedPatch + 1);
-  for (std::size_t p = 0; p < looked; ++p) {
-    const Patch& patch = patches[p];
-    if (!FitsAPage(patch)) return GridTooLarge();
-    if (patch.lumels.size() !=
-        static_cast<std::size_t>(patch.gridWidth) * static_cast<std::size_t>(patch.gridHeight)) {
-      return Status::Error("a lumel grid was not filled; the lightmaps cannot be built");
+  // While one core clears the pages, the other lets go of what the lights needed and
+  // checks each grid, up to the one whose place was not found, in patch order: the
+  // first fault stops the pages.
+  Status checked = Status::Ok();
+  common::LargeVector<LightmapPage> pages;
+  ParallelFor(2, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t task = begin; task < end; ++task) {
+      if (task == 1) {
+        if (layout.status.ok()) pages.resize(static_cast<std::size_t>(layout.pageCount));
+        continue;
+      }
+      scene.boxes = LightBoxes{};
+      scene.tree = PatchTree{};
+      checked = CheckGrids(patches, std::min(patches.size(), layout.failedPatch + 1));
     }
-  }
+  });
+  if (!checked.ok()) return checked;
   if (!layout.status.ok()) return layout.status;
 
-  map.pages.assign(static_cast<std::size_t>(layout.pageCount), LightmapPage{});
+  map.pages = std::move(pages);
   // Every grid has texels of its own, so the grids are copied on every core.
   ParallelFor(patches.size(), kCopyChunk, [&](std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {
