@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <limits>
 #include <thread>
 #include <utility>
 
@@ -83,28 +82,10 @@ bool ShadowSearch::Search(Vec3 d, std::size_t receiver, const Visit& visit) cons
   return false;
 }
 
-void Candidates::Clear() {
-  patches_.clear();
-  pairs_.clear();
-}
-
-void Candidates::Add(std::int32_t patch, const StoredBox& box) {
-  const std::size_t lane = patches_.size() % 2;
-  if (lane == 0) {
-    // The second box starts empty: lo = +infinity, hi = -infinity.
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    BoxPair& pair = pairs_.emplace_back();
-    for (int a = 0; a < 3; ++a) {
-      pair.bound[0][a][1] = kInf;
-      pair.bound[1][a][1] = -kInf;
-    }
-  }
-  BoxPair& pair = pairs_.back();
-  for (int a = 0; a < 3; ++a) {
-    pair.bound[0][a][lane] = box.lo[a];
-    pair.bound[1][a][lane] = box.hi[a];
-  }
-  patches_.push_back(patch);
+void Candidates::MakeRoom(std::size_t more) {
+  const std::size_t room = count_ + more;
+  if (patches_.size() < room) patches_.resize(room);
+  if (pairs_.size() < (room + 1) / 2) pairs_.resize((room + 1) / 2);
 }
 
 void Candidates::MoveToFront(std::size_t i) {
@@ -133,10 +114,12 @@ void ShadowSearch::Gather(const SegmentBox& ends, Candidates& found) const {
   while (depth > 0) {
     const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(stack[--depth])];
     if (node.count > 0) {
+      // Whether a patch is taken is hard to foresee: each is offered without a branch.
+      found.MakeRoom(static_cast<std::size_t>(node.count));
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
         const auto place = static_cast<std::size_t>(e);
         const StoredBox& box = boxes_.patchBoxes[place];
-        if (SweepMeets(sweep, box)) found.Add(tree_.order[place], box);
+        found.Offer(SweepMeets(sweep, box), tree_.order[place], box);
       }
       continue;
     }
@@ -145,9 +128,10 @@ void ShadowSearch::Gather(const SegmentBox& ends, Candidates& found) const {
         stack[depth++] = child;
     }
   }
+  found.MakeRoom(boxes_.extras.size());
   for (std::size_t i = 0; i < boxes_.extras.size(); ++i) {
     const StoredBox& box = boxes_.extraBoxes[i];
-    if (SweepMeets(sweep, box)) found.Add(boxes_.extras[i], box);
+    found.Offer(SweepMeets(sweep, box), boxes_.extras[i], box);
   }
 }
 
@@ -163,8 +147,8 @@ int Candidates::PairMeets(const Ray& ray, std::size_t pair) const {
     from = _mm_max_pd(_mm_mul_pd(_mm_load_pd(boxes.bound[nearSide][a]), inverse), from);
     to = _mm_min_pd(_mm_mul_pd(_mm_load_pd(boxes.bound[1 - nearSide][a]), inverse), to);
   }
-  // The second lane of a pair with one box holds no candidate.
-  const int taken = 2 * pair + 1 < patches_.size() ? 3 : 1;
+  // The second lane of the last pair may hold no candidate.
+  const int taken = 2 * pair + 1 < count_ ? 3 : 1;
   return _mm_movemask_pd(_mm_cmple_pd(from, to)) & taken;
 }
 

@@ -32,24 +32,37 @@ void BoxLight(const BakeLight& light, const PatchTree& tree, PatchArray& patches
 // boxes at a time. Their order is free.
 class Candidates {
  public:
-  std::size_t size() const { return patches_.size(); }
+  std::size_t size() const { return count_; }
   std::int32_t operator[](std::size_t i) const { return patches_[i]; }
-  void Clear();
-  void Add(std::int32_t patch, const StoredBox& box);
+  void Clear() { count_ = 0; }
+  // Room for more candidates to be offered.
+  void MakeRoom(std::size_t more);
+  // Adds the patch when take holds; either way without a branch, into the room made.
+  void Offer(bool take, std::int32_t patch, const StoredBox& box) {
+    patches_[count_] = patch;
+    BoxPair& pair = pairs_[count_ / 2];
+    const std::size_t lane = count_ % 2;
+    for (int a = 0; a < 3; ++a) {
+      pair.bound[0][a][lane] = box.lo[a];
+      pair.bound[1][a][lane] = box.hi[a];
+    }
+    count_ += take ? 1 : 0;
+  }
   // Candidate i takes the place of candidate 0, and candidate 0 its place.
   void MoveToFront(std::size_t i);
   // Meets(ray, box) for the boxes of candidates 2 pair and 2 pair + 1: bit 0 and bit 1
-  // (bit 1 clear where the pair has one box).
+  // (bit 1 clear where the pair has one candidate).
   int PairMeets(const Ray& ray, std::size_t pair) const;
-  std::size_t pairs() const { return pairs_.size(); }
+  std::size_t pairs() const { return (count_ + 1) / 2; }
 
  private:
   // bound[0] the lows, bound[1] the highs, by axis, of two boxes (widened to double,
-  // which is exact); a pair's second box is empty while only its first is taken.
+  // which is exact).
   struct alignas(16) BoxPair {
     double bound[2][3][2];
   };
-  std::vector<std::int32_t> patches_;
+  std::size_t count_ = 0;
+  std::vector<std::int32_t> patches_;  // the room: count_ candidates and what follows
   std::vector<BoxPair> pairs_;
 };
 
