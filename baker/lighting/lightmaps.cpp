@@ -273,13 +273,17 @@ LightmapLayout PlaceGrids(const PatchArray& patches) {
 }
 
 Status BuildLightmaps(BakeScene& scene, MapData& map) {
+  // The lights are transferred: their boxes and the patch tree are not needed while
+  // the pages are. They are let go of first: memory given back while another core
+  // first touches new memory can hold that core up for many milliseconds.
+  scene.boxes = LightBoxes{};
+  scene.tree = PatchTree{};
   const PatchArray& patches = scene.patches;
   LightmapLayout placedHere;
   const LightmapLayout& layout =
       Placed(scene.layout, patches) ? scene.layout : (placedHere = PlaceGrids(patches));
-  // While one core clears the pages, the other lets go of what the lights needed and
-  // checks each grid, up to the one whose place was not found, in patch order: the
-  // first fault stops the pages.
+  // While one core clears the pages, the other checks each grid, up to the one whose
+  // place was not found, in patch order: the first fault stops the pages.
   Status checked = Status::Ok();
   common::LargeVector<LightmapPage> pages;
   ParallelFor(2, 1, [&](std::size_t begin, std::size_t end) {
@@ -288,8 +292,6 @@ Status BuildLightmaps(BakeScene& scene, MapData& map) {
         if (layout.status.ok()) pages.resize(static_cast<std::size_t>(layout.pageCount));
         continue;
       }
-      scene.boxes = LightBoxes{};
-      scene.tree = PatchTree{};
       checked = CheckGrids(patches, std::min(patches.size(), layout.failedPatch + 1));
     }
   });
