@@ -20,7 +20,7 @@
 // of one map (about 105,000 faces; 600 rooms need more than the 400 pages).
 //
 // Each bake runs in a child process of its own, so that its peak resident memory
-// (from wait4) is that of the bake alone; the fast bake runs three times and its
+// (from wait4) is that of the bake alone; the fast bake runs five times and its
 // best time counts. --quick bakes only the smallest map;
 // --all-references runs the plain search on the largest map too (minutes); a plain
 // bake that takes longer than the limit (default 900 s) is stopped and shown as "-".
@@ -57,7 +57,7 @@ struct MapSize {
   bool reference;  // whether the plain search is run by default (it takes minutes beyond)
 };
 
-constexpr int kFastRuns = 3;
+constexpr int kFastRuns = 5;
 
 // About 1,000, 10,000 and 50,000 lit faces.
 constexpr MapSize kSizes[] = {{5, 16, true}, {53, 32, true}, {263, 64, false}};
@@ -145,9 +145,10 @@ BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::pa
   return run;
 }
 
-// The fast bake is short enough to vary with whatever else the machine does: the best
-// time of a few runs is its figure, with the highest peak memory of them. No figures
-// when a run fails.
+// The fast bake is short enough to vary with whatever else the machine does (on a
+// shared virtual machine, a third from one run to the next: the cores' other work and
+// whether new memory is backed yet): the best time of a few runs is its figure, with
+// the highest peak memory of them. No figures when a run fails.
 BakeRun BestFastBake(const fs::path& input, const fs::path& colours, const fs::path& output) {
   BakeRun fast;
   for (int run = 0; run < kFastRuns; ++run) {
