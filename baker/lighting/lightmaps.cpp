@@ -274,8 +274,7 @@ LightmapLayout PlaceGrids(const PatchArray& patches) {
 
 Status BuildLightmaps(BakeScene& scene, MapData& map) {
   // The lights are transferred: their boxes and the patch tree are not needed while
-  // the pages are. They are let go of first: memory given back while another core
-  // first touches new memory can hold that core up for many milliseconds.
+  // the pages are, and are let go of before the pages take memory.
   scene.boxes = LightBoxes{};
   scene.tree = PatchTree{};
   const PatchArray& patches = scene.patches;

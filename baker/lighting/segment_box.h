@@ -57,14 +57,6 @@ struct StoredBox {
 };
 static_assert(sizeof(StoredBox) == 6 * sizeof(float));
 
-// The float nearest value, infinite beyond the float range.
-inline float NearestFloat(double value) {
-  constexpr double kLargest = std::numeric_limits<float>::max();
-  if (value > kLargest) return std::numeric_limits<float>::infinity();
-  if (value < -kLargest) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);  // also for infinities and not-a-number
-}
-
 // The next float towards -infinity of a float that is a number above -infinity, and
 // the next towards +infinity of one below +infinity (as std::nextafter, inlined).
 inline float NextDown(float value) {
@@ -80,9 +72,9 @@ inline float NextUp(float value) {
 // rounded side by side, without a branch on which way each one rounds.
 namespace store_detail {
 
-// The floats nearest bounds[0..2] (a fourth lane of 0): cvtpd2ps gives +-infinity
-// beyond the float range, as NearestFloat does. The bounds are read one by one: a box
-// just written bound by bound cannot be read back two bounds at once without a wait.
+// The floats nearest bounds[0..2] (a fourth lane of 0), +-infinity beyond the float
+// range, where cvtpd2ps rounds to them. The bounds are read one by one: a box just
+// written bound by bound cannot be read back two bounds at once without a wait.
 inline __m128 NearestFloats(const double (&bounds)[3], __m128d& first, __m128d& last) {
   first = _mm_set_pd(bounds[1], bounds[0]);
   last = _mm_set_sd(bounds[2]);

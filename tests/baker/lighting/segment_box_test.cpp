@@ -13,6 +13,14 @@ using namespace baker;
 
 namespace {
 
+// The float nearest value, infinite beyond the float range.
+float NearestFloat(double value) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (value > kLargest) return std::numeric_limits<float>::infinity();
+  if (value < -kLargest) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);  // also for infinities and not-a-number
+}
+
 // Each bound on its own: the nearest float, stepped outwards where it lies inside.
 StoredBox StoreBoundByBound(const SegmentBox& box) {
   StoredBox stored;
