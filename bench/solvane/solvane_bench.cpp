@@ -20,8 +20,9 @@
 // of one map (about 105,000 faces; 600 rooms need more than the 400 pages).
 //
 // Each bake runs in a child process of its own, so that its peak resident memory
-// (from wait4) is that of the bake alone; the fast bake runs five times and its
-// best time counts. --quick bakes only the smallest map;
+// (from wait4) is that of the bake alone; the fast bake runs six times (three before
+// the plain search and three after it, where that runs) and its best time counts.
+// --quick bakes only the smallest map;
 // --all-references runs the plain search on the largest map too (minutes); a plain
 // bake that takes longer than the limit (default 900 s) is stopped and shown as "-".
 
@@ -57,7 +58,7 @@ struct MapSize {
   bool reference;  // whether the plain search is run by default (it takes minutes beyond)
 };
 
-constexpr int kFastRuns = 5;
+constexpr int kFastRuns = 6;
 
 // About 1,000, 10,000 and 50,000 lit faces.
 constexpr MapSize kSizes[] = {{5, 16, true}, {53, 32, true}, {263, 64, false}};
@@ -146,12 +147,14 @@ BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::pa
 }
 
 // The fast bake is short enough to vary with whatever else the machine does (on a
-// shared virtual machine, a third from one run to the next: the cores' other work and
-// whether new memory is backed yet): the best time of a few runs is its figure, with
-// the highest peak memory of them. No figures when a run fails.
-BakeRun BestFastBake(const fs::path& input, const fs::path& colours, const fs::path& output) {
+// shared virtual machine, a third from one run to the next, and for seconds at a
+// time: the cores' other work and whether new memory is backed yet): the best time of
+// a few runs is its figure, with the highest peak memory of them. No figures when a
+// run fails.
+BakeRun BestFastBake(const fs::path& input, const fs::path& colours, const fs::path& output,
+                     int runs) {
   BakeRun fast;
-  for (int run = 0; run < kFastRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     BakeRun next = BakeInChild(input, colours, output, ShadowCulling::kOn, 0);
     if (!next.figures) return {};
     if (!fast.figures || next.figures->bakeSeconds < fast.figures->bakeSeconds) {
@@ -160,6 +163,14 @@ BakeRun BestFastBake(const fs::path& input, const fs::path& colours, const fs::p
     fast.peakMegabytes = std::max(fast.peakMegabytes, next.peakMegabytes);
   }
   return fast;
+}
+
+// The best of two sets of fast runs of one map; none when either failed.
+BakeRun BestOfBoth(const BakeRun& first, const BakeRun& second) {
+  if (!first.figures || !second.figures) return {};
+  BakeRun best = second.figures->bakeSeconds < first.figures->bakeSeconds ? second : first;
+  best.peakMegabytes = std::max(first.peakMegabytes, second.peakMegabytes);
+  return best;
 }
 
 // Builds and writes the map in a child of its own, so that the bakes, forked from
@@ -242,14 +253,18 @@ int main(int argc, char** argv) {
     }
     const fs::path plainOut = folder / "reference.mp1";
     const fs::path fastOut = folder / "fast.mp1";
-    const BakeRun fast = BestFastBake(input, colours, fastOut);
+    // Where the plain search runs, half the fast runs come before it and half after,
+    // seconds apart: a busy spell of the machine then rarely covers them all.
+    const bool withReference = size.reference || allReferences;
+    BakeRun fast = BestFastBake(input, colours, fastOut, withReference ? kFastRuns / 2 : kFastRuns);
+    BakeRun plain;
+    if (fast.figures && withReference) {
+      plain = BakeInChild(input, colours, plainOut, ShadowCulling::kOff, referenceLimit);
+      fast = BestOfBoth(fast, BestFastBake(input, colours, fastOut, kFastRuns - kFastRuns / 2));
+    }
     if (!fast.figures) {
       std::fprintf(stderr, "solvane-bench: the fast bake of %d rooms failed\n", size.rooms);
       return 1;
-    }
-    BakeRun plain;
-    if (size.reference || allReferences) {
-      plain = BakeInChild(input, colours, plainOut, ShadowCulling::kOff, referenceLimit);
     }
     const BakeFigures& f = *fast.figures;
     char referenceText[32] = "-";
@@ -306,7 +321,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "solvane-bench: the map of %d rooms could not be written\n", rooms);
       return 1;
     }
-    const BakeRun fast = BestFastBake(input, colours, folder / "fast.mp1");
+    const BakeRun fast = BestFastBake(input, colours, folder / "fast.mp1", kFastRuns);
     if (!fast.figures) {
       std::fprintf(stderr, "solvane-bench: the fast bake of %d rooms failed\n", rooms);
       return 1;
