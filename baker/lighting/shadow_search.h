@@ -19,11 +19,11 @@ SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light);
 // tree and occluder_reach.h without visiting the others, prepares for the light
 // (PrepareShadowPlanes) those whose boxes need their planes (the others the search
 // prepares when it first tests them), and fills boxes for the light: the blocking
-// boxes of those patches, the box
-// of every node the walk of the tree visits (empty for the nodes it leaves out), the
-// extras, the leaves with a patch the light reaches (PatchInRange, and not one whose
-// every lumel it skips: receiver_cull.h; with inRange set for their patches) and the
-// lonely receivers. The work is shared out over every core.
+// boxes of those patches, the box of every node the walk of the tree visits (empty
+// for the nodes it leaves out), the extras with their boxes, the leaves with a patch
+// the light reaches (PatchInRange, and not one whose every lumel it skips:
+// receiver_cull.h; with inRange set for their patches) and the lonely receivers. The
+// work is shared out over every core.
 void BoxLight(const BakeLight& light, const PatchTree& tree, PatchArray& patches,
               LightBoxes& boxes);
 
