@@ -1,6 +1,8 @@
 #include "tests/common/program_run.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -85,7 +87,7 @@ HANDLE InheritableFile(const fs::path& file) {
 }
 
 int Run(const fs::path& program, const std::vector<std::string>& arguments,
-        const StartOptions& options, const OutputFolder& output) {
+        const StartOptions& options, const OutputFolder& output, std::string& failure) {
   std::wstring line = Quoted(
       options.startName.empty() ? program.wstring() : FileSystemPath(options.startName).wstring());
   for (const std::string& argument : arguments) {
@@ -107,10 +109,14 @@ int Run(const fs::path& program, const std::vector<std::string>& arguments,
                      folder.empty() ? nullptr : folder.c_str(), &startup, &process);
   CloseHandle(out);
   CloseHandle(err);
-  if (!started) return -1;
+  if (!started) {
+    failure = "CreateProcessW failed with error " + std::to_string(GetLastError());
+    return -1;
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   const bool exited = GetExitCodeProcess(process.hProcess, &code);
+  if (!exited) failure = "GetExitCodeProcess failed with error " + std::to_string(GetLastError());
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return exited ? static_cast<int>(code) : -1;
@@ -119,7 +125,7 @@ int Run(const fs::path& program, const std::vector<std::string>& arguments,
 #else
 
 int Run(const fs::path& program, const std::vector<std::string>& arguments,
-        const StartOptions& options, const OutputFolder& output) {
+        const StartOptions& options, const OutputFolder& output, std::string& failure) {
   std::vector<std::string> words{options.startName.empty() ? program.string() : options.startName};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -138,9 +144,16 @@ int Run(const fs::path& program, const std::vector<std::string>& arguments,
   pid_t child = 0;
   const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return -1;
+  if (failed != 0) {
+    failure = std::string("posix_spawn failed: ") + std::strerror(failed);
+    return -1;
+  }
   int status = 0;
-  if (waitpid(child, &status, 0) < 0) return -1;
+  if (waitpid(child, &status, 0) < 0) {
+    failure = std::string("waitpid failed: ") + std::strerror(errno);
+    return -1;
+  }
+  if (WIFSIGNALED(status)) failure = "ended by signal " + std::to_string(WTERMSIG(status));
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -152,9 +165,13 @@ ProgramRun RunProgram(const fs::path& program, const std::vector<std::string>& a
                       const StartOptions& options) {
   OutputFolder output;
   ProgramRun run;
-  run.exitCode = Run(program, arguments, options, output);
+  // Why a run gave no exit code, after what the program wrote, so that a failed
+  // assertion that prints err says it.
+  std::string failure;
+  run.exitCode = Run(program, arguments, options, output, failure);
   run.out = ReadOutput(output.out());
   run.err = ReadOutput(output.err());
+  if (!failure.empty()) run.err += "[" + failure + "]\n";
   return run;
 }
 
