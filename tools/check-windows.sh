@@ -22,7 +22,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 
-samples="$root/../shared/samples/3ds"
+samples="$root/tests/data/3ds"
 compared=0
 for platform in linux windows; do
   tree="$work/$platform"

@@ -20,7 +20,7 @@ for target in fuzz-3ds fuzz-mp1 fuzz-config fuzz-mod; do
   extra=()
   if [ "$target" = fuzz-3ds ]; then
     extra+=(-dict="$root/tests/fuzz/3ds.dict")
-    samples="$root/../shared/samples/3ds"
+    samples="$root/tests/data/3ds"
     [ -d "$samples" ] && cp -f "$samples"/*.[3][dD][sS] "$corpus"/ 2>/dev/null || true
   fi
   echo "== $target for ${seconds}s"

@@ -19,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build-win}")
 bin=$build/bin
-samples=$(realpath ../shared/samples/3ds)
+samples=$(realpath tests/data/3ds)
 sample=claw.3DS
 kind=3
 kind_button=1007

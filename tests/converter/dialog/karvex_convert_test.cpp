@@ -85,7 +85,7 @@ cb::Chunk TwoObjects(bool withScale = true) {
 std::string SamplesDir() {
   if (const char* samples = std::getenv("KS_SAMPLES_DIR")) return samples;
   const char* source = std::getenv("KS_SOURCE_DIR");
-  return source != nullptr ? std::string(source) + "/../shared/samples/3ds" : std::string();
+  return source != nullptr ? std::string(source) + "/tests/data/3ds" : std::string();
 }
 
 class KarvexConvertTest : public ::testing::Test {
