@@ -110,12 +110,20 @@ class DepthGuard {
   ReaderState& state_;
 };
 
-// The walk over one chunk's children.
+// The bytes of a chunk header: the id and the length.
+constexpr std::uint64_t kChunkHeaderBytes = 6;
+
+// The walk over one chunk's children, or over the file's top level.
 Status WalkChunks(ReaderContext& reader, std::uint64_t end) {
   ChunkStream& stream = reader.stream;
   ReaderState& state = reader.state;
+  // A chunk's end was checked against the file's; the top level ends with the file.
+  const bool insideChunk = state.depth > 1;
   while (stream.Tell() < end) {
     const std::uint64_t start = stream.Tell();
+    // Fewer bytes than a header left in a chunk that fits: what remains of it holds
+    // no chunk, as writers leave padding or a payload word in a container.
+    if (insideChunk && end - start < kChunkHeaderBytes) return Status::Ok();
     std::uint16_t id = 0;
     std::uint32_t length = 0;
     if (!stream.ReadU16(id) || !stream.ReadU32(length)) {
