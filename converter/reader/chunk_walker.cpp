@@ -148,7 +148,6 @@ Status WalkChunks(ReaderContext& reader, std::uint64_t end) {
       state.transparencyPending = 0;
     }
     stream.Seek(chunkEnd);
-    if (stream.Error()) return Status::Ok();
   }
   return Status::Ok();
 }

@@ -138,7 +138,7 @@ Status ReadLocalAxes(ReaderContext& reader, std::uint64_t) {
   for (float& value : origin) stream.ReadFloat(value);
   MatrixSwapYZ(m);
   // A zero axis leaves the identity: the vertices are then only moved by the origin.
-  (void)MatrixInvertAxes(m, m);
+  if (!MatrixInvertAxes(m, m)) MatrixIdentity(m);
 
   SceneObject* object = CurrentObject(reader);
   if (object == nullptr) return Status::Ok();
