@@ -40,6 +40,10 @@ bool SeekFile(std::FILE* file, std::int64_t offset);
 // The full path of the running program, as the host knows it.
 std::string OwnProgramPath();
 
+// Text in the Windows code page of the user (what Notepad saves as "ANSI") as
+// UTF-8; nullopt on other hosts, where no such code page applies.
+std::optional<std::string> LocalCodePageToUtf8(const std::string& text);
+
 // The program's command-line arguments, the program name first, as UTF-8 text. On
 // Windows they are read again from the wide-character command line, since argv
 // holds them in the local code page.

@@ -46,6 +46,10 @@ std::string OwnProgramPath() {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
+std::optional<std::string> LocalCodePageToUtf8(const std::string&) {
+  return std::nullopt;
+}
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0));
 }

@@ -125,6 +125,16 @@ std::string OwnProgramPath() {
   }
 }
 
+std::optional<std::string> LocalCodePageToUtf8(const std::string& text) {
+  if (text.empty()) return std::string();
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return std::nullopt;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return Narrow(wide.data(), wide.size());
+}
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   int count = 0;
   std::unique_ptr<LPWSTR, decltype(&LocalFree)> wide(CommandLineToArgvW(GetCommandLineW(), &count),
