@@ -11,9 +11,11 @@
 #include <string>
 
 #include "baker/lighting/lighting.h"
+#include "common/host_file.h"
 
 using common::Console;
 using common::GamePaths;
+using common::HostPath;
 using common::kPathFieldSize;
 using common::kPieceDeveloperFiles;
 using common::kPieceFirstMapName;
@@ -29,8 +31,8 @@ constexpr std::int32_t kBakedMapIndex = 0;  // always "map01"
 constexpr const char* kColourFileName = "radhelp.rad";
 
 Status NotFound(const GamePaths& paths, const std::string& piece) {
-  return Status::Error("cannot find " + piece + " under either data root (" + paths.firstRoot +
-                       ", " + paths.secondRoot + ")");
+  return Status::Error("cannot find " + HostPath(piece) + " under either data root (" +
+                       HostPath(paths.firstRoot) + ", " + HostPath(paths.secondRoot) + ")");
 }
 
 // Percentage shown before light index (counted from 0) of count lights.

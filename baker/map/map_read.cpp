@@ -16,6 +16,7 @@
 #include "common/host_file.h"
 
 using common::BoundedReader;
+using common::HostPath;
 using common::MapFace;
 using common::MapVertex;
 using common::OpenFile;
@@ -280,11 +281,11 @@ Status MapData::Load() {
 
   FileHandle file(OpenFile(fileName, "rb"), &std::fclose);
   if (!file) {
-    return Status::Error(std::string("cannot open map ") + fileName + ": " + std::strerror(errno));
+    return Status::Error("cannot open map " + HostPath(fileName) + ": " + std::strerror(errno));
   }
   const std::optional<std::int64_t> size = RegularFileSize(file.get());
   if (!size) {
-    return Status::Error(std::string("cannot read map ") + fileName + ": not a regular file");
+    return Status::Error("cannot read map " + HostPath(fileName) + ": not a regular file");
   }
 
   MapReader reader(file.get(), *size);
@@ -298,7 +299,7 @@ Status MapData::Load() {
   }
   if (!read.ok()) {
     Clear();
-    return Status::Error(std::string("cannot read map ") + fileName + ": " + read.message());
+    return Status::Error("cannot read map " + HostPath(fileName) + ": " + read.message());
   }
   // Whatever follows the second pass (an old lightmap block) is not read.
   polygonCount = static_cast<std::int32_t>(litFaces);
@@ -315,7 +316,7 @@ Status ReadLightmapBlock(MapData& map, bool& baked) {
   auto fail = [&](const std::string& why) {
     map.pages.clear();
     map.pageCount = 0;
-    return Status::Error("cannot read the lightmap pages of map " + name + ": " + why);
+    return Status::Error("cannot read the lightmap pages of map " + HostPath(name) + ": " + why);
   };
 
   FileHandle file(OpenFile(name, "rb"), &std::fclose);

@@ -294,6 +294,12 @@ TEST(Solvane, StopsWithoutWritingOnBadInput) {
     ProgramRun run = tree.Run();
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    // Paths are spelled as the host spells them.
+#if defined(_WIN32)
+    EXPECT_EQ(run.err.find('/'), std::string::npos) << run.err;
+#else
+    EXPECT_EQ(run.err.find('\\'), std::string::npos) << run.err;
+#endif
     EXPECT_EQ(run.out.find("Saving MP1"), std::string::npos);
     if (c.map.empty()) {
       EXPECT_FALSE(fs::exists(tree.MapFile()));
