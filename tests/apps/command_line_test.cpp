@@ -106,4 +106,28 @@ TEST(CommandLine, SolvaneRefusesEveryOtherArgumentAndBakesNothing) {
   EXPECT_NE(FileText(map), before);
 }
 
+TEST(CommandLine, Mp1GenLeavesAFolderHoldingADataTreeUnlessForced) {
+  ScratchDir dir;
+  const std::filesystem::path mp1Gen = BuiltProgram("mp1-gen");
+  const std::filesystem::path tree = dir.path() / "tree";
+  // A folder of a real tree: a map of another name, or only its config.cfg or colours.
+  const std::vector<std::filesystem::path> kept = {"Maps/level7.MP1", "config.cfg",
+                                                   "(Developer Files)/radhelp.rad"};
+  for (const std::filesystem::path& file : kept) {
+    SCOPED_TRACE(file.string());
+    std::filesystem::remove_all(tree);
+    std::filesystem::create_directories((tree / file).parent_path());
+    std::ofstream(tree / file) << "the user's own";
+    const ProgramRun refused = RunIn(mp1Gen, {tree.string()}, dir.path());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+    EXPECT_EQ(FileText(tree / file), "the user's own");
+    EXPECT_FALSE(std::filesystem::exists(tree / "Maps" / "map01.mp1"));
+  }
+  const ProgramRun forced = RunIn(mp1Gen, {"--force", tree.string()}, dir.path());
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_TRUE(std::filesystem::exists(tree / "Maps" / "map01.mp1"));
+  EXPECT_NE(FileText(tree / "(Developer Files)" / "radhelp.rad"), "the user's own");
+}
+
 }  // namespace

@@ -34,6 +34,23 @@ Status MakeFolder(const fs::path& folder) {
 
 }  // namespace
 
+std::string FindDataTreeFile(const std::string& folder) {
+  const fs::path root = FileSystemPath(folder);
+  std::error_code error;
+  for (const fs::path& file : {root / "config.cfg", root / "(Developer Files)" / "radhelp.rad"}) {
+    if (fs::exists(file, error)) return PathText(file);
+  }
+  // Any map, not only the demo's own map01.mp1.
+  for (fs::directory_iterator entry(root / "Maps", error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::string extension = PathText(entry->path().extension());
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".mp1") return PathText(entry->path());
+  }
+  return std::string();
+}
+
 Status WriteDataTree(const std::string& folder) {
   std::error_code error;
   fs::path root = fs::absolute(FileSystemPath(folder), error);

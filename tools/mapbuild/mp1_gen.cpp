@@ -1,5 +1,6 @@
-// mp1-gen DIR: writes the demo data tree (config.cfg, the demo map, the texture
-// colours and the empty model folders) into DIR.
+// mp1-gen [--force] DIR: writes the demo data tree (config.cfg, the demo map, the
+// texture colours and the empty model folders) into DIR. A folder that already
+// holds a data tree is only overwritten with --force.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,34 +12,49 @@
 
 using common::AnswerStandardOption;
 using common::FindStandardOption;
+using common::HostPath;
 using common::ProgramArguments;
 using common::StandardOption;
 using common::Status;
 
+namespace {
+
+constexpr const char kUsage[] = "usage: mp1-gen [--force] DIR";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = ProgramArguments(argc, argv);
-  const std::vector<std::string> options(arguments.begin() + (arguments.empty() ? 0 : 1),
-                                         arguments.end());
+  std::vector<std::string> options(arguments.begin() + (arguments.empty() ? 0 : 1),
+                                   arguments.end());
   if (StandardOption option = FindStandardOption(options); option != StandardOption::None) {
-    return AnswerStandardOption(
-        option, "mp1-gen", "usage: mp1-gen DIR",
-        "Writes the demo data tree into DIR: config.cfg, Maps\\map01.mp1, the texture\n"
-        "colours and the empty model folders.\n",
-        stdout);
+    const std::string description =
+        "Writes the demo data tree into DIR: config.cfg, " + HostPath("Maps\\map01.mp1") +
+        ", the texture\ncolours and the empty model folders. A folder that already holds a\n"
+        "config.cfg, a map or radhelp.rad is left alone unless --force is given.\n";
+    return AnswerStandardOption(option, "mp1-gen", kUsage, description.c_str(), stdout);
   }
+  const bool force = !options.empty() && options.front() == "--force";
+  if (force) options.erase(options.begin());
   // A folder is made wherever the argument points, so an option is not taken for one.
-  if (arguments.size() != 2 || arguments[1].empty() || arguments[1][0] == '-') {
-    std::fprintf(stderr, "usage: mp1-gen DIR\n");
+  if (options.size() != 1 || options[0].empty() || options[0][0] == '-') {
+    std::fprintf(stderr, "%s\n", kUsage);
     return 2;
   }
-  Status status = mapbuild::WriteDataTree(arguments[1]);
+  const std::string& folder = options[0];
+  if (const std::string existing = mapbuild::FindDataTreeFile(folder);
+      !force && !existing.empty()) {
+    std::fprintf(stderr, "mp1-gen: %s already holds a data tree (%s); --force replaces it\n",
+                 folder.c_str(), existing.c_str());
+    return 1;
+  }
+  Status status = mapbuild::WriteDataTree(folder);
   if (!status.ok()) {
     std::fprintf(stderr, "mp1-gen: %s\n", status.message().c_str());
     return 1;
   }
   mapbuild::Map demo = mapbuild::DemoMap();
   std::printf("Wrote the data tree in %s: map01.mp1 with %zu areas, %d lit faces, %zu lights\n",
-              arguments[1].c_str(), demo.areas.size(), mapbuild::LitFaceCount(demo),
-              demo.lights.size());
+              folder.c_str(), demo.areas.size(), mapbuild::LitFaceCount(demo), demo.lights.size());
   return 0;
 }
