@@ -51,8 +51,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Writes a file under a temporary name beside its destination and renames it into
 // place only when every byte was written: a failed write leaves the old file as it
-// was and no temporary file behind. A destination marked read-only is never
-// replaced.
+// was and no temporary file behind, and so does an interrupt (Ctrl-C, SIGTERM);
+// the temporary files that a killed save left in the folder are removed by the
+// next save there. A destination marked read-only is never replaced.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string systemPath);
@@ -74,6 +75,7 @@ class AtomicFile {
   std::string temporary_;    // host path
   std::FILE* stream_ = nullptr;
   bool writeFailed_ = false;
+  int temporarySlot_ = -1;  // the interrupt cleanup's record of temporary_
 };
 
 }  // namespace common

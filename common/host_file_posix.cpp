@@ -54,11 +54,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0));
 }
 
-AtomicFile::AtomicFile(std::string systemPath)
-    : destination_(HostPath(systemPath)), temporary_(destination_ + ".tmp") {
-  temporary_ += std::to_string(static_cast<long>(getpid()));
-}
-
 bool AtomicFile::ReplaceDestination(std::string* why) {
   // rename would replace a file the user marked read-only; Windows refuses to, and
   // so does the system everywhere.

@@ -145,11 +145,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
-AtomicFile::AtomicFile(std::string systemPath)
-    : destination_(HostPath(systemPath)), temporary_(destination_ + ".tmp") {
-  temporary_ += std::to_string(static_cast<unsigned long>(GetCurrentProcessId()));
-}
-
 bool AtomicFile::ReplaceDestination(std::string* why) {
   const std::wstring destination = WidePath(destination_);
   const DWORD attributes = GetFileAttributesW(destination.c_str());
