@@ -15,10 +15,13 @@ using namespace baker;
 namespace {
 
 constexpr const char kUsage[] = "usage: solvane";
-constexpr const char kDescription[] =
-    "Bakes the direct light of Maps\\map01.mp1 of the data tree named by config.cfg\n"
-    "beside the program into its lightmaps, in place, with the texture colours of\n"
-    "(Developer Files)\\radhelp.rad. It takes no arguments.\n";
+// The paths as the host spells them.
+std::string Description() {
+  return "Bakes the direct light of " + HostPath("Maps\\map01.mp1") +
+         " of the data tree named by config.cfg\nbeside the program into its lightmaps, in "
+         "place, with the texture colours of\n" +
+         HostPath("(Developer Files)\\radhelp.rad") + ". It takes no arguments.\n";
+}
 constexpr int kExitUsage = 2;
 
 }  // namespace
@@ -34,17 +37,22 @@ int main(int argc, char** argv) {
     }
   }
   if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
-    return AnswerStandardOption(option, "solvane", kUsage, kDescription, stdout);
+    return AnswerStandardOption(option, "solvane", kUsage, Description().c_str(), stdout);
   }
   StandardOutput console;
   GamePaths gamePaths;
   MapData mapData;
-#if defined(_WIN32)
-  // argv holds the program's path in the local code page, which cannot spell every
-  // folder name; the host's own record of it can.
-  const std::string programPath = OwnProgramPath();
-#else
-  const std::string programPath = argc > 0 ? argv[0] : "";
-#endif
-  return RunSolvane(programPath.c_str(), gamePaths, mapData, console);
+  // The host's own record of the program's path: argv holds it in the local code
+  // page on Windows, which cannot spell every folder name, and a symbolic link's
+  // path elsewhere, while config.cfg lies beside the program itself.
+  std::string programPath = OwnProgramPath();
+  if (programPath.empty() && argc > 0) programPath = argv[0];
+  const int exitCode = RunSolvane(programPath.c_str(), gamePaths, mapData, console);
+  // Started by double-click, its console window would close before it can be read.
+  if (OwnsItsConsole()) {
+    console.Print("\nPress Enter to close this window.\n");
+    console.Flush();
+    std::getchar();
+  }
+  return exitCode;
 }

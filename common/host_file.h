@@ -40,6 +40,10 @@ bool SeekFile(std::FILE* file, std::int64_t offset);
 // The full path of the running program, as the host knows it.
 std::string OwnProgramPath();
 
+// True when the program runs in a console window of its own, which closes when it
+// ends (a console program started by double-click on Windows); false elsewhere.
+bool OwnsItsConsole();
+
 // Text in the Windows code page of the user (what Notepad saves as "ANSI") as
 // UTF-8; nullopt on other hosts, where no such code page applies.
 std::optional<std::string> LocalCodePageToUtf8(const std::string& text);

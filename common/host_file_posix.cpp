@@ -46,6 +46,10 @@ std::string OwnProgramPath() {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
+bool OwnsItsConsole() {
+  return false;
+}
+
 std::optional<std::string> LocalCodePageToUtf8(const std::string&) {
   return std::nullopt;
 }

@@ -125,6 +125,16 @@ std::string OwnProgramPath() {
   }
 }
 
+bool OwnsItsConsole() {
+  // A console of its own lists only this process; one shared with the command
+  // prompt that started it lists that prompt too.
+  // Input that is not that console (a pipe, a file) never waits for Enter.
+  DWORD processes[2];
+  DWORD mode = 0;
+  return GetConsoleWindow() != nullptr && GetConsoleProcessList(processes, 2) == 1 &&
+         GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
 std::optional<std::string> LocalCodePageToUtf8(const std::string& text) {
   if (text.empty()) return std::string();
   const int length =

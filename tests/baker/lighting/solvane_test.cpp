@@ -214,6 +214,23 @@ TEST(Solvane, FindsItsConfigurationWhenStartedByBareName) {
   EXPECT_NE(run.out.find("Done.\n"), std::string::npos);
 }
 
+#if !defined(_WIN32)
+// A symbolic link to the program elsewhere (as in ~/bin): config.cfg is beside the
+// program itself, not beside the link.
+TEST(Solvane, FindsItsConfigurationBesideItselfWhenStartedThroughALink) {
+  ScratchDir scratch;
+  SolvaneTree tree(scratch);
+  tree.WriteMap(mapbuild::WriteMap(SmallMap(1)));
+  tree.WriteColours();
+  const fs::path links = scratch.path() / "links";
+  fs::create_directories(links);
+  fs::create_symlink(tree.Bin() / BuiltProgram("solvane").filename(), links / "solvane");
+  ProgramRun run = RunProgram(links / "solvane", {}, {});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Done.\n"), std::string::npos);
+}
+#endif
+
 // The program, its config.cfg and the data tree in folders named in other scripts.
 TEST(Solvane, WorksInFoldersWithNonAsciiNames) {
   ScratchDir scratch;
