@@ -65,6 +65,25 @@ std::optional<std::string> Win32FileChooser::ChooseFile(const FileRequest& reque
   return Utf8FromWide(chosen.data());
 }
 
+void ShowConsoleText(const std::string& text, const char* caption) {
+  const HANDLE given = GetStdHandle(STD_OUTPUT_HANDLE);
+  const bool redirected =
+      given != nullptr && given != INVALID_HANDLE_VALUE && GetFileType(given) != FILE_TYPE_UNKNOWN;
+  std::FILE* console = nullptr;
+  if (redirected) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+  } else if (AttachConsole(ATTACH_PARENT_PROCESS) &&
+             freopen_s(&console, "CONOUT$", "w", stdout) == 0) {
+    // The prompt has already printed its next prompt line; begin on a line of our own.
+    std::fputs(("\n" + text).c_str(), stdout);
+    std::fflush(stdout);
+  } else {
+    MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
+                MB_OK | MB_ICONINFORMATION);
+  }
+}
+
 void Win32MessageSink::ShowMessage(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   ShowBox(owner_.handle, text, MB_OK | MB_ICONWARNING);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "baker/lighting/lighting.h"
+#include "common/host_file.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/tools/inspect/inspect_fixture.h"
 #include "tools/inspect/info_commands.h"
@@ -337,7 +338,7 @@ TEST(MapInspect, LightmapBlockIsCheckedToTheLastByte) {
     }
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.message().find(c.message), std::string::npos) << status.message();
-    EXPECT_EQ(status.message().find("cannot read the lightmap pages of map " + path), 0u);
+    EXPECT_EQ(status.message().find("cannot read the lightmap pages of map " + HostPath(path)), 0u);
     EXPECT_EQ(map->pageCount, 0);
     EXPECT_TRUE(map->pages.empty());
 
