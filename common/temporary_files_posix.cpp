@@ -3,33 +3,21 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 
 #include "common/temporary_files.h"
+#include "common/temporary_slots.h"
 
 namespace common {
 
 namespace {
 
-constexpr int kSlots = 8;  // files a process writes at once
-constexpr std::size_t kPathBytes = 4096;
-constexpr int kFree = 0, kFilling = 1, kRemembered = 2;
-
-// Only what a signal handler may touch: fixed buffers and lock-free flags.
-struct Slot {
-  std::atomic<int> state{kFree};
-  char path[kPathBytes] = {};
-};
-Slot slots[kSlots];
+TemporarySlots<char, 4096> remembered;
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void RemoveRememberedFiles(int signalNumber) {
-  for (Slot& slot : slots) {
-    if (slot.state.load(std::memory_order_acquire) == kRemembered) unlink(slot.path);
-  }
+  remembered.RemoveAll([](const char* path) { unlink(path); });
   // The handler was reset to the default action: the signal now ends the program.
   raise(signalNumber);
 }
@@ -37,8 +25,9 @@ extern "C" void RemoveRememberedFiles(int signalNumber) {
 void InstallHandlers() {
   for (int signalNumber : kSignals) {
     struct sigaction previous {};
-    if (sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
+    if (sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
       continue;
+    }
     struct sigaction action {};
     action.sa_handler = RemoveRememberedFiles;
     sigemptyset(&action.sa_mask);
@@ -52,20 +41,11 @@ void InstallHandlers() {
 int RememberTemporaryFile(const std::string& hostPath) {
   static std::once_flag installed;
   std::call_once(installed, InstallHandlers);
-  if (hostPath.size() >= kPathBytes) return -1;
-  for (int i = 0; i < kSlots; ++i) {
-    int expected = kFree;
-    if (slots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acq_rel)) {
-      std::memcpy(slots[i].path, hostPath.c_str(), hostPath.size() + 1);
-      slots[i].state.store(kRemembered, std::memory_order_release);
-      return i;
-    }
-  }
-  return -1;
+  return remembered.Remember(hostPath);
 }
 
 void ForgetTemporaryFile(int slot) {
-  if (slot >= 0 && slot < kSlots) slots[slot].state.store(kFree, std::memory_order_release);
+  remembered.Forget(slot);
 }
 
 std::uint32_t OwnProcessId() {

@@ -2,30 +2,20 @@
 // what is still remembered and lets the default handler end the program.
 #include <windows.h>
 
-#include <atomic>
 #include <mutex>
 
 #include "common/host_file.h"
 #include "common/temporary_files.h"
+#include "common/temporary_slots.h"
 
 namespace common {
 
 namespace {
 
-constexpr int kSlots = 8;                       // files a process writes at once
-constexpr std::size_t kPathCharacters = 32768;  // the longest \\?\ path
-constexpr int kFree = 0, kFilling = 1, kRemembered = 2;
-
-struct Slot {
-  std::atomic<int> state{kFree};
-  wchar_t path[kPathCharacters] = {};
-};
-Slot slots[kSlots];
+TemporarySlots<wchar_t, 32768> remembered;  // up to the longest \\?\ path
 
 BOOL WINAPI RemoveRememberedFiles(DWORD) {
-  for (Slot& slot : slots) {
-    if (slot.state.load(std::memory_order_acquire) == kRemembered) DeleteFileW(slot.path);
-  }
+  remembered.RemoveAll([](const wchar_t* path) { DeleteFileW(path); });
   return FALSE;  // the next handler, the default one, ends the program
 }
 
@@ -34,22 +24,11 @@ BOOL WINAPI RemoveRememberedFiles(DWORD) {
 int RememberTemporaryFile(const std::string& hostPath) {
   static std::once_flag installed;
   std::call_once(installed, [] { SetConsoleCtrlHandler(RemoveRememberedFiles, TRUE); });
-  const std::wstring wide = FileSystemPath(hostPath).wstring();
-  if (wide.empty() || wide.size() >= kPathCharacters) return -1;
-  for (int i = 0; i < kSlots; ++i) {
-    int expected = kFree;
-    if (slots[i].state.compare_exchange_strong(expected, kFilling, std::memory_order_acq_rel)) {
-      wide.copy(slots[i].path, wide.size());
-      slots[i].path[wide.size()] = L'\0';
-      slots[i].state.store(kRemembered, std::memory_order_release);
-      return i;
-    }
-  }
-  return -1;
+  return remembered.Remember(FileSystemPath(hostPath).wstring());
 }
 
 void ForgetTemporaryFile(int slot) {
-  if (slot >= 0 && slot < kSlots) slots[slot].state.store(kFree, std::memory_order_release);
+  remembered.Forget(slot);
 }
 
 std::uint32_t OwnProcessId() {
