@@ -217,21 +217,10 @@ void ConverterDialog::Load() {
   ClearSceneFields();
   SetKindButtonsEnabled(true);
 
-  const KindButton* kind = &kKindButtons[0];
-  for (const KindButton& button : kKindButtons) {
-    if (Checked(button.id)) {
-      kind = &button;
-      break;
-    }
-  }
-  std::string folder = ModelFolderPath(paths_, kind->modelKind);
-  if (folder.size() > kLongestPath) {
-    messages_.ShowMessage("Cannot load: the model folder " + folder + " is longer than " +
-                          std::to_string(kLongestPath) + " characters.");
+  if (Status kind = UseCheckedKind(); !kind.ok()) {
+    messages_.ShowMessage("Cannot load: " + kind.message() + ".");
     return;
   }
-  kindFolder_ = folder;
-  modelKind_ = static_cast<std::int32_t>(kind->modelKind);
 
   std::optional<std::string> chosen =
       chooser_.ChooseFile({kindFolder_, kFilterName, kFilterPattern, true});
@@ -268,28 +257,34 @@ void ConverterDialog::Load() {
   }
   framesInFile_ = frames;
 
-  framesToUse_ = DefaultFramesToUse(kind->modelKind, framesInFile_);
-  if (Status measured = ShowMeasure(framesToUse_); !measured.ok()) {
+  const std::uint32_t framesToUse =
+      DefaultFramesToUse(static_cast<std::uint32_t>(modelKind_), framesInFile_);
+  if (Status measured = ShowMeasure(framesToUse); !measured.ok()) {
     LoadFailed(CannotLoad(path, measured.message()));
     return;
   }
   SetText(kIdFramesInFileEdit, std::to_string(framesInFile_));
   sceneLoaded_ = 1;
   ShowOriginalSize();
-
-  DialogControl& framesButton = Control(kIdFramesButton);
-  framesButton.enabled = true;
-  if (framesToUse_ == 1) framesButton.text = kOneFrameCaption;
-  if (framesToUse_ == framesInFile_) framesButton.text = kEveryFrameCaption;
+  Control(kIdFramesButton).enabled = true;
+  ShowFramesCaption();
 
   linkSizes_ = Checked(kIdLinkSizesCheck) ? 1 : 0;
 }
 
+// The kind checked now is the kind a save writes: a click sets the kind's check
+// boxes, as before a load, and with a scene loaded also its frames to use.
 void ConverterDialog::ChooseKind(int id) {
   if (!Checked(id)) return;
-  const ModelKind* kind = FindModelKind(KindButtonWithId(id)->modelKind);
+  const std::uint32_t kindNumber = KindButtonWithId(id)->modelKind;
+  const ModelKind* kind = FindModelKind(kindNumber);
   Control(kIdBoundingBoxCheck).checked = kind->coverWithBoundingBox != 0;
   Control(kIdOnePerFrameCheck).checked = kind->oneObjectPerFrame != 0;
+  if (sceneLoaded_ == 0) return;
+  // A folder too long to use is reported by the save that would write into it.
+  (void)UseCheckedKind();
+  const std::uint32_t frames = DefaultFramesToUse(kindNumber, framesInFile_);
+  if (frames != framesToUse_) UseFrames(frames);
 }
 
 void ConverterDialog::NewSizeEdited(int id) {
@@ -313,21 +308,47 @@ void ConverterDialog::NewSizeEdited(int id) {
 
 void ConverterDialog::ToggleFrames() {
   if (sceneLoaded_ == 0) return;
-  std::uint32_t frames = framesToUse_;
-  const char* caption = nullptr;
-  if (frames == 1) {
-    frames = framesInFile_;
-    caption = kEveryFrameCaption;
-  } else if (frames == framesInFile_) {
-    frames = 1;
-    caption = kOneFrameCaption;
+  if (framesToUse_ == 1) {
+    UseFrames(framesInFile_);
+  } else if (framesToUse_ == framesInFile_) {
+    UseFrames(1);
   }
+}
+
+void ConverterDialog::UseFrames(std::uint32_t frames) {
   if (Status measured = ShowMeasure(frames); !measured.ok()) {
     messages_.ShowMessage("Cannot measure the model: " + measured.message() + ".");
     return;
   }
-  if (caption != nullptr) Control(kIdFramesButton).text = caption;
+  ShowFramesCaption();
   ShowOriginalSize();
+}
+
+// One frame shows "ONE/every", every frame "one/EVERY"; a file of one frame uses
+// both at once and shows "one/EVERY".
+void ConverterDialog::ShowFramesCaption() {
+  DialogControl& framesButton = Control(kIdFramesButton);
+  if (framesToUse_ == 1) framesButton.text = kOneFrameCaption;
+  if (framesToUse_ == framesInFile_) framesButton.text = kEveryFrameCaption;
+}
+
+const KindButton& ConverterDialog::CheckedKindButton() const {
+  for (const KindButton& button : kKindButtons) {
+    if (Checked(button.id)) return button;
+  }
+  return kKindButtons[0];
+}
+
+Status ConverterDialog::UseCheckedKind() {
+  const std::uint32_t kind = CheckedKindButton().modelKind;
+  std::string folder = ModelFolderPath(paths_, kind);
+  if (folder.size() > kLongestPath) {
+    return Status::Error("the model folder " + folder + " is longer than " +
+                         std::to_string(kLongestPath) + " characters");
+  }
+  kindFolder_ = std::move(folder);
+  modelKind_ = static_cast<std::int32_t>(kind);
+  return Status::Ok();
 }
 
 Status ConverterDialog::MeasureToSave(ModelMeasure& measure) const {
@@ -349,8 +370,12 @@ Status ConverterDialog::MeasureToSave(ModelMeasure& measure) const {
 
 void ConverterDialog::Save() {
   if (sceneLoaded_ == 0) return;
-  // Whatever the save gives, the kind can be changed for the next load.
+  // Whatever the save gives, the kind can be changed for the next save or load.
   SetKindButtonsEnabled(true);
+  if (Status kind = UseCheckedKind(); !kind.ok()) {
+    messages_.ShowMessage("Cannot save: " + kind.message() + ".");
+    return;
+  }
   if (Status name = CheckModelName(destinationName_); !name.ok()) {
     messages_.ShowMessage("Cannot save: " + name.message() +
                           ". Type the model's name into \"Destination name(without "

@@ -77,6 +77,8 @@ class ConverterDialog {
   const ModelMeasure& measure() const { return measure_; }
   std::int32_t sceneLoaded() const { return sceneLoaded_; }
   std::int32_t linkSizes() const { return linkSizes_; }
+  // The folder and kind a save writes: those of the kind button checked at the
+  // last load, kind click or save.
   const std::string& kindFolder() const { return kindFolder_; }
   // The model's name: set by a load, then as the user types it into edit 1002.
   const std::string& destinationName() const { return destinationName_; }
@@ -107,10 +109,20 @@ class ConverterDialog {
   // buttons enabled, and the message shown.
   void LoadFailed(const std::string& message);
 
+  // The kind button checked now (one always is).
+  const KindButton& CheckedKindButton() const;
+  // kindFolder and modelKind become those of the checked kind; a folder path that
+  // does not fit a path field is an error and changes nothing.
+  common::Status UseCheckedKind();
+
   void Load();
   void ChooseKind(int id);
   void NewSizeEdited(int id);
   void ToggleFrames();
+  // Measures and shows frames frames of the loaded scene, with the frames
+  // button's caption and the original size; a failure is shown as a message.
+  void UseFrames(std::uint32_t frames);
+  void ShowFramesCaption();
   void Save();
   // Measures framesToUse frames into the measure and shows the new size.
   common::Status ShowMeasure(std::uint32_t framesToUse);

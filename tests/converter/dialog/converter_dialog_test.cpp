@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "converter/dialog/dialog_text.h"
 #include "tests/converter/dialog/dialog_fixture.h"
 #include "tests/converter/dialog/sample_chunks.h"
 
@@ -401,22 +402,64 @@ TEST_F(DialogTest, KindButtonsSetTheTwoCheckBoxes) {
   EXPECT_FALSE(C(kIdBoundingBoxCheck).checked);
 }
 
-TEST_F(DialogTest, SaveAfterChoosingAnotherKindKeepsTheLoadedKind) {
-  dialog.Clicked(kIdWallKind);
-  LoadFile(tree.Put(kWall, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
+// What the dialog shows when Save is clicked is what the file holds: the kind
+// checked then, its folder, the check box as it stands, the frames and sizes shown.
+TEST_F(DialogTest, SaveWritesTheKindCheckedAtThatMoment) {
+  constexpr std::uint32_t kDoor = 4;
+  // The box walks 50 units along X over its 100 frames.
+  LoadFile(tree.Put(1, "claw.3ds", BoxScene("Claw", 30, 10, 15, 100, 50)));
   dialog.Clicked(kIdSaveButton);
-  const std::string written = dialog.lastWrittenPath();
-  EXPECT_EQ(HeaderOf(FileBytes(written)).coverWithBoundingBox, 0u);
+  const std::string objectModel = tree.KindFolder(1) + "\\claw.mod";
+  const std::vector<char> objectFile = FileBytes(objectModel);
+  ASSERT_EQ(objectFile.size(), BoxFileSize(1));
+  EXPECT_EQ(HeaderOf(objectFile).modelKind, 1u);
 
+  struct Step {
+    int button;
+    std::uint32_t kind;
+    bool cover;
+    std::uint32_t frames;
+    const char* caption;
+    const char* originalX;
+    const char* newX;
+  };
+  const Step steps[] = {
+      {kIdWallKind, kWall, false, 1, "ONE/every", "30.000000", "120.000000"},
+      {kIdEnemyKind, kEnemy, true, 100, "one/EVERY", "80.000000", "160.000000"},
+      {kIdDoorKind, kDoor, true, 100, "one/EVERY", "80.000000", "160.000000"},
+      {kIdObjectsOnMapKind, 1, true, 1, "ONE/every", "30.000000", "120.000000"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.kind);
+    dialog.Clicked(s.button);
+    EXPECT_EQ(C(kIdBoundingBoxCheck).checked, s.cover);
+    EXPECT_EQ(dialog.modelKind(), static_cast<std::int32_t>(s.kind));
+    EXPECT_EQ(dialog.kindFolder(), tree.KindFolder(s.kind));
+    EXPECT_EQ(dialog.framesToUse(), s.frames);
+    EXPECT_EQ(Text(kIdFramesButton), s.caption);
+    EXPECT_EQ(Text(kIdOriginalSizeX), s.originalX);
+    EXPECT_EQ(Text(kIdNewSizeX), s.newX);
+
+    dialog.Clicked(kIdSaveButton);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(dialog.lastWrittenPath(), tree.KindFolder(s.kind) + "\\claw.mod");
+    const std::vector<char> file = FileBytes(dialog.lastWrittenPath());
+    ASSERT_EQ(file.size(), BoxFileSize(s.frames));
+    const ModelFileHeader header = HeaderOf(file);
+    EXPECT_EQ(header.modelKind, s.kind);
+    EXPECT_EQ(header.coverWithBoundingBox, s.cover ? 1u : 0u);
+    EXPECT_EQ(header.frameCount, s.frames);
+    EXPECT_EQ(FormatFixed(header.size[0]), s.newX);
+  }
+  // The first save of the objects' kind is as it was until the last step wrote it
+  // again with the same settings.
+  EXPECT_EQ(FileBytes(objectModel), objectFile);
+
+  // The check box as it stands at the save, whatever the kind set it to.
   dialog.Clicked(kIdDoorKind);
-  EXPECT_TRUE(C(kIdBoundingBoxCheck).checked);
+  dialog.Clicked(kIdBoundingBoxCheck);
   dialog.Clicked(kIdSaveButton);
-  EXPECT_EQ(dialog.lastWrittenPath(), written);
-  ModelFileHeader header = HeaderOf(FileBytes(written));
-  EXPECT_EQ(header.modelKind, 2u);
-  EXPECT_EQ(header.coverWithBoundingBox, 1u);
-  EXPECT_TRUE(
-      std::filesystem::is_empty(tree.root() / "(Developer Files)" / "Models" / "DoorModels.mod"));
+  EXPECT_EQ(HeaderOf(FileBytes(tree.KindFolder(kDoor) + "\\claw.mod")).coverWithBoundingBox, 0u);
 }
 
 TEST_F(DialogTest, CancelledLoadClearsWhatBelongedToTheScene) {
