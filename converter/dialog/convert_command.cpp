@@ -193,8 +193,8 @@ Status LoadConvertConfig(GamePaths& paths, const std::string& programPath,
 
 Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Console& out,
                      std::string& modelPath) {
-  const KindButton* kindButton = KindButtonOf(request.modelKind);
-  if (kindButton == nullptr) {
+  const common::ModelKind* kind = common::FindModelKind(request.modelKind);
+  if (kind == nullptr) {
     return Status::Error("model kind " + std::to_string(request.modelKind) +
                          " is not one of 1 to 6");
   }
@@ -206,7 +206,7 @@ Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Cons
   KeptMessages messages(request.staticScene);
   ConverterDialog dialog(paths, chooser, messages, out);
   // The kind button sets the bounding-box check box as the kind has it.
-  dialog.Clicked(kindButton->id);
+  dialog.Clicked(kind->buttonId);
   if (request.noBoundingBox && Checked(dialog, kIdBoundingBoxCheck)) {
     dialog.Clicked(kIdBoundingBoxCheck);
   }

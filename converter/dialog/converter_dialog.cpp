@@ -10,7 +10,10 @@
 
 using common::Console;
 using common::GamePaths;
+using common::kModelKinds;
 using common::kPathFieldSize;
+using common::ModelKind;
+using common::ModelKindOfButton;
 using common::Status;
 
 namespace converter {
@@ -59,8 +62,8 @@ ConverterDialog::ConverterDialog(const GamePaths& paths, FileChooser& chooser,
     SetText(kIdNewSizeX + axis, "0");
   }
   SetText(kIdFramesInFileEdit, "0");
-  for (const KindButton& button : kKindButtons) {
-    Control(button.id).checked = button.id == kIdObjectsOnMapKind;
+  for (const ModelKind& kind : kModelKinds) {
+    Control(kind.buttonId).checked = kind.buttonId == kIdObjectsOnMapKind;
   }
   Control(kIdBoundingBoxCheck).checked = true;
   Control(kIdOnePerFrameCheck).checked = true;
@@ -106,7 +109,7 @@ void ConverterDialog::Clicked(int id) {
     CloseRequested();
   } else if (id == kIdLoadButton) {
     Load();
-  } else if (KindButtonWithId(id) != nullptr) {
+  } else if (ModelKindOfButton(id) != nullptr) {
     ChooseKind(id);
   } else if (id == kIdLinkSizesCheck) {
     linkSizes_ = Checked(kIdLinkSizesCheck) ? 1 : 0;
@@ -147,7 +150,7 @@ void ConverterDialog::SetText(int id, const std::string& text) {
 }
 
 void ConverterDialog::SetKindButtonsEnabled(bool enabled) {
-  for (const KindButton& button : kKindButtons) Control(button.id).enabled = enabled;
+  for (const ModelKind& kind : kModelKinds) Control(kind.buttonId).enabled = enabled;
 }
 
 void ConverterDialog::ShowOriginalSize() {
@@ -276,14 +279,13 @@ void ConverterDialog::Load() {
 // boxes, as before a load, and with a scene loaded also its frames to use.
 void ConverterDialog::ChooseKind(int id) {
   if (!Checked(id)) return;
-  const std::uint32_t kindNumber = KindButtonWithId(id)->modelKind;
-  const ModelKind* kind = FindModelKind(kindNumber);
-  Control(kIdBoundingBoxCheck).checked = kind->coverWithBoundingBox != 0;
-  Control(kIdOnePerFrameCheck).checked = kind->oneObjectPerFrame != 0;
+  const ModelKind& kind = *ModelKindOfButton(id);
+  Control(kIdBoundingBoxCheck).checked = kind.coverWithBoundingBox;
+  Control(kIdOnePerFrameCheck).checked = kind.oneObjectPerFrame;
   if (sceneLoaded_ == 0) return;
   // A folder too long to use is reported by the save that would write into it.
   (void)UseCheckedKind();
-  const std::uint32_t frames = DefaultFramesToUse(kindNumber, framesInFile_);
+  const std::uint32_t frames = DefaultFramesToUse(kind.kind, framesInFile_);
   if (frames != framesToUse_) UseFrames(frames);
 }
 
@@ -332,15 +334,15 @@ void ConverterDialog::ShowFramesCaption() {
   if (framesToUse_ == framesInFile_) framesButton.text = kEveryFrameCaption;
 }
 
-const KindButton& ConverterDialog::CheckedKindButton() const {
-  for (const KindButton& button : kKindButtons) {
-    if (Checked(button.id)) return button;
+const ModelKind& ConverterDialog::CheckedKind() const {
+  for (const ModelKind& kind : kModelKinds) {
+    if (Checked(kind.buttonId)) return kind;
   }
-  return kKindButtons[0];
+  return kModelKinds[0];
 }
 
 Status ConverterDialog::UseCheckedKind() {
-  const std::uint32_t kind = CheckedKindButton().modelKind;
+  const std::uint32_t kind = CheckedKind().kind;
   std::string folder = ModelFolderPath(paths_, kind);
   if (folder.size() > kLongestPath) {
     return Status::Error("the model folder " + folder + " is longer than " +

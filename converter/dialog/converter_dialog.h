@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "common/game_paths.h"
+#include "common/model_kinds.h"
 #include "common/status.h"
 #include "converter/dialog/dialog_platform.h"
 #include "converter/dialog/dialog_template.h"
@@ -109,8 +110,8 @@ class ConverterDialog {
   // buttons enabled, and the message shown.
   void LoadFailed(const std::string& message);
 
-  // The kind button checked now (one always is).
-  const KindButton& CheckedKindButton() const;
+  // The kind whose button is checked now (one always is).
+  const common::ModelKind& CheckedKind() const;
   // kindFolder and modelKind become those of the checked kind; a folder path that
   // does not fit a path field is an error and changes nothing.
   common::Status UseCheckedKind();

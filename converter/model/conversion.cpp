@@ -6,14 +6,17 @@
 
 #include "common/game_paths.h"
 #include "common/host_file.h"
+#include "common/model_kinds.h"
 #include "converter/model/model_file.h"
 #include "converter/reader/read_scene.h"
 
 using common::FileSystemPath;
+using common::FindModelKind;
 using common::GamePaths;
 using common::HostPath;
 using common::kPieceDeveloperFiles;
 using common::kPieceModels;
+using common::ModelKind;
 using common::PathPieces;
 using common::PathText;
 using common::Status;

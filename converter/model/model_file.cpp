@@ -11,19 +11,11 @@
 
 using common::AtomicFile;
 using common::FileSystemPath;
+using common::FindModelKind;
 using common::HostPath;
 using common::Status;
 
 namespace converter {
-
-const ModelKind kModelKinds[kModelKindCount] = {
-    {1, "ObjectonMapModels.mod", "Objects on Map(tables, steps,...)", 1, 1, false},
-    {2, "WallModels.mod", "Wall Models(put on the wall)", 0, 1, false},
-    {3, "EnemyModels.mod", "Enemy Models(enemy monsters...)", 1, 0, true},
-    {4, "DoorModels.mod", "Door Models(doors)", 1, 0, true},
-    {5, "HoleModels.mod", "Hole Models(not door/wnd in wall)", 1, 1, false},
-    {6, "WindowModels.mod", "Window Models(windows)", 1, 1, true},
-};
 
 namespace {
 
@@ -69,11 +61,6 @@ Status CheckRequest(const char* folder, const char* name, std::uint32_t modelKin
 }
 
 }  // namespace
-
-const ModelKind* FindModelKind(std::uint32_t kind) {
-  if (kind < 1 || kind > static_cast<std::uint32_t>(kModelKindCount)) return nullptr;
-  return &kModelKinds[kind - 1];
-}
 
 void ModelScale(const ModelMeasure& measure, float scale[3]) {
   for (int axis = 0; axis < 3; ++axis) {

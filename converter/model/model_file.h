@@ -3,28 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "common/model_kinds.h"
 #include "common/status.h"
 #include "converter/model/model_builder.h"
 
 namespace converter {
-
-constexpr int kModelKindCount = 6;
-
-// The model kinds 1-6: folder names, dialog buttons, and what choosing a kind
-// sets: the "Cover with Bounding-box at Collision detection" and "Generate 1
-// object per a frame" check boxes, and whether a load uses every frame or one.
-struct ModelKind {
-  std::uint32_t kind;
-  const char* folderName;
-  const char* buttonText;
-  std::uint32_t coverWithBoundingBox;
-  std::uint32_t oneObjectPerFrame;
-  bool everyFrame;
-};
-extern const ModelKind kModelKinds[kModelKindCount];  // index kind - 1
-
-// The entry of a kind 1-6, or null.
-const ModelKind* FindModelKind(std::uint32_t kind);
 
 struct ModelFileHeader {
   char name[64];

@@ -24,15 +24,15 @@ std::size_t BoxFileSize(std::uint32_t frames) {
 }
 
 bool KindButtonsEnabled(const ConverterDialog& dialog) {
-  for (const KindButton& button : kKindButtons) {
-    if (!dialog.FindControl(button.id)->enabled) return false;
+  for (const ModelKind& kind : kModelKinds) {
+    if (!dialog.FindControl(kind.buttonId)->enabled) return false;
   }
   return true;
 }
 
 bool KindButtonsDisabled(const ConverterDialog& dialog) {
-  for (const KindButton& button : kKindButtons) {
-    if (dialog.FindControl(button.id)->enabled) return false;
+  for (const ModelKind& kind : kModelKinds) {
+    if (dialog.FindControl(kind.buttonId)->enabled) return false;
   }
   return true;
 }
@@ -393,8 +393,8 @@ TEST_F(DialogTest, KindButtonsSetTheTwoCheckBoxes) {
     dialog.Clicked(c.button);
     EXPECT_EQ(C(kIdBoundingBoxCheck).checked, c.cover);
     EXPECT_EQ(C(kIdOnePerFrameCheck).checked, c.onePerFrame);
-    for (const KindButton& button : kKindButtons) {
-      EXPECT_EQ(C(button.id).checked, button.id == c.button);
+    for (const ModelKind& kind : kModelKinds) {
+      EXPECT_EQ(C(kind.buttonId).checked, kind.buttonId == c.button);
     }
   }
   // The check boxes themselves flip on a click, whatever the kind.

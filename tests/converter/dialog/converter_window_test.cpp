@@ -24,6 +24,8 @@
 #include "tests/converter/dialog/dialog_fixture.h"
 
 using namespace converter;
+using common::kModelKinds;
+using common::ModelKind;
 
 namespace {
 
@@ -143,8 +145,8 @@ TEST_F(WindowTest, ShowsTheTemplateInItsInitialState) {
   ASSERT_NE(kinds, nullptr);
   EXPECT_TRUE(kinds->exclusive());
   EXPECT_EQ(kinds->buttons().size(), 6);
-  for (const KindButton& button : kKindButtons) {
-    EXPECT_EQ(kinds->button(button.id), window.ControlWidget(button.id));
+  for (const ModelKind& kind : kModelKinds) {
+    EXPECT_EQ(kinds->button(kind.buttonId), window.ControlWidget(kind.buttonId));
   }
   EXPECT_NE(Widget<QRadioButton>(kIdUnusedRadio)->group(), kinds);
 

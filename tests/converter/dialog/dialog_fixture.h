@@ -20,6 +20,8 @@
 #include "tools/chunkbuild/scene_chunks.h"
 
 using namespace converter;
+using common::kModelKinds;
+using common::ModelKind;
 
 // A data tree in a temporary folder: the first root with the six model folders.
 // paths() names it as the first root.

@@ -76,7 +76,7 @@ TEST(ConversionTest, KindsGiveTheirFoldersAndFrameDefaults) {
   EXPECT_EQ(ModelFolderPath(paths, 7), "");
 
   const std::uint32_t framesForKind[] = {1, 1, 100, 100, 1, 100};
-  const std::uint32_t cover[] = {1, 0, 1, 1, 1, 1};
+  const bool cover[] = {true, false, true, true, true, true};
   for (std::uint32_t kind = 1; kind <= 6; ++kind) {
     SCOPED_TRACE(kind);
     EXPECT_EQ(DefaultFramesToUse(kind, 100), framesForKind[kind - 1]);
