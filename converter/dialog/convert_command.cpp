@@ -141,8 +141,8 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
       request.newSize = size;
     } else if (argument == "--name") {
       if (i + 1 >= arguments.size()) return Usage("--name needs a name");
-      const std::string& name = arguments[++i];
-      if (Status valid = CheckModelName(name); !valid.ok()) {
+      std::string name;
+      if (Status valid = CheckModelName(arguments[++i], name); !valid.ok()) {
         return Usage("--name: " + valid.message());
       }
       request.name = name;

@@ -378,8 +378,9 @@ void ConverterDialog::Save() {
     messages_.ShowMessage("Cannot save: " + kind.message() + ".");
     return;
   }
-  if (Status name = CheckModelName(destinationName_); !name.ok()) {
-    messages_.ShowMessage("Cannot save: " + name.message() +
+  std::string name;
+  if (Status named = CheckModelName(destinationName_, name); !named.ok()) {
+    messages_.ShowMessage("Cannot save: " + named.message() +
                           ". Type the model's name into \"Destination name(without "
                           "extension)\".");
     return;
@@ -391,9 +392,10 @@ void ConverterDialog::Save() {
   }
   std::string path;
   Status saved = RunGuardedStep(console_, [&] {
-    return conversion_.SaveModel(kindFolder_, destinationName_,
-                                 static_cast<std::uint32_t>(modelKind_),
-                                 Checked(kIdBoundingBoxCheck) ? 1 : 0, framesToUse_, measure, path);
+    const ModelFileOptions options = {.modelKind = static_cast<std::uint32_t>(modelKind_),
+                                      .coverWithBoundingBox = Checked(kIdBoundingBoxCheck),
+                                      .frameCount = framesToUse_};
+    return conversion_.SaveModel(kindFolder_, name, options, measure, path);
   });
   if (!saved.ok()) {
     messages_.ShowMessage("Cannot save: " + saved.message() + ".");

@@ -1,7 +1,6 @@
 #include "converter/model/conversion.h"
 
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
 #include "common/game_paths.h"
@@ -51,21 +50,6 @@ Status DestinationNameOf(const std::string& sourcePath, std::string& name) {
                          ": its file name has nothing before the last four characters");
   }
   name = fileName.substr(0, fileName.size() - 4);
-  return Status::Ok();
-}
-
-Status CheckModelName(const std::string& name) {
-  if (name.empty()) return Status::Error("the model has no name");
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      return Status::Error("the model name " + name + " holds a control character");
-    }
-    if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) {
-      return Status::Error("the model name " + name + " holds " + std::string(1, c) +
-                           ", which a file name cannot hold");
-    }
-  }
   return Status::Ok();
 }
 
@@ -124,13 +108,14 @@ Status Conversion::MeasureFrames(std::uint32_t framesToUse, ModelMeasure& measur
 }
 
 Status Conversion::SaveModel(const std::string& kindFolder, const std::string& name,
-                             std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
-                             std::uint32_t framesToUse, const ModelMeasure& measure,
+                             const ModelFileOptions& options, const ModelMeasure& measure,
                              std::string& modelPath) {
-  Status written = WriteModelFile(Builder(), kindFolder.c_str(), name.c_str(), modelKind,
-                                  coverWithBoundingBox, framesToUse, measure);
+  std::string checkedName;
+  if (Status named = CheckModelName(name, checkedName); !named.ok()) return named;
+  Status written =
+      WriteModelFile(Builder(), kindFolder.c_str(), checkedName.c_str(), options, measure);
   if (!written.ok()) return written;
-  modelPath = ModelFilePath(kindFolder, name);
+  modelPath = ModelFilePath(kindFolder, checkedName);
   return Status::Ok();
 }
 

@@ -7,6 +7,8 @@
 #include "common/game_paths.h"
 #include "common/status.h"
 #include "converter/model/model_builder.h"
+#include "converter/model/model_file.h"
+#include "converter/model/model_name.h"
 #include "converter/reader/reader_state.h"
 #include "converter/reader/scene_store.h"
 
@@ -23,10 +25,6 @@ std::string ModelFolderPath(const common::GamePaths& paths, std::uint32_t modelK
 // last four characters (the extension ".3ds"). A name that would be empty is an
 // error.
 common::Status DestinationNameOf(const std::string& sourcePath, std::string& name);
-
-// A model name as the user types it: not empty, and none of \ / : * ? " < > |
-// or a control character, so that it names one file in the kind's folder.
-common::Status CheckModelName(const std::string& name);
 
 // The full path of a file on this host, from a system path.
 std::string FullHostPath(const std::string& systemPath);
@@ -69,11 +67,10 @@ class Conversion {
   // kMaxModelFrames frames.
   common::Status MeasureFrames(std::uint32_t framesToUse, ModelMeasure& measure);
 
-  // Writes the model file of the loaded scene (framesToUse frames) into kindFolder
-  // (WriteModelFile) and gives its path in the system's form.
+  // Writes the model file of the loaded scene into kindFolder (WriteModelFile),
+  // named as CheckModelName makes the name, and gives its path in the system's form.
   common::Status SaveModel(const std::string& kindFolder, const std::string& name,
-                           std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
-                           std::uint32_t framesToUse, const ModelMeasure& measure,
+                           const ModelFileOptions& options, const ModelMeasure& measure,
                            std::string& modelPath);
 
   const SceneStore& store() const { return store_; }

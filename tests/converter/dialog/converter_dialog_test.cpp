@@ -641,8 +641,8 @@ TEST_F(DialogTest, NoCutOfARealSampleGivesAModel) {
 
 TEST_F(DialogTest, TypedNameIsTheModelsName) {
   LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
-  for (const char* name :
-       {"", "a/b", "a\\b", "c:", "x*", "why?", "say\"", "<a", "b>", "a|b", "tab\t", "\x7F"}) {
+  for (const char* name : {"", "a/b", "a\\b", "c:", "x*", "why?", "say\"", "<a", "b>", "a|b",
+                           "tab\t", "\x7F", "..", " chair", "chair ", "CON", "lpt1.mod", ".mod"}) {
     SCOPED_TRACE(name);
     messages.messages.clear();
     dialog.TextEdited(kIdDestinationEdit, name);
@@ -650,8 +650,9 @@ TEST_F(DialogTest, TypedNameIsTheModelsName) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].find("Destination name"), std::string::npos);
   }
-  dialog.TextEdited(kIdDestinationEdit, "table 2");
-  EXPECT_EQ(dialog.destinationName(), "table 2");
+  // A typed extension is not doubled.
+  dialog.TextEdited(kIdDestinationEdit, "table 2.mod");
+  EXPECT_EQ(dialog.destinationName(), "table 2.mod");
   dialog.Clicked(kIdSaveButton);
   EXPECT_EQ(dialog.lastWrittenPath(), tree.KindFolder(1) + "\\table 2.mod");
   EXPECT_STREQ(HeaderOf(FileBytes(dialog.lastWrittenPath())).name, "table 2");
