@@ -34,13 +34,6 @@ bool IsNewSizeEdit(int id) {
   return id >= kIdNewSizeX && id < kIdNewSizeX + 3;
 }
 
-// "Cannot load FILE: what is wrong." The converter's own reasons mostly start with
-// the file already.
-std::string CannotLoad(const std::string& path, const std::string& reason) {
-  if (reason.rfind(path, 0) == 0) return "Cannot load " + reason + ".";
-  return "Cannot load " + path + ": " + reason + ".";
-}
-
 }  // namespace
 
 ConverterDialog::ConverterDialog(const GamePaths& paths, FileChooser& chooser,
@@ -246,7 +239,7 @@ void ConverterDialog::Load() {
   if (Status loaded = RunGuardedStep(console_, [&] { return conversion_.LoadScene(path, frames); });
       !loaded.ok()) {
     if (!conversion_.SceneWithoutFrames()) {
-      LoadFailed(CannotLoad(path, loaded.message()));
+      LoadFailed(CannotLoadText(path, loaded.message()));
       return;
     }
     if (!messages_.AskYesNo(loaded.message() +
@@ -263,7 +256,7 @@ void ConverterDialog::Load() {
   const std::uint32_t framesToUse =
       DefaultFramesToUse(static_cast<std::uint32_t>(modelKind_), framesInFile_);
   if (Status measured = ShowMeasure(framesToUse); !measured.ok()) {
-    LoadFailed(CannotLoad(path, measured.message()));
+    LoadFailed(CannotLoadText(path, measured.message()));
     return;
   }
   SetText(kIdFramesInFileEdit, std::to_string(framesInFile_));
@@ -356,6 +349,7 @@ Status ConverterDialog::UseCheckedKind() {
 Status ConverterDialog::MeasureToSave(ModelMeasure& measure) const {
   measure = measure_;
   if (!sizesTyped_) return Status::Ok();
+  float typed[3] = {};
   for (int axis = 0; axis < 3; ++axis) {
     const std::string& text = FindControl(kIdNewSizeX + axis)->text;
     std::optional<float> size = ParseNewSize(text);
@@ -365,9 +359,9 @@ Status ConverterDialog::MeasureToSave(ModelMeasure& measure) const {
       return Status::Error(std::string("the new model size ") + kAxisNames[axis] + ", \"" + text +
                            "\", is not a size in centimetres above 0 and below 100000");
     }
-    measure.newSize[axis] = *size;
+    typed[axis] = *size;
   }
-  return Status::Ok();
+  return ApplyNewSize(typed, measure);
 }
 
 void ConverterDialog::Save() {

@@ -53,6 +53,25 @@ Status DestinationNameOf(const std::string& sourcePath, std::string& name) {
   return Status::Ok();
 }
 
+std::string CannotLoadText(const std::string& sourcePath, const std::string& reason) {
+  if (reason.rfind(sourcePath, 0) == 0) return "Cannot load " + reason + ".";
+  return "Cannot load " + sourcePath + ": " + reason + ".";
+}
+
+Status ApplyNewSize(const float newSize[3], ModelMeasure& measure) {
+  static constexpr const char* kAxisNames[3] = {"X", "Y", "Z"};
+  for (int axis = 0; axis < 3; ++axis) {
+    const float size = newSize[axis];
+    const bool flat = size == 0.0f && measure.originalSize[axis] == 0.0f;
+    if (!flat && !(size > 0.0f && size < kLargestNewSize)) {
+      return Status::Error(std::string("the new model size ") + kAxisNames[axis] +
+                           " is not a size in centimetres above 0 and below 100000");
+    }
+  }
+  for (int axis = 0; axis < 3; ++axis) measure.newSize[axis] = newSize[axis];
+  return Status::Ok();
+}
+
 std::string FullHostPath(const std::string& systemPath) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(FileSystemPath(systemPath), error);

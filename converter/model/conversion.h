@@ -14,8 +14,8 @@
 
 namespace converter {
 
-// The load and save steps of a conversion, as the converter dialog runs them (and
-// karvex-convert through the dialog).
+// The steps of a conversion: load, measure, size, name and save. The converter
+// dialog and karvex-convert both run them, each with its own way of asking the user.
 
 // firstRoot + "\(Developer Files)" + "\Models\" + the kind's folder name, without a
 // trailing backslash; empty for a kind outside 1-6.
@@ -25,6 +25,15 @@ std::string ModelFolderPath(const common::GamePaths& paths, std::uint32_t modelK
 // last four characters (the extension ".3ds"). A name that would be empty is an
 // error.
 common::Status DestinationNameOf(const std::string& sourcePath, std::string& name);
+
+// "Cannot load FILE: what is wrong.", as the dialog and karvex-convert report a
+// load that gave no scene. The converter's own reasons mostly start with the file.
+std::string CannotLoadText(const std::string& sourcePath, const std::string& reason);
+
+// The size step: measure's newSize becomes newSize, each above 0 and below 100 000
+// centimetres; an axis without extent may also take 0. Anything else is an error
+// naming the axis, and measure is unchanged.
+common::Status ApplyNewSize(const float newSize[3], ModelMeasure& measure);
 
 // The full path of a file on this host, from a system path.
 std::string FullHostPath(const std::string& systemPath);

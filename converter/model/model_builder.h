@@ -44,6 +44,9 @@ struct FrameTotals {
   std::uint32_t vertexTotal = 0;
 };
 
+// A new size is below this many centimetres.
+constexpr float kLargestNewSize = 100000.0f;
+
 // Faces address the vertices of their frame with 16-bit indices.
 constexpr std::uint32_t kMaxFrameVertices = 65536;
 // Frames of one model: a face carries its frame number in 16 bits, and key frames
