@@ -47,11 +47,6 @@ FrameTotals CountOutput(const ModelBuilder& builder) {
 
 }  // namespace
 
-SceneObject* ObjectAt(const SceneStore& store, int index) {
-  if (index < 0 || index >= store.objectCount) return nullptr;
-  return store.objects[static_cast<std::size_t>(index)].get();
-}
-
 std::string ObjectName(const SceneObject& object) {
   const char* end = static_cast<const char*>(std::memchr(object.name, '\0', sizeof object.name));
   return std::string(object.name, end != nullptr ? end : object.name + sizeof object.name);

@@ -77,9 +77,6 @@ bool MeasureHasExtent(const ModelMeasure& measure);
 // not hidden; in a static scene every object is.
 bool IsOutputObject(const ModelBuilder& builder, const SceneObject& object);
 
-// The object at index, or null outside the store's count.
-SceneObject* ObjectAt(const SceneStore& store, int index);
-
 // An object's name; a name that fills its field has no terminator.
 std::string ObjectName(const SceneObject& object);
 

@@ -318,7 +318,6 @@ Status ReadScene(const std::string& path, SceneStore& store, ReaderState& state,
     store.Release();
     return status;
   }
-  store.Finish();
   DropDanglingReferences(store);
   return Status::Ok();
 }
