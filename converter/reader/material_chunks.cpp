@@ -54,6 +54,8 @@ Status ReadRgbFloat(ReaderContext& reader, std::uint64_t) {
   float rgb[3];
   if (reader.stream.Read(rgb, sizeof rgb) != sizeof rgb) return Status::Ok();
   if (reader.state.currentContainerId == chunk_id::kSpecularColor) {
+    // The reader's line for a specular colour, as it has always printed it: kept on
+    // purpose.
     reader.console.Write("YEAH!!!!!!!!!!!!!!!!1\n");
   }
   return Status::Ok();
