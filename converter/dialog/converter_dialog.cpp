@@ -121,6 +121,7 @@ void ConverterDialog::TextEdited(int id, const std::string& text) {
   if (id == kIdDestinationEdit) destinationName_ = Control(id).text;
   if (IsNewSizeEdit(id)) {
     sizesTyped_ = true;
+    lastTypedSize_ = id;
     NewSizeEdited(id);
   }
 }
@@ -130,6 +131,7 @@ void ConverterDialog::EnterPressed(int id) {
   const DialogControl* found = FindControl(id);
   if (found == nullptr || !found->enabled || !IsNewSizeEdit(id)) return;
   sizesTyped_ = true;
+  lastTypedSize_ = id;
   NewSizeEdited(id);
 }
 
@@ -169,6 +171,7 @@ void ConverterDialog::ClearSceneFields() {
   measure_ = {};
   staticScene_ = false;
   sizesTyped_ = false;
+  lastTypedSize_ = 0;
   SetText(kIdSourceEdit, "");
   SetText(kIdDestinationEdit, "");
   for (int axis = 0; axis < 3; ++axis) {
@@ -189,7 +192,7 @@ void ConverterDialog::LoadFailed(const std::string& message) {
   sceneLoaded_ = 0;
   ClearSceneFields();
   SetKindButtonsEnabled(true);
-  messages_.ShowMessage(message);
+  if (!message.empty()) messages_.ShowMessage(message);
 }
 
 Status ConverterDialog::ShowMeasure(std::uint32_t framesToUse) {
@@ -201,31 +204,46 @@ Status ConverterDialog::ShowMeasure(std::uint32_t framesToUse) {
   }
   framesToUse_ = framesToUse;
   measure_ = measured;
-  ShowNewSize();
+  if (sizesTyped_) {
+    KeepTypedSizes();
+  } else {
+    ShowNewSize();
+  }
   return Status::Ok();
 }
 
-void ConverterDialog::Load() {
-  // The scene read before goes first, also one that had no frames to use, and with
-  // it everything shown of it: until this load succeeds, nothing can be saved.
-  conversion_.ReleaseScene();
-  sceneLoaded_ = 0;
-  ClearSceneFields();
-  SetKindButtonsEnabled(true);
+// The sizes the user typed stay: with the sizes linked, the two that follow the
+// size typed last are worked out again from the new original size.
+void ConverterDialog::KeepTypedSizes() {
+  if (linkSizes_ != 0 && IsNewSizeEdit(lastTypedSize_)) NewSizeEdited(lastTypedSize_);
+}
 
-  if (Status kind = UseCheckedKind(); !kind.ok()) {
-    messages_.ShowMessage("Cannot load: " + kind.message() + ".");
+void ConverterDialog::Load() {
+  // Until a file is chosen that can be read, nothing changes: a cancelled file
+  // dialog keeps the scene loaded before, and all that the dialog shows of it.
+  const std::string folder = ModelFolderPath(paths_, CheckedKind().kind);
+  if (folder.size() > kLongestPath) {
+    messages_.ShowMessage("Cannot load: the model folder " + folder + " is longer than " +
+                          std::to_string(kLongestPath) + " characters.");
     return;
   }
-
   std::optional<std::string> chosen =
-      chooser_.ChooseFile({kindFolder_, kFilterName, kFilterPattern, true});
+      chooser_.ChooseFile({folder, kFilterName, kFilterPattern, true});
   if (!chosen || chosen->empty()) return;
   if (chosen->size() > kLongestPath) {
     messages_.ShowMessage("Cannot load " + *chosen + ": the path is longer than " +
                           std::to_string(kLongestPath) + " characters.");
     return;
   }
+
+  // The scene read before goes now, also one that had no frames to use, and with
+  // it everything shown of it: until this load succeeds, nothing can be saved.
+  conversion_.ReleaseScene();
+  sceneLoaded_ = 0;
+  ClearSceneFields();
+  SetKindButtonsEnabled(true);
+  kindFolder_ = folder;
+  modelKind_ = static_cast<std::int32_t>(CheckedKind().kind);
 
   sourcePath_ = *chosen;
   // A name of four characters or fewer leaves the name empty: the user types one.
@@ -245,7 +263,8 @@ void ConverterDialog::Load() {
     if (!messages_.AskYesNo(loaded.message() +
                             ". Convert it as a static model of one frame, each object where "
                             "the file places it?")) {
-      LoadFailed("Nothing to convert: " + loaded.message() + ".");
+      // The user has just said No: no second box tells it again.
+      LoadFailed(std::string());
       return;
     }
     frames = conversion_.UseStaticScene();
@@ -365,7 +384,10 @@ Status ConverterDialog::MeasureToSave(ModelMeasure& measure) const {
 }
 
 void ConverterDialog::Save() {
-  if (sceneLoaded_ == 0) return;
+  if (sceneLoaded_ == 0) {
+    messages_.ShowMessage("Load a .3ds file first.");
+    return;
+  }
   // Whatever the save gives, the kind can be changed for the next save or load.
   SetKindButtonsEnabled(true);
   if (Status kind = UseCheckedKind(); !kind.ok()) {

@@ -107,7 +107,7 @@ class ConverterDialog {
   // Every field that belongs to a scene back to its state before any load.
   void ClearSceneFields();
   // A load that gave no usable scene: released, its fields cleared, the kind
-  // buttons enabled, and the message shown.
+  // buttons enabled, and the message shown (none when empty).
   void LoadFailed(const std::string& message);
 
   // The kind whose button is checked now (one always is).
@@ -125,8 +125,10 @@ class ConverterDialog {
   void UseFrames(std::uint32_t frames);
   void ShowFramesCaption();
   void Save();
-  // Measures framesToUse frames into the measure and shows the new size.
+  // Measures framesToUse frames into the measure and shows the new size; sizes the
+  // user typed stay (KeepTypedSizes).
   common::Status ShowMeasure(std::uint32_t framesToUse);
+  void KeepTypedSizes();
 
   const common::GamePaths& paths_;
   FileChooser& chooser_;
@@ -148,6 +150,8 @@ class ConverterDialog {
   bool staticScene_ = false;
   // The user typed a new size (or applied one with Enter) since the last measure.
   bool sizesTyped_ = false;
+  // The new-size edit typed into (or given Enter) last; 0 before.
+  int lastTypedSize_ = 0;
   std::string lastWrittenPath_;
 };
 

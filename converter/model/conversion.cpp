@@ -95,6 +95,10 @@ Status Conversion::LoadScene(const std::string& sourcePath, std::uint32_t& frame
   if (Status tables = CheckSceneTables(store_); !tables.ok()) {
     return Status::Error(sourcePath + ": " + tables.message());
   }
+  // A damaged face is found at the load, not only when a save would write it.
+  if (Status corners = CheckFaceCorners(store_); !corners.ok()) {
+    return Status::Error(sourcePath + ": " + corners.message());
+  }
   // Without a Frames chunk the store still holds an earlier file's frame range.
   if (!reader_.framesRead) {
     sceneWithoutFrames_ = true;

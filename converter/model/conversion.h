@@ -55,8 +55,9 @@ class Conversion {
   // Releases the scene of an earlier load, reads sourcePath into the store and
   // gives the scene's frame count (its lastFrame). A file the reader refuses is an
   // error carrying the reader's console lines, with no scene left. A scene without
-  // frames, or one whose tables or tracks do not hold what the build needs, is an
-  // error; the scene then stays in the store until ReleaseScene or the next load.
+  // frames, or one whose tables or tracks do not hold what the build needs, or with
+  // a face that uses a vertex its object lacks, is an error; the scene then stays
+  // in the store until ReleaseScene or the next load.
   // Running out of memory throws std::bad_alloc.
   common::Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile);
 

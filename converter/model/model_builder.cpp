@@ -142,17 +142,15 @@ Status CheckSceneTracks(const SceneStore& store) {
   return Status::Ok();
 }
 
-Status CheckFaceCorners(const ModelBuilder& builder) {
-  const SceneStore& store = builder.store;
+Status CheckFaceCorners(const SceneStore& store) {
   for (int i = 0; i < store.objectCount; ++i) {
     const SceneObject& object = *store.objects[static_cast<std::size_t>(i)];
-    if (object.morphRole == kMorphTarget && !builder.staticScene) continue;
     for (std::uint32_t f = 0; f < object.faceCount; ++f) {
       const SceneFace& face = object.faces[f];
       for (int k = 0; k < 3; ++k) {
         if (face.corners[k] >= object.vertexCount) {
           return Status::Error("object " + std::to_string(i) + " (" + ObjectName(object) +
-                               "): face " + std::to_string(f) + " uses vertex " +
+                               ") face " + std::to_string(f) + " uses vertex " +
                                std::to_string(face.corners[k]) + " of " +
                                std::to_string(object.vertexCount));
         }

@@ -107,7 +107,7 @@ Status WriteModelFile(const ModelBuilder& builder, const char* folder, const cha
   if (Status request = CheckRequest(folder, name, options, measure); !request.ok()) {
     return request;
   }
-  if (Status corners = CheckFaceCorners(builder); !corners.ok()) return corners;
+  if (Status corners = CheckFaceCorners(builder.store); !corners.ok()) return corners;
 
   AtomicFile file(ModelFilePath(folder, name));
   if (Status opened = file.Open(); !opened.ok()) return opened;

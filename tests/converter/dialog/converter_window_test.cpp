@@ -297,8 +297,9 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
   EXPECT_EQ(header.modelKind, 2u);
   EXPECT_EQ(header.coverWithBoundingBox, 0u);
   EXPECT_EQ(header.frameCount, 1u);
-  EXPECT_FLOAT_EQ(header.size[0], 120.0f);
-  EXPECT_FLOAT_EQ(header.size[1], 40.0f);
+  // The typed width outlives the frames button.
+  EXPECT_FLOAT_EQ(header.size[0], 60.0f);
+  EXPECT_FLOAT_EQ(header.size[1], 20.0f);
   EXPECT_TRUE(Widget<QRadioButton>(kIdDoorKind)->isEnabled());
   ExpectMirrors(dialog, window);
 }

@@ -374,7 +374,7 @@ TEST_F(ModelFileTest, RefusedSavesWriteNothing) {
          scene.Object(1).faces[2].corners[1] = 3;
          return s;
        },
-       "object 1 (Quad): face 2 uses vertex 4 of 4"},
+       "object 1 (Quad) face 2 uses vertex 4 of 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
