@@ -98,15 +98,16 @@ TEST_F(DialogTest, CommandLineWritesWhatTheDialogWrites) {
 }
 
 TEST_F(DialogTest, CommandLineRefusesAFileNameThatNamesNoModel) {
-  const std::string source = tree.Put(1, "con.3ds", BoxScene("Con", 30, 10, 15, 20));
+  // A device name such as con.3ds cannot even be written on Windows: a name made
+  // only of dots stands for the names a file can hold but a model cannot.
+  const std::string source = tree.Put(1, "....3ds", BoxScene("Dots", 30, 10, 15, 20));
   ConvertRequest request;
   request.modelKind = 1;
   request.sourcePath = source;
   std::string written;
   const Status refused = RunConversion(tree.paths(), request, console, written);
   ASSERT_FALSE(refused.ok());
-  EXPECT_NE(refused.message().find("con is one Windows keeps for a device; --name"),
-            std::string::npos)
+  EXPECT_NE(refused.message().find("... is made only of dots; --name"), std::string::npos)
       << refused.message();
   EXPECT_EQ(console.text(), "");  // refused before the file is read
 
