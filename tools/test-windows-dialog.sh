@@ -4,6 +4,8 @@
 #   - the window titled "Karvex" appears, its client area the template's size in
 #     dialog units converted with the template's font, its icon on the desktop;
 #   - a screenshot of it goes to BUILD/bin/karvex-dialog-windows.png;
+#   - the keyboard focus starts on "Load 3ds file", and Enter there or on a check
+#     box does nothing (Exit, the default button, is not pressed);
 #   - the enemy kind is chosen, and a sample is loaded through the file-open dialog,
 #     which starts in the kind's folder (the file's name typed into it, then Enter),
 #     and saved; the data root's name is not ASCII; the model file equals the one
@@ -26,6 +28,7 @@ kind_button=1007
 kind_folder=EnemyModels.mod
 # Control ids of the template.
 load_button=1003
+bounding_box_check=1010
 destination_edit=1002
 save_button=1025
 original_size_x=1012
@@ -94,6 +97,10 @@ click() {
 
 text_is() {
   [ "$(probe text "$1")" = "$2" ]
+}
+
+checked_is() {
+  [ "$(probe checked "$1")" = "$2" ]
 }
 
 # A virtual screen of our own: Xvfb picks a free display number and writes it.
@@ -174,9 +181,27 @@ echo "test-windows-dialog: window \"Karvex\" $width x $height pixels, client are
   "$client_width x $client_height (the template's size in its font)"
 xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' || fail "the window shows no icon"
 
+# The keyboard goes to the dialog once its empty lower left corner is clicked; the
+# focus is then on "Load 3ds file", where the dialog put it at the start.
+find_open() { xdotool search --name '^Open$'; }
+xdotool mousemove --window "$window" 20 $((height - 20)) click 1
+sleep 1
+focused=$(probe focus) || fail "no control of the dialog has the focus"
+[ "$focused" = "$load_button" ] || fail "the first focus is on control $focused, not $load_button"
+# Enter on the focused button, then on a check box, does nothing.
+xdotool key Return
+click "$bounding_box_check"
+wait_for 10 checked_is "$bounding_box_check" 0 || fail "a click did not clear $bounding_box_check"
+xdotool key Return
+sleep 2
+kill -0 "$karvex_pid" 2>/dev/null || fail "Enter outside an edit ended the program"
+if find_open >/dev/null; then fail "Enter on \"Load 3ds file\" opened the file dialog"; fi
+checked_is "$bounding_box_check" 0 || fail "Enter on $bounding_box_check changed it"
+echo "test-windows-dialog: the first focus is on \"Load 3ds file\"; Enter outside an edit does nothing"
+
+# The kind sets the check box again, as karvex-convert.exe has it.
 click "$kind_button"
 click "$load_button"
-find_open() { xdotool search --name '^Open$'; }
 wait_for 30 find_open || fail "the file-open dialog did not appear"
 sleep 1
 xdotool type --delay 30 "$sample"

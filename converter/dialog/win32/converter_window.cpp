@@ -69,8 +69,14 @@ INT_PTR CALLBACK Win32ConverterWindow::DialogProcedure(HWND window, UINT message
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(window, DWLP_USER, l);
     auto* self = reinterpret_cast<Win32ConverterWindow*>(l);
-    if (!self->Initialise(window)) EndDialog(window, 1);
-    return TRUE;  // the first tab stop takes the focus
+    if (!self->Initialise(window)) {
+      EndDialog(window, 1);
+      return TRUE;
+    }
+    // "Load 3ds file" takes the focus, not the first tab stop (Exit): a key pressed
+    // right after the start must not end the program.
+    SetFocus(GetDlgItem(window, kIdLoadButton));
+    return FALSE;
   }
   auto* self = reinterpret_cast<Win32ConverterWindow*>(GetWindowLongPtrW(window, DWLP_USER));
   return self != nullptr ? self->Handle(message, w) : FALSE;
@@ -131,17 +137,18 @@ void Win32ConverterWindow::Command(int id, int notification) {
 
 bool Win32ConverterWindow::Deliver(int id, int notification) {
   const DialogControl* control = logic_.FindControl(id);
-  // Enter in an edit reaches the dialog as a click on the default button (Exit);
-  // it goes to the logic as Enter in that edit, and closes nothing.
-  if (id == kIdExit && notification == BN_CLICKED && GetKeyState(VK_RETURN) < 0) {
+  // Enter reaches the dialog as a click on the default button (Exit), or on the
+  // push button that has the focus. In an edit it goes to the logic as Enter in
+  // that edit; anywhere else it does nothing, so that it never ends the program.
+  if (control != nullptr && IsButton(control->kind) && notification == BN_CLICKED &&
+      GetKeyState(VK_RETURN) < 0) {
     HWND focus = GetFocus();
     const DialogControl* focused = focus != nullptr && IsChild(dialog_, focus)
                                        ? logic_.FindControl(GetDlgCtrlID(focus))
                                        : nullptr;
-    if (focused != nullptr && focused->kind == ControlKind::Edit) {
-      logic_.EnterPressed(focused->id);
-      return true;
-    }
+    if (focused == nullptr || focused->kind != ControlKind::Edit) return false;
+    logic_.EnterPressed(focused->id);
+    return true;
   }
   if (control == nullptr) {
     // The Escape key and the close box: the dialog manager's Cancel, which no

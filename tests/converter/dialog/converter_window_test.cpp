@@ -328,6 +328,33 @@ TEST_F(WindowTest, TypedSizeMovesTheLinkedSizesAndStaysAsTyped) {
   ExpectMirrors(dialog, window);
 }
 
+// Enter or Space right after the start must not end the program: the focus starts
+// on "Load 3ds file", and Enter outside an edit does nothing, on a check box, a
+// radio button or a push button alike.
+TEST_F(WindowTest, EnterOutsideAnEditDoesNothing) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(QApplication::focusWidget(), window.ControlWidget(kIdLoadButton));
+  for (int id : {kIdLoadButton, kIdBoundingBoxCheck, kIdObjectsOnMapKind, kIdLinkSizesCheck,
+                 kIdSaveButton, kIdExit}) {
+    SCOPED_TRACE(id);
+    window.ControlWidget(id)->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    EXPECT_FALSE(dialog.closed());
+    EXPECT_TRUE(window.isVisible());
+  }
+  EXPECT_TRUE(chooser.requests().empty());
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_TRUE(C(kIdBoundingBoxCheck).checked);
+  // Space still presses the button that has the focus.
+  window.ControlWidget(kIdLoadButton)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(chooser.requests().size(), 1u);
+  EXPECT_TRUE(Widget<QPushButton>(kIdExit)->isDefault());
+}
+
 TEST_F(WindowTest, ExitEscapeAndTheCloseBoxCloseTheDialog) {
   for (int way = 0; way < 3; ++way) {
     SCOPED_TRACE(way);

@@ -6,6 +6,8 @@
 //   dialog-probe centre ID  the screen point at the centre of a control: "X Y"
 //   dialog-probe text ID    a control's text
 //   dialog-probe closebox   the screen point at the centre of the close box: "X Y"
+//   dialog-probe focus      the id of the control that has the keyboard focus
+//   dialog-probe checked ID 1 when a check box or radio button is checked, else 0
 //
 // Exit code 0 when the dialog is there and matches, 1 otherwise.
 
@@ -206,12 +208,28 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   if (command == "check" && argc == 2) return Check(dialog);
+  if (command == "focus" && argc == 2) {
+    // The focus belongs to the dialog's thread, which the thread's GUI state names.
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui) ||
+        gui.hwndFocus == nullptr || GetParent(gui.hwndFocus) != dialog) {
+      std::fprintf(stderr, "dialog-probe: no control of the dialog has the focus\n");
+      return 1;
+    }
+    std::printf("%d\n", GetDlgCtrlID(gui.hwndFocus));
+    return 0;
+  }
   if (command == "closebox" && argc == 2) return PrintCloseBox(dialog);
-  if ((command == "centre" || command == "text") && argc == 3) {
+  if ((command == "centre" || command == "text" || command == "checked") && argc == 3) {
     HWND control = GetDlgItem(dialog, std::atoi(argv[2]));
     if (control == nullptr) {
       std::fprintf(stderr, "dialog-probe: no control %s\n", argv[2]);
       return 1;
+    }
+    if (command == "checked") {
+      std::printf("%d\n", SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+      return 0;
     }
     if (command == "text") {
       std::printf("%s\n", Utf8FromWide(TextOf(control)).c_str());
@@ -222,6 +240,7 @@ int main(int argc, char* argv[]) {
     std::printf("%ld %ld\n", (place.left + place.right) / 2, (place.top + place.bottom) / 2);
     return 0;
   }
-  std::fprintf(stderr, "usage: dialog-probe check | centre ID | text ID | closebox\n");
+  std::fprintf(stderr,
+               "usage: dialog-probe check | centre ID | text ID | checked ID | closebox | focus\n");
   return 1;
 }
