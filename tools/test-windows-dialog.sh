@@ -10,6 +10,8 @@
 #     which starts in the kind's folder (the file's name typed into it, then Enter),
 #     and saved; the data root's name is not ASCII; the model file equals the one
 #     karvex-convert.exe writes for the same file and kind;
+#   - a size that Save refuses takes the keyboard with its text selected once the
+#     message is closed;
 #   - a size typed into a new-size edit moves the linked size;
 #   - the Escape key ends the program with exit code 0, and so does the close box in
 #     a second run.
@@ -101,6 +103,10 @@ text_is() {
 
 checked_is() {
   [ "$(probe checked "$1")" = "$2" ]
+}
+
+focus_is() {
+  [ "$(probe focus)" = "$1" ]
 }
 
 # A virtual screen of our own: Xvfb picks a free display number and writes it.
@@ -233,6 +239,25 @@ wait_for 30 bash -c "! xdotool search --name '^Karvex$' | grep -vxq '$window'" |
 reference="$work/convert-tree/(Developer Files)/Models/$kind_folder/${sample%.*}.mod"
 cmp "$model" "$reference" || fail "the dialog's model differs from karvex-convert.exe's"
 echo "test-windows-dialog: the dialog saved the same $(stat -c %s "$model") bytes as karvex-convert.exe"
+
+# A size that is not a number stops the save with a message; once Enter has closed
+# it, that edit has the keyboard with its whole text selected.
+new_size_y=$((new_size_x + 1))
+click "$new_size_y"
+xdotool key End
+for _ in $(seq 20); do xdotool key BackSpace; done
+xdotool type --delay 30 12x
+wait_for 10 text_is "$new_size_y" 12x || fail "typing into $new_size_y shows $(probe text "$new_size_y")"
+click "$save_button"
+wait_for 30 find_note || fail "Save showed no message about the size"
+sleep 1
+xdotool key Return
+wait_for 30 bash -c "! xdotool search --name '^Karvex$' | grep -vxq '$window'" ||
+  fail "Enter did not close the message about the size"
+wait_for 10 focus_is "$new_size_y" || fail "the refused size $new_size_y has not the focus"
+[ "$(probe selection "$new_size_y")" = "0 3" ] ||
+  fail "the refused size's selection is $(probe selection "$new_size_y")"
+echo "test-windows-dialog: the size Save refused has the focus, its text selected"
 
 # Typing into a new-size edit: the logic reads each key's text, and the linked sizes
 # follow in proportion to the original sizes.

@@ -365,22 +365,34 @@ Status ConverterDialog::UseCheckedKind() {
   return Status::Ok();
 }
 
+std::optional<float> ConverterDialog::TypedSize(int axis) const {
+  const std::string& text = FindControl(kIdNewSizeX + axis)->text;
+  std::optional<float> size = ParseNewSize(text);
+  // A model flat along an axis keeps the 0 that the linked sizes give that axis.
+  if (!size && measure_.originalSize[axis] == 0.0f && ParseDecimal(text) == 0.0f) size = 0.0f;
+  return size;
+}
+
 Status ConverterDialog::MeasureToSave(ModelMeasure& measure) const {
   measure = measure_;
   if (!sizesTyped_) return Status::Ok();
   float typed[3] = {};
   for (int axis = 0; axis < 3; ++axis) {
-    const std::string& text = FindControl(kIdNewSizeX + axis)->text;
-    std::optional<float> size = ParseNewSize(text);
-    // A model flat along an axis keeps the 0 that the linked sizes give that axis.
-    if (!size && measure_.originalSize[axis] == 0.0f && ParseDecimal(text) == 0.0f) size = 0.0f;
+    const std::optional<float> size = TypedSize(axis);
     if (!size) {
-      return Status::Error(std::string("the new model size ") + kAxisNames[axis] + ", \"" + text +
+      return Status::Error(std::string("the new model size ") + kAxisNames[axis] + ", \"" +
+                           FindControl(kIdNewSizeX + axis)->text +
                            "\", is not a size in centimetres above 0 and below 100000");
     }
     typed[axis] = *size;
   }
   return ApplyNewSize(typed, measure);
+}
+
+int ConverterDialog::TakeFocusRequest() {
+  const int id = focusRequest_;
+  focusRequest_ = kNoControlId;
+  return id;
 }
 
 void ConverterDialog::Save() {
@@ -404,6 +416,13 @@ void ConverterDialog::Save() {
   ModelMeasure measure = {};
   if (Status sizes = MeasureToSave(measure); !sizes.ok()) {
     messages_.ShowMessage("Cannot save: " + sizes.message() + ".");
+    // The edit to mend takes the keyboard once the message is gone.
+    for (int axis = 0; axis < 3; ++axis) {
+      if (!TypedSize(axis)) {
+        focusRequest_ = kIdNewSizeX + axis;
+        break;
+      }
+    }
     return;
   }
   std::string path;

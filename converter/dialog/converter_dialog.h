@@ -97,6 +97,11 @@ class ConverterDialog {
   // size is an error that names it.
   common::Status MeasureToSave(ModelMeasure& measure) const;
 
+  // The control that should take the keyboard focus, with an edit's text selected
+  // (the new-size edit a save refused), once; kNoControlId when none. A front-end
+  // asks after each event it hands on.
+  int TakeFocusRequest();
+
  private:
   DialogControl& Control(int id);
   bool Checked(int id) const;
@@ -115,6 +120,9 @@ class ConverterDialog {
   // kindFolder and modelKind become those of the checked kind; a folder path that
   // does not fit a path field is an error and changes nothing.
   common::Status UseCheckedKind();
+
+  // The new size of an axis as its edit holds it; nothing when it holds no size.
+  std::optional<float> TypedSize(int axis) const;
 
   void Load();
   void ChooseKind(int id);
@@ -153,6 +161,7 @@ class ConverterDialog {
   // The new-size edit typed into (or given Enter) last; 0 before.
   int lastTypedSize_ = 0;
   std::string lastWrittenPath_;
+  int focusRequest_ = kNoControlId;
 };
 
 }  // namespace converter

@@ -195,6 +195,10 @@ void ConverterWindow::Mirror() {
     }
   }
   MoveGroupTabStops();
+  if (auto* edit = qobject_cast<QLineEdit*>(ControlWidget(logic_.TakeFocusRequest()))) {
+    edit->setFocus();
+    edit->selectAll();
+  }
   if (logic_.closed() && isVisible()) done(0);
 }
 

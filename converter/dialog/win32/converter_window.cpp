@@ -193,6 +193,13 @@ void Win32ConverterWindow::Mirror() {
   }
   busy_ = false;
 
+  // The control the logic asks for takes the keyboard; the dialog manager selects
+  // an edit's whole text as it moves the focus there.
+  if (int wanted = logic_.TakeFocusRequest(); wanted != kNoControlId) {
+    if (HWND control = GetDlgItem(dialog_, wanted); control != nullptr) {
+      SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    }
+  }
   // A control that has just been disabled cannot keep the keyboard.
   HWND focus = GetFocus();
   if (focus != nullptr && IsChild(dialog_, focus) && !IsWindowEnabled(focus)) {

@@ -254,6 +254,9 @@ TEST_F(DialogTest, TypedSizesReachTheModel) {
   EXPECT_NE(messages.messages[0].find("size Y, \"12x\""), std::string::npos)
       << messages.messages[0];
   EXPECT_TRUE(FileBytes(model).empty());
+  // The refused edit takes the focus, once.
+  EXPECT_EQ(dialog.TakeFocusRequest(), 1016);
+  EXPECT_EQ(dialog.TakeFocusRequest(), kNoControlId);
 
   // 45 x 15 x 22.5: the header's size, cells and bounds and the vertices follow.
   dialog.TextEdited(1015, "45");

@@ -355,6 +355,22 @@ TEST_F(WindowTest, EnterOutsideAnEditDoesNothing) {
   EXPECT_TRUE(Widget<QPushButton>(kIdExit)->isDefault());
 }
 
+TEST_F(WindowTest, RefusedSizeTakesTheFocusWithItsTextSelected) {
+  LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
+  window.Mirror();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Click(kIdLinkSizesCheck);
+  QLineEdit* newZ = Widget<QLineEdit>(kIdNewSizeX + 2);
+  newZ->setFocus();
+  newZ->selectAll();
+  QTest::keyClicks(newZ, QStringLiteral("1e9"));
+  Click(kIdSaveButton);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(QApplication::focusWidget(), newZ);
+  EXPECT_EQ(newZ->selectedText(), QStringLiteral("1e9"));
+}
+
 TEST_F(WindowTest, ExitEscapeAndTheCloseBoxCloseTheDialog) {
   for (int way = 0; way < 3; ++way) {
     SCOPED_TRACE(way);

@@ -8,6 +8,7 @@
 //   dialog-probe closebox   the screen point at the centre of the close box: "X Y"
 //   dialog-probe focus      the id of the control that has the keyboard focus
 //   dialog-probe checked ID 1 when a check box or radio button is checked, else 0
+//   dialog-probe selection ID  the selected characters of an edit: "START END"
 //
 // Exit code 0 when the dialog is there and matches, 1 otherwise.
 
@@ -221,11 +222,19 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   if (command == "closebox" && argc == 2) return PrintCloseBox(dialog);
-  if ((command == "centre" || command == "text" || command == "checked") && argc == 3) {
+  if ((command == "centre" || command == "text" || command == "checked" ||
+       command == "selection") &&
+      argc == 3) {
     HWND control = GetDlgItem(dialog, std::atoi(argv[2]));
     if (control == nullptr) {
       std::fprintf(stderr, "dialog-probe: no control %s\n", argv[2]);
       return 1;
+    }
+    if (command == "selection") {
+      const auto range = static_cast<DWORD>(SendMessageW(control, EM_GETSEL, 0, 0));
+      std::printf("%u %u\n", static_cast<unsigned>(LOWORD(range)),
+                  static_cast<unsigned>(HIWORD(range)));
+      return 0;
     }
     if (command == "checked") {
       std::printf("%d\n", SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
@@ -241,6 +250,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   std::fprintf(stderr,
-               "usage: dialog-probe check | centre ID | text ID | checked ID | closebox | focus\n");
+               "usage: dialog-probe check | centre ID | text ID | checked ID | selection ID | "
+               "closebox | focus\n");
   return 1;
 }
