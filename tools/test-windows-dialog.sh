@@ -6,6 +6,8 @@
 #   - a screenshot of it goes to BUILD/bin/karvex-dialog-windows.png;
 #   - the keyboard focus starts on "Load 3ds file", and Enter there or on a check
 #     box does nothing (Exit, the default button, is not pressed);
+#   - the arrow keys move through the kind buttons in the order the screen shows
+#     them (the enemy kind stands above the door kind, after it in the template);
 #   - the enemy kind is chosen, and a sample is loaded through the file-open dialog,
 #     which starts in the kind's folder (the file's name typed into it, then Enter),
 #     and saved; the data root's name is not ASCII; the model file equals the one
@@ -204,6 +206,20 @@ kill -0 "$karvex_pid" 2>/dev/null || fail "Enter outside an edit ended the progr
 if find_open >/dev/null; then fail "Enter on \"Load 3ds file\" opened the file dialog"; fi
 checked_is "$bounding_box_check" 0 || fail "Enter on $bounding_box_check changed it"
 echo "test-windows-dialog: the first focus is on \"Load 3ds file\"; Enter outside an edit does nothing"
+
+# Down from the wall kind reaches the enemy kind, which stands below it, then the
+# door kind; Up goes back the same way.
+wall_button=1005
+door_button=1006
+click "$wall_button"
+wait_for 10 checked_is "$wall_button" 1 || fail "a click did not choose the wall kind"
+for step in "Down $kind_button" "Down $door_button" "Up $kind_button" "Up $wall_button"; do
+  read -r key button <<<"$step"
+  xdotool key "$key"
+  wait_for 10 checked_is "$button" 1 || fail "$key did not reach kind button $button"
+  wait_for 10 focus_is "$button" || fail "$key did not give kind button $button the focus"
+done
+echo "test-windows-dialog: the arrow keys go through the kind buttons in screen order"
 
 # The kind sets the check box again, as karvex-convert.exe has it.
 click "$kind_button"

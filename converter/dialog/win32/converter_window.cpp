@@ -1,5 +1,8 @@
 #include "converter/dialog/win32/converter_window.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <string>
 
 #include "converter/dialog/win32/dialog_resource.h"
@@ -98,6 +101,11 @@ bool Win32ConverterWindow::Initialise(HWND dialog) {
   if (windows.size() != controls.size()) return false;
   windows_ = std::move(windows);
   limits_.assign(windows_.size(), 0);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == ControlKind::AutoRadioButton) {
+      SetWindowSubclass(windows_[i], &RadioProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
+  }
   LoadIcons(WindowDpi(dialog));
   Mirror();
   return true;
@@ -121,6 +129,51 @@ INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w) {
       return FALSE;
     default:
       return FALSE;
+  }
+}
+
+LRESULT CALLBACK Win32ConverterWindow::RadioProcedure(HWND button, UINT message, WPARAM w, LPARAM l,
+                                                      UINT_PTR, DWORD_PTR self) {
+  if (message == WM_GETDLGCODE) return DefSubclassProc(button, message, w, l) | DLGC_WANTARROWS;
+  if (message == WM_KEYDOWN && (w == VK_DOWN || w == VK_RIGHT || w == VK_UP || w == VK_LEFT)) {
+    reinterpret_cast<Win32ConverterWindow*>(self)->MoveInGroup(
+        button, w == VK_DOWN || w == VK_RIGHT ? 1 : -1);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(button, &RadioProcedure, 1);
+  return DefSubclassProc(button, message, w, l);
+}
+
+void Win32ConverterWindow::MoveInGroup(HWND from, int step) {
+  const std::vector<DialogControl>& controls = logic_.controls();
+  std::vector<std::size_t> group;
+  int number = kNoGroup;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (windows_[i] == from) number = controls[i].group;
+  }
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == ControlKind::AutoRadioButton && controls[i].group == number) {
+      group.push_back(i);
+    }
+  }
+  // Top to bottom, then left to right, as the buttons stand.
+  std::sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
+    return std::pair(controls[a].y, controls[a].x) < std::pair(controls[b].y, controls[b].x);
+  });
+  const auto at =
+      std::find_if(group.begin(), group.end(), [&](std::size_t i) { return windows_[i] == from; });
+  if (at == group.end()) return;
+  // Past the last button comes the first again, as the dialog manager has it;
+  // disabled buttons are passed over.
+  const auto count = static_cast<std::ptrdiff_t>(group.size());
+  std::ptrdiff_t position = at - group.begin();
+  for (std::ptrdiff_t tried = 1; tried < count; ++tried) {
+    position = (position + step + count) % count;
+    HWND next = windows_[group[static_cast<std::size_t>(position)]];
+    if (IsWindowEnabled(next) == FALSE) continue;
+    SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+    SendMessageW(next, BM_CLICK, 0, 0);
+    return;
   }
 }
 

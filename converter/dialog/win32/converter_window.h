@@ -35,6 +35,12 @@ class Win32ConverterWindow {
   // such event.
   bool Deliver(int id, int notification);
   void Mirror();
+  // The arrow keys in a radio group move through its buttons in the order the
+  // screen shows them (the template lists the door before the enemy kind), and
+  // choose the button they reach, as a click does.
+  static LRESULT CALLBACK RadioProcedure(HWND button, UINT message, WPARAM w, LPARAM l,
+                                         UINT_PTR subclass, DWORD_PTR self);
+  void MoveInGroup(HWND from, int step);
   void LoadIcons(UINT dpi);
   void FreeIcons();
 

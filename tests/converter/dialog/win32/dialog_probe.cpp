@@ -113,6 +113,19 @@ int Check(HWND dialog) {
   LONG_PTR style = GetWindowLongPtrW(dialog, GWL_STYLE);
   LONG_PTR wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
   if ((style & wanted) != wanted) fault("the dialog's window style lacks a part of its template");
+  // It opens centred in the work area of its monitor.
+  RECT placed = {};
+  GetWindowRect(dialog, &placed);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  const long offX = (placed.left - work.left) - (work.right - placed.right);
+  const long offY = (placed.top - work.top) - (work.bottom - placed.bottom);
+  if (offX < -2 || offX > 2 || offY < -2 || offY > 2) {
+    fault("the dialog is not centred on its monitor (" + std::to_string(placed.left) + ", " +
+          std::to_string(placed.top) + ")");
+  }
   if ((GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW) == 0) {
     fault("the dialog is not shown in the task bar");
   }
