@@ -12,6 +12,8 @@
 #     which starts in the kind's folder (the file's name typed into it, then Enter),
 #     and saved; the data root's name is not ASCII; the model file equals the one
 #     karvex-convert.exe writes for the same file and kind;
+#   - the pointer over the disabled original size X shows its whole number in a
+#     tooltip;
 #   - a size that Save refuses takes the keyboard with its text selected once the
 #     message is closed;
 #   - a size typed into a new-size edit moves the linked size;
@@ -235,6 +237,20 @@ xdotool mousemove 1200 1000
 sleep 1
 import -window "$window" "$bin/karvex-dialog-windows.png"
 echo "test-windows-dialog: screenshot $bin/karvex-dialog-windows.png"
+
+# The original sizes are wider than their disabled edits: the pointer over one
+# shows the whole number in a tooltip.
+tip_is() {
+  [ "$(probe tooltip)" = "$1" ]
+}
+read -r x y < <(probe centre "$original_size_x") || fail "no control $original_size_x"
+xdotool mousemove "$x" "$y"
+sleep 0.2
+xdotool mousemove_relative 1 0
+whole=$(probe text "$original_size_x")
+wait_for 10 tip_is "$whole" || fail "the pointer over $original_size_x shows no tooltip \"$whole\""
+xdotool mousemove 1200 1000
+echo "test-windows-dialog: the original size X shows $whole whole in a tooltip"
 
 click "$save_button"
 model="$dialog_folder/${sample%.*}.mod"

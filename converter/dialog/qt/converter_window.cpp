@@ -189,6 +189,10 @@ void ConverterWindow::Mirror() {
         // A text the program sets is shown from its start, as the template's edits do.
         edit->setCursorPosition(0);
       }
+      // A disabled edit cannot be scrolled: its whole text is its tooltip (the
+      // original sizes are wider than their edits).
+      const QString tip = control.enabled ? QString() : text;
+      if (edit->toolTip() != tip) edit->setToolTip(tip);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       if (button->text() != text) button->setText(text);
       if (button->isCheckable()) SetChecked(button, control.checked);

@@ -1,7 +1,5 @@
 #include "converter/dialog/win32/converter_window.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <string>
 
@@ -18,6 +16,8 @@ namespace {
 constexpr int kSmallIconSize = 16;
 constexpr int kBigIconSize = 32;
 constexpr UINT kDefaultDpi = 96;
+// Posted after a change of scaling, once the dialog manager has moved the controls.
+constexpr UINT kPlaceTipsMessage = WM_APP + 1;
 
 bool IsButton(ControlKind kind) {
   return kind != ControlKind::StaticText && kind != ControlKind::Edit;
@@ -82,7 +82,7 @@ INT_PTR CALLBACK Win32ConverterWindow::DialogProcedure(HWND window, UINT message
     return FALSE;
   }
   auto* self = reinterpret_cast<Win32ConverterWindow*>(GetWindowLongPtrW(window, DWLP_USER));
-  return self != nullptr ? self->Handle(message, w) : FALSE;
+  return self != nullptr ? self->Handle(message, w, l) : FALSE;
 }
 
 // The dialog manager creates the controls in template order, each below the ones
@@ -107,22 +107,32 @@ bool Win32ConverterWindow::Initialise(HWND dialog) {
     }
   }
   LoadIcons(WindowDpi(dialog));
+  AddEditTips();
   Mirror();
   return true;
 }
 
-INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w) {
+INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
       Command(LOWORD(w), HIWORD(w));
       return TRUE;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(l);
+      if (header->hwndFrom != tips_ || header->code != TTN_GETDISPINFOW) return FALSE;
+      return GiveTipText(*reinterpret_cast<NMTTDISPINFOW*>(l)) ? TRUE : FALSE;
+    }
     case WM_CLOSE:  // the close box
       Command(IDCANCEL, BN_CLICKED);
       return TRUE;
     case WM_DPICHANGED:
       // The dialog manager scales the dialog itself; the icons are drawn anew.
       LoadIcons(LOWORD(w));
+      PostMessageW(dialog_, kPlaceTipsMessage, 0, 0);
       return FALSE;
+    case kPlaceTipsMessage:
+      PlaceEditTips();
+      return TRUE;
     case WM_DESTROY:
       owner_.handle = nullptr;
       FreeIcons();
@@ -259,6 +269,49 @@ void Win32ConverterWindow::Mirror() {
     SendMessageW(dialog_, WM_NEXTDLGCTL, 0, FALSE);
   }
   if (logic_.closed()) EndDialog(dialog_, 0);
+}
+
+void Win32ConverterWindow::AddEditTips() {
+  tips_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog_,
+                          nullptr, instance_, nullptr);
+  if (tips_ == nullptr) return;
+  for (const DialogControl& control : logic_.controls()) {
+    if (control.kind != ControlKind::Edit) continue;
+    TTTOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = dialog_;
+    tool.uId = static_cast<UINT_PTR>(control.id);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  PlaceEditTips();
+}
+
+// The edits' places change with the monitor's scaling.
+void Win32ConverterWindow::PlaceEditTips() {
+  if (tips_ == nullptr) return;
+  const std::vector<DialogControl>& controls = logic_.controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind != ControlKind::Edit) continue;
+    TTTOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = dialog_;
+    tool.uId = static_cast<UINT_PTR>(controls[i].id);
+    GetWindowRect(windows_[i], &tool.rect);
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&tool.rect), 2);
+    SendMessageW(tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+bool Win32ConverterWindow::GiveTipText(NMTTDISPINFOW& request) {
+  const DialogControl* control = logic_.FindControl(static_cast<int>(request.hdr.idFrom));
+  if (control == nullptr) return false;
+  // An enabled edit shows its text itself; an empty tip shows nothing.
+  tipText_ = control->enabled ? std::wstring() : WideFromUtf8(control->text);
+  request.lpszText = tipText_.data();
+  return true;
 }
 
 // The window keeps using its icons until it has the new ones.

@@ -267,6 +267,10 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
   EXPECT_EQ(Widget<QPushButton>(kIdFramesButton)->text(), QStringLiteral("ONE/every"));
   EXPECT_TRUE(Widget<QPushButton>(kIdFramesButton)->isEnabled());
   EXPECT_FALSE(Widget<QRadioButton>(kIdDoorKind)->isEnabled());
+  // The disabled edits, too narrow for their numbers, show them whole as tooltips.
+  EXPECT_EQ(Widget<QLineEdit>(kIdOriginalSizeX)->toolTip(), QStringLiteral("30.000000"));
+  EXPECT_EQ(Widget<QLineEdit>(kIdFramesInFileEdit)->toolTip(), QStringLiteral("100"));
+  EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX)->toolTip(), QString());
 
   // Typing goes to the logic key by key; the linked sizes follow.
   QLineEdit* newX = Widget<QLineEdit>(kIdNewSizeX);

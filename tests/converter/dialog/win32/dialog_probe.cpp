@@ -7,6 +7,7 @@
 //   dialog-probe text ID    a control's text
 //   dialog-probe closebox   the screen point at the centre of the close box: "X Y"
 //   dialog-probe focus      the id of the control that has the keyboard focus
+//   dialog-probe tooltip    the text of the dialog's tooltip that is shown
 //   dialog-probe checked ID 1 when a check box or radio button is checked, else 0
 //   dialog-probe selection ID  the selected characters of an edit: "START END"
 //
@@ -222,6 +223,30 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   if (command == "check" && argc == 2) return Check(dialog);
+  if (command == "tooltip" && argc == 2) {
+    struct Search {
+      std::wstring text;
+      bool found = false;
+    } search;
+    EnumThreadWindows(
+        GetWindowThreadProcessId(dialog, nullptr),
+        [](HWND window, LPARAM l) -> BOOL {
+          auto& found = *reinterpret_cast<Search*>(l);
+          wchar_t name[64] = {};
+          GetClassNameW(window, name, 64);
+          if (lstrcmpiW(name, L"tooltips_class32") != 0 || !IsWindowVisible(window)) return TRUE;
+          found.text = TextOf(window);
+          found.found = true;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) {
+      std::fprintf(stderr, "dialog-probe: no tooltip is shown\n");
+      return 1;
+    }
+    std::printf("%s\n", Utf8FromWide(search.text).c_str());
+    return 0;
+  }
   if (command == "focus" && argc == 2) {
     // The focus belongs to the dialog's thread, which the thread's GUI state names.
     GUITHREADINFO gui = {};
@@ -264,6 +289,6 @@ int main(int argc, char* argv[]) {
   }
   std::fprintf(stderr,
                "usage: dialog-probe check | centre ID | text ID | checked ID | selection ID | "
-               "closebox | focus\n");
+               "closebox | focus | tooltip\n");
   return 1;
 }
