@@ -295,8 +295,9 @@ void ConverterDialog::ChooseKind(int id) {
   Control(kIdBoundingBoxCheck).checked = kind.coverWithBoundingBox;
   Control(kIdOnePerFrameCheck).checked = kind.oneObjectPerFrame;
   if (sceneLoaded_ == 0) return;
-  // A folder too long to use is reported by the save that would write into it.
-  (void)UseCheckedKind();
+  if (Status used = UseCheckedKind(); !used.ok()) {
+    messages_.ShowMessage("Cannot save as this kind: " + used.message() + ".");
+  }
   const std::uint32_t frames = DefaultFramesToUse(kind.kind, framesInFile_);
   if (frames != framesToUse_) UseFrames(frames);
 }

@@ -87,6 +87,35 @@ TEST(ConversionTest, KindsGiveTheirFoldersAndFrameDefaults) {
   EXPECT_EQ(FindModelKind(7), nullptr);
 }
 
+TEST(ConversionTest, NewSizeTakesCentimetresAndZeroOnlyWhereTheModelIsFlat) {
+  ModelMeasure measure{};
+  const float original[3] = {30, 0, 15};
+  for (int axis = 0; axis < 3; ++axis) measure.originalSize[axis] = original[axis];
+  struct Case {
+    float size[3];
+    const char* refused;  // the axis named, or null when taken
+  };
+  const Case cases[] = {
+      {{60, 0, 30}, nullptr},   {{60, 7, 30}, nullptr},      {{99999, 0, 0.5f}, nullptr},
+      {{0, 0, 30}, "size X"},   {{60, 0, -1}, "size Z"},     {{100000, 0, 30}, "size X"},
+      {{60, 0, NAN}, "size Z"}, {{60, -0.5f, 30}, "size Y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.size));
+    ModelMeasure sized = measure;
+    sized.newSize[0] = 1;
+    const Status s = ApplyNewSize(c.size, sized);
+    if (c.refused == nullptr) {
+      ASSERT_TRUE(s.ok()) << s.message();
+      EXPECT_EQ(sized.newSize[1], c.size[1]);
+    } else {
+      ASSERT_FALSE(s.ok());
+      EXPECT_NE(s.message().find(c.refused), std::string::npos) << s.message();
+      EXPECT_EQ(sized.newSize[0], 1.0f);  // unchanged
+    }
+  }
+}
+
 TEST(ConversionTest, MeasureFramesTakesFramesWithinBoundsAndKeepsTheFilesLastFrame) {
   SceneFixture scene;
   scene.AddObjectNode(scene.AddBox("Box", {0, 0, 0}, {30, 10, 15}));
