@@ -18,7 +18,9 @@
 #     message is closed;
 #   - a size typed into a new-size edit moves the linked size;
 #   - the Escape key ends the program with exit code 0, and so does the close box in
-#     a second run.
+#     a second run;
+#   - at 144 and 192 dots per inch the dialog matches its template and no static
+#     text is cut.
 # dialog-probe.exe (a test program of the build) reads the dialog's controls from
 # outside to find where to click and when a step has finished.
 #
@@ -53,7 +55,14 @@ karvex_pid=
 # The build's Wine prefix, shared with tools/check-windows.sh; no Mono or Gecko
 # installers.
 export WINEPREFIX=$build/wineprefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Set while a run at another scaling has changed the prefix's dots per inch.
+dpi_changed=
 finish() {
+  if [ -n "$dpi_changed" ]; then
+    wineserver -k || true
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1 || true
+    wineserver -w || true
+  fi
   if [ -n "$karvex_pid" ] && kill -0 "$karvex_pid" 2>/dev/null; then
     wineserver -k || true
   fi
@@ -324,4 +333,20 @@ start_karvex
 read -r x y < <(probe closebox) || fail "the dialog has no close box"
 xdotool mousemove "$x" "$y" click 1
 expect_exit_zero "the close box"
+
+# At 144 and 192 dots per inch the dialog still matches its template, and no text
+# is cut ("Destination name(without extension)" was at both).
+for dpi in 144 192; do
+  dpi_changed=1
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wineserver -w
+  start_karvex
+  xdotool key --window "$window" Escape 2>/dev/null || true
+  wineserver -k || true
+  karvex_pid=
+  echo "test-windows-dialog: at $dpi dots per inch the dialog matches its template, no text cut"
+done
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+wineserver -w
+dpi_changed=
 echo "test-windows-dialog: passed"

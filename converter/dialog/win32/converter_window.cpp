@@ -107,6 +107,7 @@ bool Win32ConverterWindow::Initialise(HWND dialog) {
     }
   }
   LoadIcons(WindowDpi(dialog));
+  WidenTexts();
   AddEditTips();
   Mirror();
   return true;
@@ -131,6 +132,7 @@ INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       PostMessageW(dialog_, kPlaceTipsMessage, 0, 0);
       return FALSE;
     case kPlaceTipsMessage:
+      WidenTexts();
       PlaceEditTips();
       return TRUE;
     case WM_DESTROY:
@@ -269,6 +271,28 @@ void Win32ConverterWindow::Mirror() {
     SendMessageW(dialog_, WM_NEXTDLGCTL, 0, FALSE);
   }
   if (logic_.closed()) EndDialog(dialog_, 0);
+}
+
+void Win32ConverterWindow::WidenTexts() {
+  const std::vector<DialogControl>& controls = logic_.controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind != ControlKind::StaticText) continue;
+    HWND text = windows_[i];
+    HDC dc = GetDC(text);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+    const std::wstring wide = WideFromUtf8(controls[i].text);
+    RECT needed = {};
+    DrawTextW(dc, wide.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    ReleaseDC(text, dc);
+    RECT shown = {};
+    GetWindowRect(text, &shown);
+    if (needed.right > shown.right - shown.left) {
+      SetWindowPos(text, nullptr, 0, 0, needed.right, shown.bottom - shown.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
 }
 
 void Win32ConverterWindow::AddEditTips() {

@@ -47,6 +47,9 @@ class Win32ConverterWindow {
   // A disabled edit cannot be scrolled: its whole text is its tooltip (the original
   // sizes are wider than their edits). Disabled controls take no mouse messages,
   // so each edit is a tool of the dialog, over the edit's place.
+  // A static text that the monitor's font would cut (wrapped onto a line it has no
+  // room for) grows to the right until its text fits on one line.
+  void WidenTexts();
   void AddEditTips();
   void PlaceEditTips();
   bool GiveTipText(NMTTDISPINFOW& request);

@@ -33,15 +33,34 @@ struct BaseUnits {
   int x, y;
 };
 
+// The template's font at the screen's scaling, as the dialog manager makes it.
+HFONT TemplateFont(HDC screen) {
+  int height = -MulDiv(kConverterTemplate.fontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  std::wstring face = WideFromUtf8(kConverterTemplate.fontName);
+  return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+}
+
+// The width of text on one line in the template's font.
+int TextWidth(const std::string& text) {
+  HDC screen = GetDC(nullptr);
+  HFONT font = TemplateFont(screen);
+  HGDIOBJ previous = SelectObject(screen, font);
+  std::wstring wide = WideFromUtf8(text);
+  RECT bounds = {};
+  DrawTextW(screen, wide.c_str(), -1, &bounds, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(screen, previous);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  return bounds.right - bounds.left;
+}
+
 // The dialog's base units, worked out from its font as Windows defines them: the
 // average width of the 52 letters, rounded, and the font's height.
 BaseUnits BaseUnitsOfTemplateFont() {
   HDC screen = GetDC(nullptr);
-  int height = -MulDiv(kConverterTemplate.fontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  std::wstring face = WideFromUtf8(kConverterTemplate.fontName);
-  HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  HFONT font = TemplateFont(screen);
   HGDIOBJ previous = SelectObject(screen, font);
   TEXTMETRICW metrics = {};
   GetTextMetricsW(screen, &metrics);
@@ -175,10 +194,18 @@ int Check(HWND dialog) {
     RECT place = {};
     GetWindowRect(child, &place);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    // A static text grows to the right when the scaled font needs more room.
+    const int shownWidth = place.right - place.left;
+    const int templateWidth = Horizontal(control.width, base);
     if (place.left != Horizontal(control.x, base) || place.top != Vertical(control.y, base) ||
-        place.right - place.left != Horizontal(control.width, base) ||
+        (control.kind == ControlKind::StaticText ? shownWidth < templateWidth
+                                                 : shownWidth != templateWidth) ||
         place.bottom - place.top != Vertical(control.height, base)) {
       fault(name + "is not at its place");
+    }
+    if (control.kind == ControlKind::StaticText && TextWidth(control.text) > shownWidth) {
+      fault(name + "is cut: its text needs " + std::to_string(TextWidth(control.text)) +
+            " pixels, it has " + std::to_string(shownWidth));
     }
     child = GetWindow(child, GW_HWNDNEXT);
   }
