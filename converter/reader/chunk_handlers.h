@@ -53,8 +53,9 @@ common::Status RefuseFile(const ReaderContext& reader, const std::string& proble
 SceneObject* CurrentObject(ReaderContext& reader);
 SceneMaterial* CurrentMaterial(ReaderContext& reader);
 TrackNode* CurrentNode(ReaderContext& reader);
-// The index of the keyframer node being filled (its entry in every track table);
-// -1 before the first node.
+// The index of the object being filled, and of the keyframer node being filled
+// (its entry in every track table); -1 before the first.
+std::int32_t CurrentObjectIndex(const ReaderContext& reader);
 std::int32_t CurrentNodeIndex(const ReaderContext& reader);
 
 // Index of a new object, objectCount, with room made for it; the file is refused

@@ -163,9 +163,9 @@ Status ReadLight(ReaderContext& reader, std::uint64_t chunkEnd) {
 Status ReadCamera(ReaderContext& reader, std::uint64_t) {
   std::uint8_t camera[kCameraBytes];
   reader.stream.Read(camera, sizeof camera);
-  SceneStore& store = reader.store;
-  if (store.objectCount == 0) return Status::Ok();
-  store.objects[static_cast<std::size_t>(store.objectCount - 1)].reset();
+  const std::int32_t index = CurrentObjectIndex(reader);
+  if (index < 0) return Status::Ok();
+  reader.store.objects[static_cast<std::size_t>(index)].reset();
   GiveUpCurrentObject(reader);
   return Status::Ok();
 }

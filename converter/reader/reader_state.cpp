@@ -13,8 +13,15 @@ Status RefuseFile(const ReaderContext& reader, const std::string& problem) {
   return Status::Error(reader.state.path + ": " + problem);
 }
 
+std::int32_t CurrentObjectIndex(const ReaderContext& reader) {
+  const SceneStore& store = reader.store;
+  const std::int32_t index = store.objectCount - 1;
+  if (index < 0 || static_cast<std::size_t>(index) >= store.objects.size()) return -1;
+  return index;
+}
+
 SceneObject* CurrentObject(ReaderContext& reader) {
-  return ObjectAt(reader.store, reader.store.objectCount - 1);
+  return ObjectAt(reader.store, CurrentObjectIndex(reader));
 }
 
 SceneMaterial* CurrentMaterial(ReaderContext& reader) {
