@@ -1,5 +1,5 @@
-// karvex-convert: converts one .3ds file into a model file through the converter
-// dialog's logic, without a window.
+// karvex-convert: converts one .3ds file into a model file by the conversion steps
+// the converter dialog runs, without a window.
 #include <cstdio>
 #include <string>
 #include <vector>

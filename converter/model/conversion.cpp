@@ -1,19 +1,21 @@
 #include "converter/model/conversion.h"
 
 #include <filesystem>
-#include <string_view>
 #include <system_error>
 
 #include "common/game_paths.h"
 #include "common/host_file.h"
+#include "common/model_kinds.h"
 #include "converter/model/model_file.h"
 #include "converter/reader/read_scene.h"
 
 using common::FileSystemPath;
+using common::FindModelKind;
 using common::GamePaths;
 using common::HostPath;
 using common::kPieceDeveloperFiles;
 using common::kPieceModels;
+using common::ModelKind;
 using common::PathPieces;
 using common::PathText;
 using common::Status;
@@ -51,18 +53,22 @@ Status DestinationNameOf(const std::string& sourcePath, std::string& name) {
   return Status::Ok();
 }
 
-Status CheckModelName(const std::string& name) {
-  if (name.empty()) return Status::Error("the model has no name");
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      return Status::Error("the model name " + name + " holds a control character");
-    }
-    if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) {
-      return Status::Error("the model name " + name + " holds " + std::string(1, c) +
-                           ", which a file name cannot hold");
+std::string CannotLoadText(const std::string& sourcePath, const std::string& reason) {
+  if (reason.rfind(sourcePath, 0) == 0) return "Cannot load " + reason + ".";
+  return "Cannot load " + sourcePath + ": " + reason + ".";
+}
+
+Status ApplyNewSize(const float newSize[3], ModelMeasure& measure) {
+  static constexpr const char* kAxisNames[3] = {"X", "Y", "Z"};
+  for (int axis = 0; axis < 3; ++axis) {
+    const float size = newSize[axis];
+    const bool flat = size == 0.0f && measure.originalSize[axis] == 0.0f;
+    if (!flat && !(size > 0.0f && size < kLargestNewSize)) {
+      return Status::Error(std::string("the new model size ") + kAxisNames[axis] +
+                           " is not a size in centimetres above 0 and below 100000");
     }
   }
+  for (int axis = 0; axis < 3; ++axis) measure.newSize[axis] = newSize[axis];
   return Status::Ok();
 }
 
@@ -88,6 +94,10 @@ Status Conversion::LoadScene(const std::string& sourcePath, std::uint32_t& frame
   if (Status read = ReadScene(sourcePath, store_, reader_, console_); !read.ok()) return read;
   if (Status tables = CheckSceneTables(store_); !tables.ok()) {
     return Status::Error(sourcePath + ": " + tables.message());
+  }
+  // A damaged face is found at the load, not only when a save would write it.
+  if (Status corners = CheckFaceCorners(store_); !corners.ok()) {
+    return Status::Error(sourcePath + ": " + corners.message());
   }
   // Without a Frames chunk the store still holds an earlier file's frame range.
   if (!reader_.framesRead) {
@@ -121,13 +131,14 @@ Status Conversion::MeasureFrames(std::uint32_t framesToUse, ModelMeasure& measur
 }
 
 Status Conversion::SaveModel(const std::string& kindFolder, const std::string& name,
-                             std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
-                             std::uint32_t framesToUse, const ModelMeasure& measure,
+                             const ModelFileOptions& options, const ModelMeasure& measure,
                              std::string& modelPath) {
-  Status written = WriteModelFile(Builder(), kindFolder.c_str(), name.c_str(), modelKind,
-                                  coverWithBoundingBox, framesToUse, measure);
+  std::string checkedName;
+  if (Status named = CheckModelName(name, checkedName); !named.ok()) return named;
+  Status written =
+      WriteModelFile(Builder(), kindFolder.c_str(), checkedName.c_str(), options, measure);
   if (!written.ok()) return written;
-  modelPath = ModelFilePath(kindFolder, name);
+  modelPath = ModelFilePath(kindFolder, checkedName);
   return Status::Ok();
 }
 

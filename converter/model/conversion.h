@@ -7,13 +7,15 @@
 #include "common/game_paths.h"
 #include "common/status.h"
 #include "converter/model/model_builder.h"
+#include "converter/model/model_file.h"
+#include "converter/model/model_name.h"
 #include "converter/reader/reader_state.h"
 #include "converter/reader/scene_store.h"
 
 namespace converter {
 
-// The load and save steps of a conversion, as the converter dialog runs them (and
-// karvex-convert through the dialog).
+// The steps of a conversion: load, measure, size, name and save. The converter
+// dialog and karvex-convert both run them, each with its own way of asking the user.
 
 // firstRoot + "\(Developer Files)" + "\Models\" + the kind's folder name, without a
 // trailing backslash; empty for a kind outside 1-6.
@@ -24,9 +26,14 @@ std::string ModelFolderPath(const common::GamePaths& paths, std::uint32_t modelK
 // error.
 common::Status DestinationNameOf(const std::string& sourcePath, std::string& name);
 
-// A model name as the user types it: not empty, and none of \ / : * ? " < > |
-// or a control character, so that it names one file in the kind's folder.
-common::Status CheckModelName(const std::string& name);
+// "Cannot load FILE: what is wrong.", as the dialog and karvex-convert report a
+// load that gave no scene. The converter's own reasons mostly start with the file.
+std::string CannotLoadText(const std::string& sourcePath, const std::string& reason);
+
+// The size step: measure's newSize becomes newSize, each above 0 and below 100 000
+// centimetres; an axis without extent may also take 0. Anything else is an error
+// naming the axis, and measure is unchanged.
+common::Status ApplyNewSize(const float newSize[3], ModelMeasure& measure);
 
 // The full path of a file on this host, from a system path.
 std::string FullHostPath(const std::string& systemPath);
@@ -48,8 +55,9 @@ class Conversion {
   // Releases the scene of an earlier load, reads sourcePath into the store and
   // gives the scene's frame count (its lastFrame). A file the reader refuses is an
   // error carrying the reader's console lines, with no scene left. A scene without
-  // frames, or one whose tables or tracks do not hold what the build needs, is an
-  // error; the scene then stays in the store until ReleaseScene or the next load.
+  // frames, or one whose tables or tracks do not hold what the build needs, or with
+  // a face that uses a vertex its object lacks, is an error; the scene then stays
+  // in the store until ReleaseScene or the next load.
   // Running out of memory throws std::bad_alloc.
   common::Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile);
 
@@ -69,11 +77,10 @@ class Conversion {
   // kMaxModelFrames frames.
   common::Status MeasureFrames(std::uint32_t framesToUse, ModelMeasure& measure);
 
-  // Writes the model file of the loaded scene (framesToUse frames) into kindFolder
-  // (WriteModelFile) and gives its path in the system's form.
+  // Writes the model file of the loaded scene into kindFolder (WriteModelFile),
+  // named as CheckModelName makes the name, and gives its path in the system's form.
   common::Status SaveModel(const std::string& kindFolder, const std::string& name,
-                           std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
-                           std::uint32_t framesToUse, const ModelMeasure& measure,
+                           const ModelFileOptions& options, const ModelMeasure& measure,
                            std::string& modelPath);
 
   const SceneStore& store() const { return store_; }

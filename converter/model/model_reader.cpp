@@ -9,6 +9,7 @@
 #include "common/host_file.h"
 
 using common::BoundedReader;
+using common::FindModelKind;
 using common::HostPath;
 using common::ModelFace;
 using common::ModelVertex;

@@ -27,6 +27,8 @@ namespace {
 // Far above any real scene; keeps a hostile length field from costing memory.
 constexpr long kMaxFileSize = 256L * 1024 * 1024;
 
+// The reader's own lines, word for word as it has always printed them (scripts and
+// users compare them): kept on purpose, not to be tidied.
 constexpr const char* kCannotOpenText =
     "\nCouldn't open any fucking file\n\nOrvandel filename.3ds\n";
 constexpr const char* kNot3dsText = "\nYou should enter a 3ds-file\n";
@@ -325,7 +327,6 @@ Status ReadScene(const std::string& path, SceneStore& store, ReaderState& state,
     store.Release();
     return status;
   }
-  store.Finish();
   DropDanglingReferences(store);
   return Status::Ok();
 }

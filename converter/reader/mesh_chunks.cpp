@@ -37,9 +37,7 @@ Status ReadObjectBlock(ReaderContext& reader, std::uint64_t chunkEnd) {
   auto object = std::make_unique<SceneObject>();
   ReadName(reader.stream, object->name, kObjectNameSize);
   reader.console.Print("Reading Object Block(%u) %s\n", static_cast<unsigned>(index), object->name);
-  // The slot may still hold an object that a light or hierarchy gave back.
-  reader.store.objects[static_cast<std::size_t>(index)] = std::move(object);
-  reader.store.objectCount = index;
+  AddObject(reader, index, std::move(object));
   return ChunkWalker(reader, chunkEnd);
 }
 
@@ -165,9 +163,9 @@ Status ReadLight(ReaderContext& reader, std::uint64_t chunkEnd) {
 Status ReadCamera(ReaderContext& reader, std::uint64_t) {
   std::uint8_t camera[kCameraBytes];
   reader.stream.Read(camera, sizeof camera);
-  SceneStore& store = reader.store;
-  if (store.objectCount < 0) return Status::Ok();
-  store.objects[static_cast<std::size_t>(store.objectCount)].reset();
+  const std::int32_t index = CurrentObjectIndex(reader);
+  if (index < 0) return Status::Ok();
+  reader.store.objects[static_cast<std::size_t>(index)].reset();
   GiveUpCurrentObject(reader);
   return Status::Ok();
 }

@@ -126,7 +126,13 @@ std::vector<std::vector<std::uint8_t>> ModelSeeds(const std::string& dir) {
     ModelMeasure measure{};
     std::string path;
     if (!conversion.MeasureFrames(frames, measure).ok() ||
-        !conversion.SaveModel(dir, "walker", frames == 1 ? 2 : 3, 1, frames, measure, path).ok()) {
+        !conversion
+             .SaveModel(dir, "walker",
+                        {.modelKind = frames == 1 ? 2u : 3u,
+                         .coverWithBoundingBox = true,
+                         .frameCount = frames},
+                        measure, path)
+             .ok()) {
       continue;
     }
     std::ifstream in(HostPath(path), std::ios::binary);

@@ -9,12 +9,14 @@
 
 #include "common/game_paths.h"
 #include "common/host_file.h"
+#include "common/model_kinds.h"
 #include "tools/mapbuild/map_builder.h"
 
 using common::FileSystemPath;
+using common::kModelKinds;
 using common::kPathFieldSize;
 using common::kPieceDeveloperFiles;
-using common::kPieceFirstModelFolder;
+using common::ModelKind;
 using common::PathPieces;
 using common::PathText;
 using common::Status;
@@ -79,8 +81,8 @@ Status WriteDataTree(const std::string& folder) {
     Status status = MakeFolder(made);
     if (!status.ok()) return status;
   }
-  for (int kind = 0; kind < 6; ++kind) {
-    Status status = MakeFolder(developer / "Models" / PathPieces[kPieceFirstModelFolder + kind]);
+  for (const ModelKind& kind : kModelKinds) {
+    Status status = MakeFolder(developer / "Models" / kind.folderName);
     if (!status.ok()) return status;
   }
 
