@@ -66,7 +66,13 @@ void QuatNormalise(double q[4]) {
   for (int i = 0; i < 4; ++i) q[i] /= length;
 }
 
-void QuatSlerpShortestArc(const double a[4], const double b[4], double t, double out[4]) {
+void QuatSlerpShortestArc(const double aIn[4], const double bIn[4], double t, double out[4]) {
+  // Keys of real files are not always of unit length.
+  double a[4], b[4];
+  std::copy_n(aIn, 4, a);
+  std::copy_n(bIn, 4, b);
+  QuatNormalise(a);
+  QuatNormalise(b);
   double d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
   const double sign = d < 0.0 ? -1.0 : 1.0;
   d *= sign;
