@@ -13,11 +13,12 @@
 
 namespace converter {
 
-// The headless converter, karvex-convert: one .3ds file converted by the converter
-// dialog itself, its buttons clicked as a user would click them.
+// The headless converter, karvex-convert: one .3ds or glTF file converted by the
+// converter dialog itself, its buttons clicked as a user would click them.
 //
 //   karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box]
-//                  [--size X Y Z] [--name NAME] [--static] KIND FILE.3ds
+//                  [--size X Y Z] [--name NAME] [--static] [--animation NAME|INDEX]
+//                  [--fps N] KIND FILE.3ds|FILE.gltf|FILE.glb
 
 enum class FrameChoice { Default, One, Every };
 
@@ -29,7 +30,10 @@ struct ConvertRequest {
   std::optional<std::array<std::string, 3>> newSize;
   std::optional<std::string> name;  // typed into 1002
   bool staticScene = false;         // Yes when asked about a file without animation
-  std::uint32_t modelKind = 0;      // 1-6
+  // glTF only: the animation used (default: the first) and the frames per second.
+  std::optional<std::string> animation;
+  std::optional<std::uint32_t> fps;
+  std::uint32_t modelKind = 0;  // 1-6
   std::string sourcePath;
 };
 
