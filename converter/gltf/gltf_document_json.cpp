@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uint64_t kMaxByteSize = kMaxFileBytes;
 constexpr std::uint64_t kMaxCount = UINT32_MAX;
+// JOINTS_n and WEIGHTS_n sets of one primitive.
+constexpr std::size_t kMaxSkinSets = 64;
 
 int ComponentsOfType(const std::string& type) {
   if (type == "SCALAR") return 1;
@@ -217,8 +219,10 @@ Status ReadPrimitive(const Json& object, const std::string& path, const Document
     if (!jointSet && !weightSet) continue;
     std::vector<std::optional<std::size_t>>& sets = jointSet ? joints : weights;
     const std::size_t set = jointSet ? *jointSet : *weightSet;
-    if (set >= 64)
-      return Status::Error(MemberPath(attributesPath, name.c_str()) + " is too many sets");
+    if (set >= kMaxSkinSets) {
+      return Status::Error(MemberPath(attributesPath, name.c_str()) + " is past the " +
+                           std::to_string(kMaxSkinSets) + " sets the converter reads");
+    }
     if (sets.size() <= set) sets.resize(set + 1);
     KS_TRY(GetIndex(*attributes, name.c_str(), attributesPath, accessors, sets[set]));
   }

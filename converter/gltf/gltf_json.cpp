@@ -106,8 +106,11 @@ Status GetUnsigned(const Json& object, const char* key, const std::string& path,
   }
   if (found->is_number_integer()) return Wrong(where, "is negative");
   if (found->is_number_float()) {
+    // A whole number written as a float (or too large for 64 bits); 2^64 and above
+    // cannot be converted.
     const double number = found->get<double>();
-    if (number >= 0.0 && number <= static_cast<double>(limit) && std::floor(number) == number) {
+    if (number >= 0.0 && number < 18446744073709551616.0 && std::floor(number) == number &&
+        static_cast<std::uint64_t>(number) <= limit) {
       value = static_cast<std::uint64_t>(number);
       return Status::Ok();
     }

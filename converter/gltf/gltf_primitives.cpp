@@ -76,12 +76,15 @@ Status BuildObject(const Document& document, std::size_t nodeIndex, std::size_t 
                            std::to_string(vertexCount) + " vertices");
     }
   }
-  std::vector<std::uint32_t> triangles = Triangulate(primitive.mode, indices);
-  budget.faces += triangles.size() / 3;
+  // The faces are counted before they are made.
+  const std::size_t n = indices.size();
+  budget.faces += n < 3 ? 0 : primitive.mode == kModeTriangles ? n / 3 : n - 2;
   if (budget.faces > kMaxSceneFaces) {
     return Status::Error("the scene has more than " + std::to_string(kMaxSceneFaces) +
                          " faces (at " + path + ")");
   }
+
+  const std::vector<std::uint32_t> triangles = Triangulate(primitive.mode, indices);
 
   // The vertices the faces use, in ascending index order.
   std::vector<std::uint32_t> objectIndex(static_cast<std::size_t>(vertexCount), UINT32_MAX);
