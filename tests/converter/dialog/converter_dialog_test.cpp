@@ -9,8 +9,8 @@
 #include <string>
 
 #include "tests/converter/dialog/dialog_fixture.h"
+#include "tests/converter/dialog/gltf_scenes.h"
 #include "tests/converter/dialog/sample_chunks.h"
-#include "tools/gltfbuild/gltf_builder.h"
 
 using namespace common;
 using namespace converter;
@@ -695,27 +695,6 @@ TEST_F(DialogTest, DisabledControlsTakeNoEvents) {
   // Typing stops at the edit's limit.
   dialog.TextEdited(kIdDestinationEdit, std::string(kDefaultInputLimit + 5, 'd'));
   EXPECT_EQ(Text(kIdDestinationEdit).size(), kDefaultInputLimit);
-}
-
-}  // namespace
-
-namespace {
-
-// A glTF file of two animations, 1 s and 2 s long, in the enemy kind's folder.
-std::string PutTwoAnimations(const DataTree& tree) {
-  gltfbuild::GltfBuilder gltf;
-  const std::size_t positions = gltf.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
-  gltf.MeshNode({{"attributes", {{"POSITION", positions}}}});
-  gltf.Channel(0, "translation", {0, 1}, {0, 0, 0, 1, 0, 0}, "VEC3");
-  gltf.Channel(0, "translation", {0, 2}, {0, 0, 0, 0, 1, 0}, "VEC3");
-  gltf.json()["animations"][0]["name"] = "Walk";
-  const std::string path = tree.KindFolder(3) + "\\Fox.gltf";
-  std::string host = path;
-  for (char& c : host) {
-    if (c == '\\') c = '/';
-  }
-  std::ofstream(host, std::ios::binary) << gltf.Gltf();
-  return path;
 }
 
 }  // namespace
