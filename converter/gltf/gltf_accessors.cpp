@@ -111,6 +111,12 @@ Status ReadAccessor(const Document& document, std::size_t index, int components,
     return Status::Error(what + " holds " + std::to_string(accessor.count) +
                          " elements, more than the converter reads");
   }
+  const std::uint64_t wanted = accessor.count * width;
+  if (wanted > kMaxDecodedValues - document.valuesDecoded) {
+    return Status::Error(what + ": the file's accessors decode to more than " +
+                         std::to_string(kMaxDecodedValues) + " numbers");
+  }
+  document.valuesDecoded += wanted;
   const std::uint64_t componentSize = ComponentSize(accessor.componentType);
   const std::uint64_t elementSize = componentSize * width;
   Region region;

@@ -16,7 +16,7 @@ namespace converter::gltf {
 // they are, normalised integers scaled to 0..1 or -1..1, other integers as their
 // values (quantized meshes); sparse values applied. Fails for another number of
 // components, a read outside the buffer view, a number that is not finite, or more
-// than kMaxAccessorValues numbers.
+// than kMaxAccessorValues numbers (or past kMaxDecodedValues for the whole file).
 common::Status ReadNumbers(const Document& document, std::size_t index, int components,
                            std::vector<double>& values);
 

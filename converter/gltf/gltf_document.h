@@ -16,8 +16,10 @@ namespace converter::gltf {
 constexpr std::uint64_t kMaxFileBytes = 512ull * 1024 * 1024;
 constexpr std::uint64_t kMaxJsonBytes = 64ull * 1024 * 1024;
 constexpr int kMaxJsonDepth = 64;
-// Numbers one accessor may decode to (count x components).
+// Numbers one accessor may decode to (count x components), and all reads of one
+// file together: an accessor shared by many primitives is read once for each.
 constexpr std::uint64_t kMaxAccessorValues = 1ull << 24;
+constexpr std::uint64_t kMaxDecodedValues = 1ull << 27;
 
 constexpr int kComponentByte = 5120;
 constexpr int kComponentUnsignedByte = 5121;
@@ -131,6 +133,8 @@ struct Document {
   std::vector<Animation> animations;
   std::vector<std::vector<std::size_t>> scenes;  // each scene's root nodes
   std::optional<std::size_t> scene;
+  // Numbers decoded from the accessors so far, against kMaxDecodedValues.
+  mutable std::uint64_t valuesDecoded = 0;
 };
 
 }  // namespace converter::gltf

@@ -137,6 +137,13 @@ std::vector<BadFile> BadFiles() {
       {"a .glb chunk past the end", Str(longChunk), "runs past the file's end (byte 12)"},
       {"a .glb without JSON first", Str(binFirst), "first chunk is not JSON (byte 12)"},
       {"a .glb cut in its header", "glTF\x02", "is a .glb cut short in its header"},
+      {"one large accessor read by many primitives", Text([](Json& j) {
+         j["accessors"].push_back({{"componentType", 5126}, {"count", 5000000}, {"type", "VEC3"}});
+         const Json primitive = {{"attributes", {{"POSITION", j["accessors"].size() - 1}}},
+                                 {"indices", 1}};
+         for (int i = 0; i < 10; ++i) j["meshes"][0]["primitives"].push_back(primitive);
+       }),
+       "the file's accessors decode to more than 134217728 numbers"},
   };
 }
 
