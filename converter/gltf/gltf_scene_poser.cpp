@@ -30,13 +30,16 @@ bool AllFinite(const std::vector<double>& values) {
 }
 
 // The store's objects for the geometry, the vertices at rest.
-void FillStore(const Document& document, const std::vector<ObjectGeometry>& objects,
-               const std::vector<std::vector<double>>& rest, SceneStore& store) {
+Status FillStore(const Document& document, const std::vector<ObjectGeometry>& objects,
+                 const std::vector<std::vector<double>>& rest, SceneStore& store) {
   store.Reset();
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const ObjectGeometry& geometry = objects[i];
     const auto index = static_cast<std::int32_t>(i);
-    (void)store.ReserveObject(index);  // objects are fewer than kMaxObjects
+    if (!store.ReserveObject(index)) {
+      store.Release();
+      return Status::Error("the scene has more objects than the converter holds");
+    }
     auto object = std::make_unique<SceneObject>();
     NameObject(document, geometry, *object);
     // Its shape is posed into morphed at every frame.
@@ -80,6 +83,7 @@ void FillStore(const Document& document, const std::vector<ObjectGeometry>& obje
   store.objectCount = static_cast<std::int32_t>(objects.size());
   store.materialCount = 0;
   store.trackNodeCount = 0;
+  return Status::Ok();
 }
 
 }  // namespace
@@ -135,7 +139,9 @@ Status GltfScenePoser::Read(const std::string& systemPath, SceneStore& store,
   // The buffers were decoded into the objects, skins and animations.
   document.buffers.clear();
   document.buffers.shrink_to_fit();
-  FillStore(document, scene->objects_, rest, store);
+  if (Status filled = FillStore(document, scene->objects_, rest, store); !filled.ok()) {
+    return fail(filled);
+  }
   poser = std::move(scene);
   return Status::Ok();
 }
