@@ -17,6 +17,8 @@
 #   - a size that Save refuses takes the keyboard with its text selected once the
 #     message is closed;
 #   - a size typed into a new-size edit moves the linked size;
+#   - a glTF file of two animations asks which one in a list dialog of its own; the
+#     first, taken with Enter, saves the model karvex-convert.exe writes;
 #   - the Escape key ends the program with exit code 0, and so does the close box in
 #     a second run;
 #   - at 144 and 192 dots per inch the dialog matches its template and no static
@@ -155,6 +157,10 @@ dialog_folder="$dialog_tree/(Developer Files)/Models/$kind_folder"
 mkdir -p "$work/dialog" "$work/convert" "$dialog_folder" \
   "$work/convert-tree/(Developer Files)/Models/$kind_folder"
 cp "$samples/$sample" "$dialog_folder/"
+# A glTF sample with a second animation, for the question which one to convert.
+gltf_sample=Twice.gltf
+perl -0pe 's/("animations": \[)(\s*\{.*?\n    \})/$1$2,$2/s' \
+  tests/data/gltf/AnimatedTriangle.gltf >"$dialog_folder/$gltf_sample"
 cp "$bin/karvex.exe" "$work/dialog/"
 cp "$bin/karvex-convert.exe" "$work/convert/"
 echo "$(windows_path "$dialog_tree") $(windows_path "$work/none")" >"$work/dialog/config.cfg"
@@ -321,6 +327,35 @@ xdotool key Return
 sleep 2
 kill -0 "$karvex_pid" 2>/dev/null || fail "Enter in a size edit ended the program"
 text_is "$new_size_x" 100 || fail "Enter in $new_size_x changed it to $(probe text "$new_size_x")"
+
+# A glTF file of two animations: the list dialog asks which one; Enter takes the
+# first, as karvex-convert.exe does by default.
+click "$load_button"
+wait_for 30 find_open || fail "the file-open dialog did not appear for $gltf_sample"
+sleep 1
+xdotool type --delay 30 "$gltf_sample"
+xdotool key Return
+wait_for 30 find_note || fail "loading $gltf_sample asked nothing about its two animations"
+sleep 1
+import -window "$(find_note | head -n 1)" "$bin/karvex-choice-windows.png" 2>/dev/null || true
+xdotool key Return
+wait_for 60 text_is "$destination_edit" "${gltf_sample%.*}" || fail "$gltf_sample was not loaded"
+click "$save_button"
+gltf_model="$dialog_folder/${gltf_sample%.*}.mod"
+wait_for 30 test -s "$gltf_model" || fail "Save wrote no model file of $gltf_sample"
+wait_for 30 find_note || fail "Save showed no note of where the model went"
+sleep 1
+xdotool key Return
+wait_for 30 bash -c "! xdotool search --name '^Karvex$' | grep -vxq '$window'" ||
+  fail "Enter did not close the note of the save"
+(
+  cd "$work/convert"
+  wine karvex-convert.exe "$kind" "$(windows_path "$dialog_folder/$gltf_sample")" \
+    >"$work/convert.log" 2>&1
+) || fail "karvex-convert.exe failed: $(cat "$work/convert.log")"
+cmp "$gltf_model" "$work/convert-tree/(Developer Files)/Models/$kind_folder/${gltf_sample%.*}.mod" ||
+  fail "the dialog's model of $gltf_sample differs from karvex-convert.exe's"
+echo "test-windows-dialog: $gltf_sample asked which animation and saved the bytes of karvex-convert.exe"
 
 # The Escape key goes to the window that has the keyboard: a click on the dialog's
 # empty lower left corner gives it that.

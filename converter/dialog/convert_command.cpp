@@ -31,18 +31,22 @@ namespace converter {
 
 const char kConvertUsage[] =
     "usage: karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box] "
-    "[--size X Y Z] [--name NAME] [--static] KIND FILE.3ds (KIND 1 to 6)";
+    "[--size X Y Z] [--name NAME] [--static] [--animation NAME|INDEX] [--fps N] "
+    "KIND FILE.3ds|FILE.gltf|FILE.glb (KIND 1 to 6)";
 
 const char kConvertDescription[] =
-    "Converts FILE.3ds into a model file of kind KIND, as the Karvex dialog does:\n"
+    "Converts a .3ds or glTF 2.0 file (.gltf, .glb) into a model file of kind KIND, as the\n"
+    "Karvex dialog does:\n"
     "  1 objects on the map, 2 wall models, 3 enemy models, 4 doors, 5 holes in walls,\n"
     "  6 windows; the file goes into the kind's folder under (Developer Files)\\Models\\.\n"
     "  --config FILE      read the data roots from FILE, not config.cfg beside the program\n"
     "  --frames CHOICE    one frame, every frame, or the kind's default\n"
     "  --no-bounding-box  clear \"Cover with Bounding-box at Collision detection\"\n"
     "  --size X Y Z       the model's new size in centimetres (each above 0, below 100000)\n"
-    "  --name NAME        the model's name (default: the file's name without .3ds)\n"
+    "  --name NAME        the model's name (default: the file's name without its extension)\n"
     "  --static           convert a file without animation as a static model of one frame\n"
+    "  --animation A      glTF: the animation to convert, by name or index (default: the first)\n"
+    "  --fps N            glTF: frames per second, 1 to 1000 (default: 30)\n"
     "The last line printed is the model file's path.\n";
 
 namespace {
@@ -150,6 +154,22 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
       request.name = name;
     } else if (argument == "--static") {
       request.staticScene = true;
+    } else if (argument == "--animation") {
+      if (i + 1 >= arguments.size()) return Usage("--animation needs a name or an index");
+      request.animation = arguments[++i];
+    } else if (argument == "--fps") {
+      if (i + 1 >= arguments.size()) return Usage("--fps needs a number");
+      const std::string& value = arguments[++i];
+      std::uint32_t fps = 0;
+      bool digits = !value.empty() && value.size() <= 4;
+      for (char c : value) {
+        if (c < '0' || c > '9') digits = false;
+      }
+      if (digits) fps = static_cast<std::uint32_t>(std::stoul(value));
+      if (!digits || fps < 1 || fps > 1000) {
+        return Usage("--fps takes frames per second from 1 to 1000, not " + value);
+      }
+      request.fps = fps;
     } else if (argument == "--config" || argument == "--frames") {
       if (i + 1 >= arguments.size()) return Usage(argument + " needs a value");
       const std::string& value = arguments[++i];
@@ -173,7 +193,7 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
       positional.push_back(argument);
     }
   }
-  if (positional.size() != 2) return Usage("give the model kind and one .3ds file");
+  if (positional.size() != 2) return Usage("give the model kind and one .3ds or glTF file");
   if (!ParseKind(positional[0], request.modelKind)) {
     return Usage("the model kind is a number from 1 to 6, not " + positional[0]);
   }
@@ -209,6 +229,8 @@ Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Cons
   }
 
   Conversion conversion(out);
+  // glTF: the animation asked for (else the first) and the frame rate.
+  conversion.SetSceneChoices(SceneChoices{request.animation, request.fps});
   std::uint32_t framesInFile = 0;
   bool staticScene = false;
   if (Status loaded =

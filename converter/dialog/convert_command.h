@@ -13,12 +13,13 @@
 
 namespace converter {
 
-// The headless converter, karvex-convert: one .3ds file converted by the steps of a
-// Conversion (load, measure, size, name, save), with the choices the dialog offers
-// given as options.
+// The headless converter, karvex-convert: one .3ds or glTF file converted by the
+// steps of a Conversion (load, measure, size, name, save), with the choices the
+// dialog offers given as options.
 //
 //   karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box]
-//                  [--size X Y Z] [--name NAME] [--static] KIND FILE.3ds
+//                  [--size X Y Z] [--name NAME] [--static] [--animation NAME|INDEX]
+//                  [--fps N] KIND FILE.3ds|FILE.gltf|FILE.glb
 
 enum class FrameChoice { Default, One, Every };
 
@@ -30,7 +31,10 @@ struct ConvertRequest {
   std::optional<std::array<float, 3>> newSize;
   std::optional<std::string> name;  // a name CheckModelName gave
   bool staticScene = false;         // a file without animation is a static model
-  std::uint32_t modelKind = 0;      // 1-6
+  // glTF only: the animation used (default: the first) and the frames per second.
+  std::optional<std::string> animation;
+  std::optional<std::uint32_t> fps;
+  std::uint32_t modelKind = 0;  // 1-6
   std::string sourcePath;
 };
 

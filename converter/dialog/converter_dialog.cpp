@@ -20,8 +20,11 @@ namespace converter {
 
 namespace {
 
-constexpr const char* kFilterName = "3D Studio files";
-constexpr const char* kFilterPattern = "*.3DS";
+// Every scene file the converter reads, then each kind alone.
+constexpr const char* kFilterName = "3D scenes";
+constexpr const char* kFilterPattern = "*.3ds;*.gltf;*.glb";
+const std::vector<FileFilter> kOtherFilters = {
+    {"3D Studio files", "*.3ds"}, {"glTF files", "*.gltf"}, {"glTF binary files", "*.glb"}};
 constexpr const char* kOneFrameCaption = "ONE/every";
 constexpr const char* kEveryFrameCaption = "one/EVERY";
 constexpr const char* kAxisNames[3] = {"X", "Y", "Z"};
@@ -228,7 +231,7 @@ void ConverterDialog::Load() {
     return;
   }
   std::optional<std::string> chosen =
-      chooser_.ChooseFile({folder, kFilterName, kFilterPattern, true});
+      chooser_.ChooseFile({folder, kFilterName, kFilterPattern, true, kOtherFilters});
   if (!chosen || chosen->empty()) return;
   if (chosen->size() > kLongestPath) {
     messages_.ShowMessage("Cannot load " + *chosen + ": the path is longer than " +
@@ -254,8 +257,21 @@ void ConverterDialog::Load() {
 
   std::uint32_t frames = 0;
   const std::string path = sourcePath_;
-  if (Status loaded = RunGuardedStep(console_, [&] { return conversion_.LoadScene(path, frames); });
-      !loaded.ok()) {
+  Status loaded = RunGuardedStep(console_, [&] { return conversion_.LoadScene(path, frames); });
+  // A glTF file of several animations: the user picks one before it is measured.
+  const std::vector<std::string>& animations = conversion_.AnimationNames();
+  if (animations.size() > 1 && !conversion_.sceneChoices().animation &&
+      (loaded.ok() || conversion_.SceneWithoutFrames())) {
+    const std::optional<std::size_t> picked =
+        messages_.ChooseOne("Which animation of " + path + " do you want to convert?", animations);
+    if (!picked || *picked >= animations.size()) {
+      LoadFailed("Nothing to convert: no animation of " + path + " was chosen.");
+      return;
+    }
+    const std::size_t index = *picked;
+    loaded = RunGuardedStep(console_, [&] { return conversion_.UseAnimation(index, frames); });
+  }
+  if (!loaded.ok()) {
     if (!conversion_.SceneWithoutFrames()) {
       LoadFailed(CannotLoadText(path, loaded.message()));
       return;

@@ -91,6 +91,9 @@ class ConverterDialog {
   const std::string& lastWrittenPath() const { return lastWrittenPath_; }
   // The scene loaded last.
   const Conversion& conversion() const { return conversion_; }
+  // The animation and frame rate the next loads of a glTF file use (a .3ds file
+  // refuses either); without an animation, the dialog asks when a file has several.
+  void SetSceneChoices(const SceneChoices& choices) { conversion_.SetSceneChoices(choices); }
 
   // The measure a save writes: the measured one until the user types a size;
   // after that with the three new sizes the edits show. An edit that holds no

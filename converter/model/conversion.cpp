@@ -1,11 +1,13 @@
 #include "converter/model/conversion.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "common/game_paths.h"
 #include "common/host_file.h"
 #include "common/model_kinds.h"
+#include "converter/gltf/gltf_file.h"
 #include "converter/model/model_file.h"
 #include "converter/reader/read_scene.h"
 
@@ -45,6 +47,15 @@ Status DestinationNameOf(const std::string& sourcePath, std::string& name) {
   const std::size_t separator = sourcePath.find_last_of("\\/");
   const std::string fileName =
       separator == std::string::npos ? sourcePath : sourcePath.substr(separator + 1);
+  constexpr std::string_view kGltfExtension = ".gltf";
+  if (fileName.size() > kGltfExtension.size()) {
+    std::string extension = fileName.substr(fileName.size() - kGltfExtension.size());
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == kGltfExtension) {
+      name = fileName.substr(0, fileName.size() - kGltfExtension.size());
+      return Status::Ok();
+    }
+  }
   if (fileName.size() <= 4) {
     return Status::Error("cannot name the model after " + sourcePath +
                          ": its file name has nothing before the last four characters");
@@ -91,6 +102,12 @@ Status Conversion::LoadScene(const std::string& sourcePath, std::uint32_t& frame
   // Whatever the read leaves behind belongs to the store from here on and is
   // released by the next load.
   sceneInStore_ = true;
+  if (gltf::IsGltfFile(sourcePath)) return LoadGltfScene(sourcePath, framesInFile);
+  if (choices_.animation || choices_.fps) {
+    return Status::Error(sourcePath +
+                         " is not a glTF file: an animation or a frame rate is chosen for glTF "
+                         "files only");
+  }
   if (Status read = ReadScene(sourcePath, store_, reader_, console_); !read.ok()) return read;
   if (Status tables = CheckSceneTables(store_); !tables.ok()) {
     return Status::Error(sourcePath + ": " + tables.message());
@@ -114,6 +131,55 @@ Status Conversion::LoadScene(const std::string& sourcePath, std::uint32_t& frame
   return Status::Ok();
 }
 
+Status Conversion::LoadGltfScene(const std::string& sourcePath, std::uint32_t& framesInFile) {
+  if (Status read = gltf::GltfScenePoser::Read(sourcePath, store_, gltf_); !read.ok()) {
+    ReleaseScene();
+    return read;
+  }
+  if (Status tables = CheckSceneTables(store_); !tables.ok()) {
+    return Status::Error(sourcePath + ": " + tables.message());
+  }
+  if (Status corners = CheckFaceCorners(store_); !corners.ok()) {
+    return Status::Error(sourcePath + ": " + corners.message());
+  }
+  std::size_t index = 0;
+  if (choices_.animation) {
+    if (Status found = gltf_->FindAnimation(*choices_.animation, index); !found.ok()) {
+      return found;
+    }
+  }
+  if (gltf_->AnimationNames().empty()) {
+    sceneWithoutFrames_ = true;
+    return Status::Error(sourcePath + " has no animation frames (it holds no animation)");
+  }
+  return UseAnimation(index, framesInFile);
+}
+
+const std::vector<std::string>& Conversion::AnimationNames() const {
+  static const std::vector<std::string> kNone;
+  return gltf_ ? gltf_->AnimationNames() : kNone;
+}
+
+Status Conversion::UseAnimation(std::size_t index, std::uint32_t& framesInFile) {
+  framesInFile = 0;
+  sceneWithoutFrames_ = false;
+  if (!gltf_ || index >= gltf_->AnimationNames().size()) {
+    return Status::Error("the loaded scene has no animation " + std::to_string(index));
+  }
+  const std::uint32_t fps = choices_.fps.value_or(gltf::kDefaultFramesPerSecond);
+  std::uint32_t frames = 0;
+  if (Status used = gltf_->UseAnimation(index, fps, frames); !used.ok()) return used;
+  if (frames == 0) {
+    sceneWithoutFrames_ = true;
+    return Status::Error(gltf_->path() + " has no animation frames (its animation \"" +
+                         gltf_->AnimationNames()[index] + "\" lasts less than half a frame at " +
+                         std::to_string(fps) + " frames per second)");
+  }
+  store_.lastFrame = frames;
+  framesInFile = frames;
+  return Status::Ok();
+}
+
 std::uint32_t Conversion::UseStaticScene() {
   staticScene_ = true;
   return 1;
@@ -122,11 +188,16 @@ std::uint32_t Conversion::UseStaticScene() {
 void Conversion::ReleaseScene() {
   if (sceneInStore_) store_.Release();
   sceneInStore_ = false;
+  gltf_.reset();
 }
 
 Status Conversion::MeasureFrames(std::uint32_t framesToUse, ModelMeasure& measure) {
   if (Status frames = CheckFrameCount(framesToUse); !frames.ok()) return frames;
   measure = MeasureModel(Builder(), framesToUse);
+  if (gltf_ && gltf_->NonFiniteFrame()) {
+    return Status::Error("frame " + std::to_string(static_cast<long>(*gltf_->NonFiniteFrame())) +
+                         " of the animation places vertices beyond every finite coordinate");
+  }
   return Status::Ok();
 }
 

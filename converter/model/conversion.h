@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/console.h"
 #include "common/game_paths.h"
 #include "common/status.h"
+#include "converter/gltf/gltf_scene_poser.h"
 #include "converter/model/model_builder.h"
 #include "converter/model/model_file.h"
 #include "converter/model/model_name.h"
@@ -22,8 +26,8 @@ namespace converter {
 std::string ModelFolderPath(const common::GamePaths& paths, std::uint32_t modelKind);
 
 // The source file's name after its last separator (backslash or slash) without its
-// last four characters (the extension ".3ds"). A name that would be empty is an
-// error.
+// last four characters (the extension ".3ds"), or without ".gltf" for a glTF
+// file of that extension. A name that would be empty is an error.
 common::Status DestinationNameOf(const std::string& sourcePath, std::string& name);
 
 // "Cannot load FILE: what is wrong.", as the dialog and karvex-convert report a
@@ -42,9 +46,16 @@ std::string FullHostPath(const std::string& systemPath);
 // else every frame of the file.
 std::uint32_t DefaultFramesToUse(std::uint32_t modelKind, std::uint32_t framesInFile);
 
+// What a load of a glTF file uses; a .3ds file takes neither choice.
+struct SceneChoices {
+  std::optional<std::string> animation;  // a name or an index; none: the first
+  std::optional<std::uint32_t> fps;      // frames per second; none: 30
+};
+
 // The scene of one dialog and its steps: the store and the reader's state it is
 // read with, and how the loaded scene is built. The store lives as long as the
-// conversion: each load replaces the scene of the one before.
+// conversion: each load replaces the scene of the one before. The file's content
+// picks the reader: a glTF file (binary or JSON) or a .3ds file.
 class Conversion {
  public:
   // The reader's and the builder's lines go to console.
@@ -60,6 +71,15 @@ class Conversion {
   // in the store until ReleaseScene or the next load.
   // Running out of memory throws std::bad_alloc.
   common::Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile);
+
+  // The choices the next loads use; a load of a .3ds file refuses any.
+  void SetSceneChoices(const SceneChoices& choices) { choices_ = choices; }
+  const SceneChoices& sceneChoices() const { return choices_; }
+  // The animations of the glTF scene loaded last; empty for a .3ds scene.
+  const std::vector<std::string>& AnimationNames() const;
+  // Uses animation index of the loaded glTF scene instead, as LoadScene's result
+  // would have been with it (SceneWithoutFrames included).
+  common::Status UseAnimation(std::size_t index, std::uint32_t& framesInFile);
 
   // Whether the last LoadScene failed only because the scene has no frames (no
   // frame range, or frames 0 to 0): it can then be made a static model.
@@ -86,9 +106,11 @@ class Conversion {
   const SceneStore& store() const { return store_; }
   SceneStore& store() { return store_; }
   // The builder of the loaded scene.
-  ModelBuilder Builder() { return ModelBuilder{store_, console_, staticScene_}; }
+  ModelBuilder Builder() { return ModelBuilder{store_, console_, staticScene_, gltf_.get()}; }
 
  private:
+  common::Status LoadGltfScene(const std::string& sourcePath, std::uint32_t& framesInFile);
+
   common::Console& console_;
   SceneStore store_;
   ReaderState reader_;
@@ -97,6 +119,9 @@ class Conversion {
   // The last load read the whole scene, but it has no frames.
   bool sceneWithoutFrames_ = false;
   bool staticScene_ = false;
+  SceneChoices choices_;
+  // The loaded scene is a glTF scene, posed by it.
+  std::unique_ptr<gltf::GltfScenePoser> gltf_;
 };
 
 }  // namespace converter

@@ -65,7 +65,11 @@ std::optional<FrameTotals> BuildFrame(const ModelBuilder& builder, float frame, 
   AtomicFile* out =
       mode == BuildMode::Write && centre != nullptr && scale != nullptr ? file : nullptr;
 
-  if (!builder.staticScene) {
+  if (builder.staticScene) {
+    // Every object stays where the file places it.
+  } else if (builder.poser != nullptr) {
+    builder.poser->PoseFrame(store, frame);
+  } else {
     PoseScene(store, frame);
     EvaluateMorph(store, frame);
   }

@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "common/status.h"
+#include "converter/model/frame_poser.h"
 
 namespace common {
 class AtomicFile;
@@ -36,6 +37,9 @@ struct ModelBuilder {
   // A scene without animation, built as one still frame: every object is output
   // where the file stores it, and no keyframer node is posed. Set per load.
   bool staticScene = false;
+  // How an animated frame is posed: null by the keyframer nodes (a .3ds scene),
+  // else by this poser (a glTF scene).
+  const FramePoser* poser = nullptr;
 };
 
 // The faces and vertices of one built frame.

@@ -18,6 +18,7 @@
 #include "converter/model/conversion.h"
 #include "tools/chunkbuild/chunk.h"
 #include "tools/chunkbuild/scene_chunks.h"
+#include "tools/gltfbuild/gltf_builder.h"
 #include "tools/mapbuild/map_builder.h"
 #include "tools/scenegen/walker_scene.h"
 
@@ -140,6 +141,75 @@ std::vector<std::vector<std::uint8_t>> ModelSeeds(const std::string& dir) {
     std::remove(HostPath(path).c_str());
   }
   std::remove(scene.c_str());
+  return seeds;
+}
+
+// glTF scenes of every kind the reader takes, each as text and as a .glb: a skinned
+// strip with two weight sets, a morphing fan with a sparse target, and quantized
+// positions turned by cubic-spline and step keys.
+std::vector<std::vector<std::uint8_t>> GltfSeeds() {
+  using gltfbuild::GltfBuilder;
+  using gltfbuild::Json;
+  std::vector<GltfBuilder> scenes(3);
+
+  GltfBuilder& skinned = scenes[0];
+  const std::size_t strip = skinned.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}, "VEC3");
+  const std::size_t joints = skinned.UnsignedShorts(std::vector<std::uint16_t>(16, 1), "VEC4");
+  const std::size_t weights = skinned.Floats(std::vector<float>(16, 0.2f), "VEC4");
+  skinned.MeshNode({{"attributes",
+                     {{"POSITION", strip},
+                      {"JOINTS_0", joints},
+                      {"WEIGHTS_0", weights},
+                      {"JOINTS_1", joints},
+                      {"WEIGHTS_1", weights}}},
+                    {"mode", 5}},
+                   {{"skin", 0}});
+  skinned.Add("nodes", {{"children", {2}}, {"translation", {0, 1, 0}}});
+  skinned.Add("nodes", {{"rotation", {0, 0, 0, 1}}});
+  skinned.json()["scenes"][0]["nodes"].push_back(1);
+  const std::size_t inverse = skinned.Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1,
+                                              1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1},
+                                             "MAT4");
+  skinned.Add("skins", {{"joints", {1, 2}}, {"inverseBindMatrices", inverse}});
+  skinned.Channel(2, "rotation", {0, 1, 2}, {0, 0, 0, 1, 0, 0, 0.7071f, 0.7071f, 0, 0, 0, 1},
+                  "VEC4");
+
+  GltfBuilder& morph = scenes[1];
+  const std::size_t fan = morph.Floats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, "VEC3");
+  const std::size_t up = morph.Add(
+      "accessors",
+      {{"componentType", 5126},
+       {"count", 4},
+       {"type", "VEC3"},
+       {"sparse",
+        {{"count", 1},
+         {"indices",
+          {{"bufferView", morph.View(gltfbuild::U16Bytes({2, 0}))}, {"componentType", 5123}}},
+         {"values", {{"bufferView", morph.View(gltfbuild::FloatBytes({0, 1, 0}))}}}}}});
+  morph.MeshNode(
+      {{"attributes", {{"POSITION", fan}}}, {"mode", 6}, {"targets", {{{"POSITION", up}}}}});
+  morph.Channel(0, "weights", {0, 1}, {0, 1}, "SCALAR");
+
+  GltfBuilder& quantized = scenes[2];
+  quantized.json()["extensionsRequired"] = {"KHR_mesh_quantization"};
+  const std::size_t positions = quantized.Accessor(
+      gltfbuild::I16Bytes({0, 0, 0, 32767, 0, 0, 0, 32767, 0}), 5122, 3, "VEC3", true);
+  const std::size_t uv = quantized.UnsignedShorts({0, 0, 65535, 0, 0, 65535}, "VEC2", true);
+  const std::size_t indices =
+      quantized.Accessor(gltfbuild::U8Bytes({0, 1, 2, 0}), 5121, 3, "SCALAR");
+  quantized.MeshNode(
+      {{"attributes", {{"POSITION", positions}, {"TEXCOORD_0", uv}}}, {"indices", indices}},
+      {{"scale", {-1, 1, 1}}});
+  quantized.Channel(0, "translation", {0, 1},
+                    {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, "VEC3", "CUBICSPLINE");
+  quantized.Channel(0, "scale", {0, 0.5f}, {1, 1, 1, 2, 2, 2}, "VEC3", "STEP");
+
+  std::vector<std::vector<std::uint8_t>> seeds;
+  for (const GltfBuilder& scene : scenes) {
+    const std::string text = scene.Gltf();
+    seeds.emplace_back(text.begin(), text.end());
+    seeds.push_back(scene.Glb());
+  }
   return seeds;
 }
 
@@ -283,7 +353,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: fuzz-seeds [--hard] fuzz-3ds|fuzz-mp1|fuzz-config|fuzz-mod DIR\n");
+    std::fprintf(
+        stderr,
+        "usage: fuzz-seeds [--hard] fuzz-3ds|fuzz-mp1|fuzz-config|fuzz-mod|fuzz-gltf DIR\n");
     return 2;
   }
   const std::string target = argv[1];
@@ -301,6 +373,8 @@ int main(int argc, char** argv) {
     }
   } else if (target == "fuzz-config") {
     seeds = ConfigSeeds();
+  } else if (target == "fuzz-gltf") {
+    seeds = GltfSeeds();
   } else {
     std::fprintf(stderr, "fuzz-seeds: unknown target %s\n", target.c_str());
     return 2;

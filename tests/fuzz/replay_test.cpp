@@ -44,5 +44,8 @@ TEST(FuzzRegressions, ConfigInputsRunCleanly) {
 TEST(FuzzRegressions, ModelInputsRunCleanly) {
   ReplayFolder("fuzz-mod", RunModelInput);
 }
+TEST(FuzzRegressions, GltfInputsRunCleanly) {
+  ReplayFolder("fuzz-gltf", RunGltfInput);
+}
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "common/host_file.h"
 #include "converter/dialog/dialog_template.h"
+#include "converter/dialog/win32/choice_dialog.h"
 #include "converter/dialog/win32/wide_text.h"
 
 using common::HostPath;
@@ -33,11 +34,16 @@ void UseThemedControls() {
 }
 
 std::optional<std::string> Win32FileChooser::ChooseFile(const FileRequest& request) {
-  // One filter entry: its name, its pattern, and the empty entry that ends the list.
-  std::wstring filter = WideFromUtf8(request.filterName);
-  filter.push_back(L'\0');
-  filter += WideFromUtf8(request.pattern);
-  filter.push_back(L'\0');
+  // Each filter entry's caption and pattern, then the empty entry that ends the list.
+  std::wstring filter;
+  const auto addFilter = [&filter](const std::string& name, const std::string& pattern) {
+    filter += WideFromUtf8(FilterCaption(name, pattern));
+    filter.push_back(L'\0');
+    filter += WideFromUtf8(pattern);
+    filter.push_back(L'\0');
+  };
+  addFilter(request.filterName, request.pattern);
+  for (const FileFilter& other : request.otherFilters) addFilter(other.name, other.pattern);
   std::wstring folder = WideFromUtf8(HostPath(request.initialFolder));
   std::vector<wchar_t> chosen(kChosenPathRoom, L'\0');
 
@@ -91,6 +97,11 @@ void Win32MessageSink::ShowMessage(const std::string& text) {
 
 void Win32MessageSink::ShowNote(const std::string& text) {
   ShowBox(owner_.handle, text, MB_OK | MB_ICONINFORMATION);
+}
+
+std::optional<std::size_t> Win32MessageSink::ChooseOne(const std::string& question,
+                                                       const std::vector<std::string>& choices) {
+  return ShowChoiceDialog(owner_.handle, kConverterTemplate.caption, question, choices);
 }
 
 bool Win32MessageSink::AskYesNo(const std::string& question) {

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "converter/dialog/dialog_text.h"
 #include "tests/converter/dialog/dialog_fixture.h"
+#include "tests/converter/dialog/gltf_scenes.h"
 #include "tests/converter/dialog/sample_chunks.h"
 
 using namespace common;
@@ -141,8 +143,11 @@ TEST_F(DialogTest, WallLoadOfAChairUsesOneFrameAndSavesBesideIt) {
   ASSERT_EQ(chooser.requests().size(), 1u);
   const FileRequest& request = chooser.requests()[0];
   EXPECT_EQ(request.initialFolder, tree.KindFolder(kWall));
-  EXPECT_EQ(request.filterName, "3D Studio files");
-  EXPECT_EQ(request.pattern, "*.3DS");
+  EXPECT_EQ(FilterCaption(request.filterName, request.pattern), "3D scenes (*.3ds; *.gltf; *.glb)");
+  ASSERT_EQ(request.otherFilters.size(), 3u);
+  EXPECT_EQ(request.otherFilters[0].name, "3D Studio files");
+  EXPECT_EQ(request.otherFilters[0].pattern, "*.3ds");
+  EXPECT_EQ(request.otherFilters[2].pattern, "*.glb");
   EXPECT_TRUE(request.mustExist);
 
   EXPECT_EQ(dialog.kindFolder(), tree.KindFolder(kWall));
@@ -828,3 +833,26 @@ TEST_F(DialogTest, DisabledControlsTakeNoEvents) {
 }
 
 }  // namespace
+
+TEST_F(DialogTest, AGltfFileOfSeveralAnimationsAsksWhichOneBeforeMeasuring) {
+  dialog.Clicked(kIdEnemyKind);
+  const std::string path = PutTwoAnimations(tree);
+  messages.chosen = 1;
+  LoadFile(path);
+  ASSERT_EQ(messages.offered, (std::vector<std::string>{"Walk", "animation 1"}));
+  EXPECT_EQ(messages.questions.back(), "Which animation of " + path + " do you want to convert?");
+  EXPECT_EQ(dialog.sceneLoaded(), 1);
+  EXPECT_EQ(dialog.destinationName(), "Fox");
+  EXPECT_EQ(dialog.framesInFile(), 60u);
+  EXPECT_EQ(Text(kIdFramesInFileEdit), "60");
+  // The second animation lifts it 1 m by 2 s; frame 59, the last measured, is 59/60 of the way.
+  EXPECT_EQ(Text(kIdOriginalSizeX + 1), "198.333328");
+
+  messages.chosen = std::nullopt;
+  LoadFile(path);
+  EXPECT_EQ(dialog.sceneLoaded(), 0);
+  ASSERT_FALSE(messages.messages.empty());
+  EXPECT_EQ(messages.messages.back(),
+            "Nothing to convert: no animation of " + path + " was chosen.");
+  EXPECT_TRUE(C(kIdEnemyKind).enabled);
+}

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 
 #include "converter/dialog/qt/qt_platform.h"
 #include "tests/converter/dialog/dialog_fixture.h"
+#include "tests/converter/dialog/gltf_scenes.h"
 
 using namespace converter;
 using common::kModelKinds;
@@ -420,6 +422,49 @@ TEST_F(WindowTest, BadFileIsShownInAMessageBoxAndTheWindowStays) {
   EXPECT_FALSE(logic.closed());
   EXPECT_TRUE(badWindow.isVisible());
   EXPECT_TRUE(badWindow.ControlWidget(kIdWallKind)->isEnabled());
+}
+
+TEST_F(WindowTest, AGltfFileOfTwoAnimationsAsksInAListWhichOne) {
+  const std::string path = PutTwoAnimations(tree);
+  PresetChooser preset(path);
+  QtMessageSink boxes;
+  ConverterDialog logic(tree.paths(), preset, boxes, console);
+  ConverterWindow gltfWindow(logic);
+  boxes.SetParent(&gltfWindow);
+  gltfWindow.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&gltfWindow));
+
+  QStringList offered;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&offered] {
+    if (auto* list = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+      offered = list->comboBoxItems();
+      list->setTextValue(offered.value(1));
+      list->accept();
+    }
+  });
+  poll.start(20);
+  QTest::mouseClick(gltfWindow.ControlWidget(kIdEnemyKind), Qt::LeftButton);
+  QTest::mouseClick(gltfWindow.ControlWidget(kIdLoadButton), Qt::LeftButton);
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("Walk"), QStringLiteral("animation 1")}));
+  ASSERT_EQ(logic.sceneLoaded(), 1);
+  EXPECT_EQ(logic.framesInFile(), 60u);
+  EXPECT_EQ(logic.destinationName(), "Fox");
+}
+
+TEST(FileDialogTest, OffersEveryScene3dFileThenEachKind) {
+  std::unique_ptr<QFileDialog> dialog = MakeFileDialog(
+      {"C:\\",
+       "3D scenes",
+       "*.3ds;*.gltf;*.glb",
+       true,
+       {{"3D Studio files", "*.3ds"}, {"glTF files", "*.gltf"}, {"glTF binary files", "*.glb"}}},
+      nullptr);
+  EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("3D scenes (*.3ds *.gltf *.glb)"),
+                                                QStringLiteral("3D Studio files (*.3ds)"),
+                                                QStringLiteral("glTF files (*.gltf)"),
+                                                QStringLiteral("glTF binary files (*.glb)")}));
+  EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("3D scenes (*.3ds *.gltf *.glb)"));
 }
 
 TEST(FileDialogTest, OffersOnlyExistingStudioFilesWhateverTheirCase) {

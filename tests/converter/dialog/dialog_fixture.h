@@ -102,6 +102,14 @@ class RecordedMessages : public MessageSink {
     questions.push_back(question);
     return answer;
   }
+  std::optional<std::size_t> ChooseOne(const std::string& question,
+                                       const std::vector<std::string>& choices) override {
+    questions.push_back(question);
+    offered = choices;
+    return chosen;
+  }
+  std::vector<std::string> offered;
+  std::optional<std::size_t> chosen = 0;
   std::vector<std::string> messages;
   std::vector<std::string> notes;
   std::vector<std::string> questions;
