@@ -101,6 +101,9 @@ class SolvaneTree {
   ProgramRun Run(const StartOptions& options = {}) const {
     return RunProgram(program_, {}, options);
   }
+  ProgramRun RunWith(const std::vector<std::string>& arguments) const {
+    return RunProgram(program_, arguments);
+  }
 
  private:
   fs::path bin_;
@@ -200,6 +203,27 @@ TEST(Solvane, BakesTheMapAndPrintsItsProgress) {
     for (std::size_t p = 0; p < pages.size(); ++p) {
       ASSERT_EQ(std::memcmp(pages[p].texels, expected.pages[p].texels, sizeof pages[p].texels), 0);
     }
+  }
+}
+
+// --threads changes how many threads share the bake, never what it writes.
+TEST(Solvane, WritesTheSameMapOnAnyNumberOfThreads) {
+  ScratchDir scratch;
+  SolvaneTree tree(scratch);
+  const std::vector<std::uint8_t> original = mapbuild::WriteMap(mapbuild::RoomsMap(3, 5));
+  tree.WriteColours();
+  std::vector<std::uint8_t> first;
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {}, {"--threads", "1"}, {"--threads=3"}, {"--threads", "256"}}) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    tree.WriteMap(original);
+    const ProgramRun run = tree.RunWith(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::uint8_t> baked = ReadBytes(tree.MapFile());
+    EXPECT_GT(baked.size(), original.size());
+    if (first.empty()) first = baked;
+    EXPECT_TRUE(baked == first);
   }
 }
 
