@@ -38,7 +38,9 @@ enum class Shadows { kTree, kEveryPatch, kNone };
 // Loads mapFile, bakes every light and writes the result to outFile.
 void BakeFile(const fs::path& mapFile, const fs::path& colourFile, const fs::path& outFile,
               Shadows shadows) {
-  fs::copy_file(mapFile, outFile, fs::copy_options::overwrite_existing);
+  // Removed first: the Windows build's copy does not overwrite.
+  fs::remove(outFile);
+  fs::copy_file(mapFile, outFile);
   MapData map;
   map.SetFileName(outFile.string().c_str());
   ASSERT_TRUE(map.Load().ok());
