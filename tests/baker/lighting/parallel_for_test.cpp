@@ -103,8 +103,8 @@ TEST(UsableProcessorCount, FollowsTheAffinityMask) {
   CPU_ZERO(&own);
   ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
   EXPECT_EQ(common::UsableProcessorCount(), CPU_COUNT(&own));
-  std::vector<int> processors;
-  for (int p = 0; p < CPU_SETSIZE; ++p) {
+  std::vector<std::size_t> processors;
+  for (std::size_t p = 0; p < CPU_SETSIZE; ++p) {
     if (CPU_ISSET(p, &own)) processors.push_back(p);
   }
   // The mask belongs to the thread that asks: a thread of its own narrows it.
