@@ -1,9 +1,11 @@
 #include "tests/common/program_run.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "common/host_file.h"
@@ -42,7 +44,8 @@ std::string ReadOutput(const fs::path& file) {
 class OutputFolder {
  public:
   OutputFolder() {
-    static int runs = 0;
+    // Tests may run programs from several threads at once.
+    static std::atomic<int> runs{0};
     path_ = fs::temp_directory_path() /
             ("ks-run-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(++runs));
     fs::create_directories(path_);
@@ -94,6 +97,10 @@ int Run(const fs::path& program, const std::vector<std::string>& arguments,
     // As UTF-8 text, each character as it is: a slash stays a slash.
     line += L" " + Quoted(fs::path(std::u8string(argument.begin(), argument.end())).wstring());
   }
+  // While one program starts, no other run's inheritable handles exist: a program
+  // started from another thread at the same time would inherit them too.
+  static std::mutex starting;
+  std::unique_lock<std::mutex> onlyThisStart(starting);
   HANDLE out = InheritableFile(output.out());
   HANDLE err = InheritableFile(output.err());
   STARTUPINFOW startup{};
@@ -109,6 +116,7 @@ int Run(const fs::path& program, const std::vector<std::string>& arguments,
                      folder.empty() ? nullptr : folder.c_str(), &startup, &process);
   CloseHandle(out);
   CloseHandle(err);
+  onlyThisStart.unlock();
   if (!started) {
     failure = "CreateProcessW failed with error " + std::to_string(GetLastError());
     return -1;

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baker/lighting/lighting.h"
+#include "baker/lighting/parallel_for.h"
+#include "common/host_cores.h"
 #include "common/host_file.h"
 #include "tests/common/program_run.h"
 #include "tests/common/scratch_dir.h"
@@ -224,6 +230,60 @@ TEST(Solvane, WritesTheSameMapOnAnyNumberOfThreads) {
     EXPECT_GT(baked.size(), original.size());
     if (first.empty()) first = baked;
     EXPECT_TRUE(baked == first);
+  }
+}
+
+// Many small bakes at once in several processes, each on more threads than the
+// processors the test may use, as fuzzing or a busy build machine runs them: a bake
+// whose caller waited for a worker that lost its core would take seconds. Each bake
+// must finish well inside a limit hundreds of times what it takes alone, and bake the
+// same map as the first.
+TEST(Solvane, ManyBakesAtOnceOnMoreThreadsThanProcessorsNeverStall) {
+  constexpr int kProcesses = 6;
+  constexpr int kBakesEach = 10;
+  constexpr auto kLimit = std::chrono::seconds(10);
+  const std::string threads =
+      std::to_string(std::min(kMaxThreads, 2 * common::UsableProcessorCount() + 1));
+  ScratchDir scratch;
+  const std::vector<std::uint8_t> original = mapbuild::WriteMap(SmallMap(12));
+  std::vector<std::unique_ptr<SolvaneTree>> trees;
+  for (int p = 0; p < kProcesses; ++p) {
+    trees.push_back(std::make_unique<SolvaneTree>(scratch.path() / std::to_string(p)));
+    trees.back()->WriteColours();
+  }
+  struct Bake {
+    int exitCode = -1;
+    std::string err;
+    double seconds = 0;
+    std::vector<std::uint8_t> map;
+  };
+  std::vector<std::vector<Bake>> bakes(kProcesses, std::vector<Bake>(kBakesEach));
+  std::vector<std::thread> harnesses;
+  for (std::size_t p = 0; p < kProcesses; ++p) {
+    harnesses.emplace_back([&, p] {
+      for (Bake& bake : bakes[p]) {
+        if (!mapbuild::WriteBytes(original, PathText(trees[p]->MapFile())).ok()) return;
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = trees[p]->RunWith({"--threads", threads});
+        bake.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bake.exitCode = run.exitCode;
+        bake.err = run.err;
+        bake.map = ReadBytes(trees[p]->MapFile());
+      }
+    });
+  }
+  for (std::thread& harness : harnesses) harness.join();
+  const std::vector<std::uint8_t>& expected = bakes[0][0].map;
+  EXPECT_GT(expected.size(), original.size());
+  for (std::size_t p = 0; p < kProcesses; ++p) {
+    for (std::size_t b = 0; b < kBakesEach; ++b) {
+      SCOPED_TRACE("process " + std::to_string(p) + ", bake " + std::to_string(b));
+      const Bake& bake = bakes[p][b];
+      EXPECT_EQ(bake.exitCode, 0) << bake.err;
+      EXPECT_LT(bake.seconds, std::chrono::duration<double>(kLimit).count());
+      EXPECT_TRUE(bake.map == expected);
+    }
   }
 }
 
