@@ -83,6 +83,14 @@ std::wstring Quoted(const std::wstring& argument) {
   return quoted + L"\"";
 }
 
+// Held while a run's output files are open in this process: a program started from
+// another thread meanwhile would inherit them too (the C runtime's files as well),
+// and hold them open.
+std::mutex& HandlesOfRuns() {
+  static std::mutex handles;
+  return handles;
+}
+
 HANDLE InheritableFile(const fs::path& file) {
   SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
   return CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &security, CREATE_ALWAYS,
@@ -97,10 +105,7 @@ int Run(const fs::path& program, const std::vector<std::string>& arguments,
     // As UTF-8 text, each character as it is: a slash stays a slash.
     line += L" " + Quoted(fs::path(std::u8string(argument.begin(), argument.end())).wstring());
   }
-  // While one program starts, no other run's inheritable handles exist: a program
-  // started from another thread at the same time would inherit them too.
-  static std::mutex starting;
-  std::unique_lock<std::mutex> onlyThisStart(starting);
+  std::unique_lock<std::mutex> onlyThisStart(HandlesOfRuns());
   HANDLE out = InheritableFile(output.out());
   HANDLE err = InheritableFile(output.err());
   STARTUPINFOW startup{};
@@ -177,8 +182,13 @@ ProgramRun RunProgram(const fs::path& program, const std::vector<std::string>& a
   // assertion that prints err says it.
   std::string failure;
   run.exitCode = Run(program, arguments, options, output, failure);
-  run.out = ReadOutput(output.out());
-  run.err = ReadOutput(output.err());
+  {
+#if defined(_WIN32)
+    std::lock_guard<std::mutex> reading(HandlesOfRuns());
+#endif
+    run.out = ReadOutput(output.out());
+    run.err = ReadOutput(output.err());
+  }
   if (!failure.empty()) run.err += "[" + failure + "]\n";
   return run;
 }

@@ -236,54 +236,59 @@ TEST(Solvane, WritesTheSameMapOnAnyNumberOfThreads) {
 // Many small bakes at once in several processes, each on more threads than the
 // processors the test may use, as fuzzing or a busy build machine runs them: a bake
 // whose caller waited for a worker that lost its core would take seconds. Each bake
-// must finish well inside a limit hundreds of times what it takes alone, and bake the
-// same map as the first.
+// must finish well inside a limit hundreds of times what it takes alone. Every
+// process bakes its map again and again in place (a baked map bakes to the same
+// bytes), and the harnesses touch no file meanwhile: on Windows a program started
+// from one harness would inherit the files another has open.
 TEST(Solvane, ManyBakesAtOnceOnMoreThreadsThanProcessorsNeverStall) {
-  constexpr int kProcesses = 6;
-  constexpr int kBakesEach = 10;
-  constexpr auto kLimit = std::chrono::seconds(10);
+  constexpr std::size_t kProcesses = 6;
+  constexpr std::size_t kBakesEach = 10;
+  constexpr double kLimitSeconds = 10;
   const std::string threads =
       std::to_string(std::min(kMaxThreads, 2 * common::UsableProcessorCount() + 1));
   ScratchDir scratch;
   const std::vector<std::uint8_t> original = mapbuild::WriteMap(SmallMap(12));
+  SolvaneTree alone(scratch.path() / "alone");
+  alone.WriteMap(original);
+  alone.WriteColours();
+  ASSERT_EQ(alone.Run().exitCode, 0);
+  const std::vector<std::uint8_t> expected = ReadBytes(alone.MapFile());
+  ASSERT_GT(expected.size(), original.size());
+
   std::vector<std::unique_ptr<SolvaneTree>> trees;
-  for (int p = 0; p < kProcesses; ++p) {
+  for (std::size_t p = 0; p < kProcesses; ++p) {
     trees.push_back(std::make_unique<SolvaneTree>(scratch.path() / std::to_string(p)));
+    trees.back()->WriteMap(original);
     trees.back()->WriteColours();
   }
   struct Bake {
     int exitCode = -1;
     std::string err;
     double seconds = 0;
-    std::vector<std::uint8_t> map;
   };
   std::vector<std::vector<Bake>> bakes(kProcesses, std::vector<Bake>(kBakesEach));
   std::vector<std::thread> harnesses;
   for (std::size_t p = 0; p < kProcesses; ++p) {
     harnesses.emplace_back([&, p] {
       for (Bake& bake : bakes[p]) {
-        if (!mapbuild::WriteBytes(original, PathText(trees[p]->MapFile())).ok()) return;
         const auto start = std::chrono::steady_clock::now();
         const ProgramRun run = trees[p]->RunWith({"--threads", threads});
         bake.seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         bake.exitCode = run.exitCode;
         bake.err = run.err;
-        bake.map = ReadBytes(trees[p]->MapFile());
       }
     });
   }
   for (std::thread& harness : harnesses) harness.join();
-  const std::vector<std::uint8_t>& expected = bakes[0][0].map;
-  EXPECT_GT(expected.size(), original.size());
   for (std::size_t p = 0; p < kProcesses; ++p) {
+    SCOPED_TRACE("process " + std::to_string(p));
     for (std::size_t b = 0; b < kBakesEach; ++b) {
-      SCOPED_TRACE("process " + std::to_string(p) + ", bake " + std::to_string(b));
-      const Bake& bake = bakes[p][b];
-      EXPECT_EQ(bake.exitCode, 0) << bake.err;
-      EXPECT_LT(bake.seconds, std::chrono::duration<double>(kLimit).count());
-      EXPECT_TRUE(bake.map == expected);
+      SCOPED_TRACE("bake " + std::to_string(b));
+      EXPECT_EQ(bakes[p][b].exitCode, 0) << bakes[p][b].err;
+      EXPECT_LT(bakes[p][b].seconds, kLimitSeconds);
     }
+    EXPECT_TRUE(ReadBytes(trees[p]->MapFile()) == expected);
   }
 }
 
