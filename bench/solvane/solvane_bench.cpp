@@ -351,7 +351,7 @@ int main(int argc, char** argv) {
                     plain.figures->bakeSeconds / f.bakeSeconds);
     }
     std::printf(
-        "faces %lld lumels %lld lights %lld reference_s %s fast_s %.2f speedup %s "
+        "faces %lld lumels %lld lights %lld reference_s %s fast_s %.3f speedup %s "
         "pairs_per_s %s\n",
         static_cast<long long>(f.faces), static_cast<long long>(f.lumels),
         static_cast<long long>(f.lights), referenceText, f.bakeSeconds, speedupText,
