@@ -7,9 +7,9 @@
 // takes nothing and nobody waits for it. The caller takes chunks too and then waits
 // only until the chunks that were taken are done. Between jobs the threads wait
 // actively for a few dozen microseconds (waking a sleeping thread takes about as long
-// as a small light's job), then sleep; they never give their core away in a loop of
-// yields, which on a machine that other programs share kept the ones with work off
-// it.
+// as a small light's job), then sleep; they never wait in a loop of yields, which on
+// a machine that other programs share spends the cores that the threads with work
+// need.
 
 #include "baker/lighting/parallel_for.h"
 
