@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "baker/lighting/bake_driver.h"
+#include "baker/lighting/solvane_arguments.h"
 #include "baker/map/map_data.h"
 #include "common/command_line.h"
 #include "common/console.h"
@@ -14,13 +15,15 @@ using namespace baker;
 
 namespace {
 
-constexpr const char kUsage[] = "usage: solvane";
 // The paths as the host spells them.
 std::string Description() {
   return "Bakes the direct light of " + HostPath("Maps\\map01.mp1") +
          " of the data tree named by config.cfg\nbeside the program into its lightmaps, in "
          "place, with the texture colours of\n" +
-         HostPath("(Developer Files)\\radhelp.rad") + ". It takes no arguments.\n";
+         HostPath("(Developer Files)\\radhelp.rad") +
+         ".\n"
+         "  --threads N  bake on N threads (1 to 256); by default one for each processor\n"
+         "               the program may run on. The baked map is the same either way.\n";
 }
 constexpr int kExitUsage = 2;
 
@@ -29,15 +32,14 @@ constexpr int kExitUsage = 2;
 int main(int argc, char** argv) {
   std::vector<std::string> arguments = ProgramArguments(argc, argv);
   if (!arguments.empty()) arguments.erase(arguments.begin());
-  for (const std::string& argument : arguments) {
-    // Anything else would be taken for nothing and bake the map: refused instead.
-    if (argument != "--help" && argument != "--version") {
-      std::fprintf(stderr, "solvane: unknown argument %s\n%s\n", argument.c_str(), kUsage);
-      return kExitUsage;
-    }
+  SolvaneArguments parsed;
+  if (Status status = ParseSolvaneArguments(arguments, parsed); !status.ok()) {
+    std::fprintf(stderr, "solvane: %s\n%s\n", status.message().c_str(), kSolvaneUsage);
+    return kExitUsage;
   }
-  if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
-    return AnswerStandardOption(option, "solvane", kUsage, Description().c_str(), stdout);
+  if (parsed.standard != StandardOption::None) {
+    return AnswerStandardOption(parsed.standard, "solvane", kSolvaneUsage, Description().c_str(),
+                                stdout);
   }
   StandardOutput console;
   GamePaths gamePaths;
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
   // path elsewhere, while config.cfg lies beside the program itself.
   std::string programPath = OwnProgramPath();
   if (programPath.empty() && argc > 0) programPath = argv[0];
-  const int exitCode = RunSolvane(programPath.c_str(), gamePaths, mapData, console);
+  const int exitCode = RunSolvane(programPath.c_str(), gamePaths, mapData, parsed, console);
   // Started by double-click, its console window would close before it can be read.
   if (OwnsItsConsole()) {
     console.Print("\nPress Enter to close this window.\n");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "baker/lighting/lighting.h"
+#include "baker/lighting/parallel_for.h"
 #include "common/host_file.h"
 
 using common::Console;
@@ -123,7 +124,9 @@ Status Bake(const char* programPath, GamePaths& paths, MapData& map, Console& co
 
 }  // namespace
 
-int RunSolvane(const char* programPath, GamePaths& paths, MapData& map, Console& console) {
+int RunSolvane(const char* programPath, GamePaths& paths, MapData& map,
+               const SolvaneArguments& arguments, Console& console) {
+  SetParallelThreads(arguments.threads);
   Status status = Status::Ok();
   try {
     status = Bake(programPath, paths, map, console);

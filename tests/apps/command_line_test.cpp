@@ -1,5 +1,5 @@
 // The built programs answer --help and --version without touching any file, and
-// solvane takes no other argument.
+// solvane refuses any argument it does not know.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,14 +90,23 @@ TEST(CommandLine, SolvaneRefusesEveryOtherArgumentAndBakesNothing) {
   const std::filesystem::path map = tree / "Maps" / "map01.mp1";
   const std::string before = FileText(map);
   ASSERT_FALSE(before.empty());
-  const std::vector<std::vector<std::string>> refused = {
-      {"--bake"}, {"map01.mp1"}, {"-h"}, {"--help", "extra"}, {""}};
+  const std::vector<std::vector<std::string>> refused = {{"--bake"},
+                                                         {"map01.mp1"},
+                                                         {"-h"},
+                                                         {"--help", "extra"},
+                                                         {""},
+                                                         {"--threads"},
+                                                         {"--threads", "0"},
+                                                         {"--threads", "257"},
+                                                         {"--threads=four"},
+                                                         {"--threads", "-2"},
+                                                         {"--threads", "2", "--threads", "2"}};
   for (const std::vector<std::string>& arguments : refused) {
     SCOPED_TRACE(arguments.front());
     const ProgramRun run = RunIn(solvane, arguments, tree);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("usage: solvane"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: solvane [--threads N]"), std::string::npos) << run.err;
   }
   EXPECT_EQ(FileText(map), before);
   // Without arguments it bakes.

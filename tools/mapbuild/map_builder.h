@@ -117,4 +117,11 @@ std::vector<float> DemoTextureColours();
 // same seed builds the same map.
 Map RoomsMap(int rooms, int lights, std::uint32_t seed = 1);
 
+// A level of rooms rooms in a square grid, each 300, 400 or 500 units wide and deep
+// and 200 high, tiled in tiles of 100 units and lit from inside, with a door to each
+// neighbour (its frame through the 20 units between the rooms), one or two pillars, a
+// table and four to six crates, and one point light. The default is the level the
+// benchmarks bake: about 50,000 lit faces, 4 million lumels and 344 lights.
+Map LevelMap(int rooms = 344, std::uint32_t seed = 1);
+
 }  // namespace mapbuild

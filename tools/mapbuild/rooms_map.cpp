@@ -33,17 +33,18 @@ class Dice {
 void AddRoomTo(Map& map, Area& area, float x0, float y0, Dice& dice) {
   const float x1 = x0 + kRoomSide;
   const float y1 = y0 + kRoomSide;
-  // Floor, ceiling and walls, each lit from inside, walls as area parts.
-  AddTiledQuad(area.ownSet, {x0, y0, 0}, {0, kRoomSide, 0}, {kRoomSide, 0, 0}, kShellTile, 1);
-  AddTiledQuad(area.ownSet, {x0, y0, kRoomHeight}, {kRoomSide, 0, 0}, {0, kRoomSide, 0}, kShellTile,
+  // Floor, ceiling and walls, each lit from inside (across x up points into the
+  // room, as AddRoom lays them), walls as area parts.
+  AddTiledQuad(area.ownSet, {x0, y0, 0}, {kRoomSide, 0, 0}, {0, kRoomSide, 0}, kShellTile, 1);
+  AddTiledQuad(area.ownSet, {x0, y0, kRoomHeight}, {0, kRoomSide, 0}, {kRoomSide, 0, 0}, kShellTile,
                3);
-  AddTiledQuad(area.parts.emplace_back(), {x0, y0, 0}, {0, 0, kRoomHeight}, {0, kRoomSide, 0},
+  AddTiledQuad(area.parts.emplace_back(), {x0, y0, 0}, {0, kRoomSide, 0}, {0, 0, kRoomHeight},
                kShellTile, 2);
-  AddTiledQuad(area.parts.emplace_back(), {x1, y0, 0}, {0, kRoomSide, 0}, {0, 0, kRoomHeight},
+  AddTiledQuad(area.parts.emplace_back(), {x1, y0, 0}, {0, 0, kRoomHeight}, {0, kRoomSide, 0},
                kShellTile, 2);
-  AddTiledQuad(area.parts.emplace_back(), {x0, y0, 0}, {kRoomSide, 0, 0}, {0, 0, kRoomHeight},
+  AddTiledQuad(area.parts.emplace_back(), {x0, y0, 0}, {0, 0, kRoomHeight}, {kRoomSide, 0, 0},
                kShellTile, 2);
-  AddTiledQuad(area.parts.emplace_back(), {x0, y1, 0}, {0, 0, kRoomHeight}, {kRoomSide, 0, 0},
+  AddTiledQuad(area.parts.emplace_back(), {x0, y1, 0}, {kRoomSide, 0, 0}, {0, 0, kRoomHeight},
                kShellTile, 2);
 
   // Two pillars from floor to ceiling and a crate with a pyramid lid, at places that
