@@ -49,7 +49,12 @@ int main(int argc, char** argv) {
   // path elsewhere, while config.cfg lies beside the program itself.
   std::string programPath = OwnProgramPath();
   if (programPath.empty() && argc > 0) programPath = argv[0];
-  const int exitCode = RunSolvane(programPath.c_str(), gamePaths, mapData, parsed, console);
+  int exitCode = 0;
+  if (Status status = RunSolvane(programPath.c_str(), gamePaths, mapData, parsed, console);
+      !status.ok()) {
+    std::fprintf(stderr, "solvane: %s\n", status.message().c_str());
+    exitCode = 1;
+  }
   // Started by double-click, its console window would close before it can be read.
   if (OwnsItsConsole()) {
     console.Print("\nPress Enter to close this window.\n");

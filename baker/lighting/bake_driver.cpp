@@ -4,13 +4,12 @@
 #include "baker/lighting/bake_driver.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/light_transfer.h"
 #include "baker/lighting/parallel_for.h"
 #include "common/host_file.h"
 
@@ -124,8 +123,8 @@ Status Bake(const char* programPath, GamePaths& paths, MapData& map, Console& co
 
 }  // namespace
 
-int RunSolvane(const char* programPath, GamePaths& paths, MapData& map,
-               const SolvaneArguments& arguments, Console& console) {
+Status RunSolvane(const char* programPath, GamePaths& paths, MapData& map,
+                  const SolvaneArguments& arguments, Console& console) {
   SetParallelThreads(arguments.threads);
   Status status = Status::Ok();
   try {
@@ -136,11 +135,7 @@ int RunSolvane(const char* programPath, GamePaths& paths, MapData& map,
     status = Status::Error("out of memory");
   }
   console.Flush();  // every progress line before the failure's
-  if (!status.ok()) {
-    std::fprintf(stderr, "solvane: %s\n", status.message().c_str());
-    return 1;
-  }
-  return 0;
+  return status;
 }
 
 }  // namespace baker

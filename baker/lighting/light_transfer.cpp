@@ -12,10 +12,11 @@
 #endif
 #include <immintrin.h>
 
-#include "baker/lighting/lighting.h"
-#include "baker/lighting/lumel_lanes.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "baker/lighting/parallel_for.h"
-#include "baker/lighting/shadow_search.h"
+#include "baker/lighting/shadow/lumel_lanes.h"
+#include "baker/lighting/shadow/shadow_search.h"
 
 namespace baker {
 
@@ -46,19 +47,19 @@ void LightReceiver(const BakeLight& light, Patch& receiver, const Blocked& block
       if (s < 0.0f) continue;
       float t = Dot(u, lumel.normal);
       if (s * t <= 0.0f) continue;
-      intensity = s * t * light.directedIntensity * k * k * 1000.0;
+      intensity = s * t * light.directedIntensity * k * k * kDirectedFactor;
     }
     if ((light.kindBits & kPointTerm) != 0) {
       float t = Dot(u, lumel.normal);
       if (t < 0.0f) continue;
-      intensity = light.pointIntensity * k * k * 100.0;
+      intensity = light.pointIntensity * k * k * kPointFactor;
     }
-    double red = intensity * colour.red * 1.33;
-    double green = intensity * colour.green * 1.33;
-    double blue = intensity * colour.blue * 1.33;
+    double red = intensity * colour.red * kColourFactor;
+    double green = intensity * colour.green * kColourFactor;
+    double blue = intensity * colour.blue * kColourFactor;
 
     lumel.lit = 0;
-    if (red + green + blue < 0.02) continue;
+    if (red + green + blue < kContributionCut) continue;
     lumel.lit = 1;
     if (takesShadows && blocked(d)) lumel.lit = 0;
     if (lumel.lit == 1) {
@@ -279,7 +280,7 @@ bool SegmentBlocked(Vec3 d, const Patch& occluder) {
 void TransferLight(std::int32_t lightIndex, BakeScene& scene, ShadowCulling culling) {
   const BakeLight& light = scene.lights[static_cast<std::size_t>(lightIndex)];
   const Colour& colour = light.colour;
-  if (colour.red + colour.green + colour.blue < 0.05) return;
+  if (colour.red + colour.green + colour.blue < kLightCut) return;
   // A light with neither term has no intensity to give.
   if ((light.kindBits & (kDirectedTerm | kPointTerm)) == 0) return;
 

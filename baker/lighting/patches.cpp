@@ -1,6 +1,8 @@
 // Lumel grids: a Patch with its grid of lumels for every lit face, and the lights
 // in world units.
 
+#include "baker/lighting/patches.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,9 +10,9 @@
 #include <new>
 #include <utility>
 
-#include "baker/lighting/lighting.h"
-#include "baker/lighting/occluder_reach.h"
+#include "baker/lighting/bake_driver.h"
 #include "baker/lighting/parallel_for.h"
+#include "baker/lighting/shadow/occluder_reach.h"
 
 using common::MapFace;
 

@@ -53,7 +53,8 @@
 #include <string>
 #include <vector>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "common/host_cores.h"
 #include "tools/mapbuild/map_builder.h"
 

@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "baker/map/map_data.h"
 #include "tools/mapbuild/map_builder.h"
 

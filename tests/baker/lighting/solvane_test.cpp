@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "baker/lighting/parallel_for.h"
 #include "common/host_cores.h"
 #include "common/host_file.h"

@@ -57,7 +57,7 @@
 // along the plane, at w across it, holds a point of every segment the patch blocks:
 // what BlockingBox finds by clipping, for a fraction of its work.
 
-#include "baker/lighting/occluder_reach.h"
+#include "baker/lighting/shadow/occluder_reach.h"
 
 #include <algorithm>
 #include <cmath>

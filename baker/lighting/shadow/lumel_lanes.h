@@ -15,7 +15,8 @@
 #endif
 #include <immintrin.h>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/light_transfer.h"
+#include "baker/lighting/patches.h"
 
 namespace baker {
 
@@ -122,11 +123,11 @@ void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
     }
 
     // The intensity and the contribution in double, two lanes at a time.
-    const __m128d scale = _mm_set1_pd(point ? 100.0 : 1000.0);
+    const __m128d scale = _mm_set1_pd(point ? kPointFactor : kDirectedFactor);
     const __m128d red = _mm_set1_pd(light.colour.red);
     const __m128d green = _mm_set1_pd(light.colour.green);
     const __m128d blue = _mm_set1_pd(light.colour.blue);
-    const __m128d factor = _mm_set1_pd(1.33);
+    const __m128d factor = _mm_set1_pd(kColourFactor);
     alignas(16) double contribution[3][4];
     int brightLanes = 0;
     for (int half = 0; half < 2; ++half) {
@@ -139,7 +140,8 @@ void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
       _mm_store_pd(contribution[1] + 2 * half, g);
       _mm_store_pd(contribution[2] + 2 * half, b);
       const __m128d sum = _mm_add_pd(_mm_add_pd(r, g), b);
-      brightLanes |= _mm_movemask_pd(_mm_cmpnlt_pd(sum, _mm_set1_pd(0.02))) << (2 * half);
+      brightLanes |= _mm_movemask_pd(_mm_cmpnlt_pd(sum, _mm_set1_pd(kContributionCut)))
+                     << (2 * half);
     }
     brightLanes &= reachedLanes;
     if ((brightLanes & ~hiddenLanes) == 0) {

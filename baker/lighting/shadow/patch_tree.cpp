@@ -9,9 +9,9 @@
 #include <limits>
 #include <utility>
 
-#include "baker/lighting/lighting.h"
-#include "baker/lighting/occluder_reach.h"
 #include "baker/lighting/parallel_for.h"
+#include "baker/lighting/shadow/occluder_reach.h"
+#include "baker/lighting/shadow/shadow_search.h"
 
 namespace baker {
 

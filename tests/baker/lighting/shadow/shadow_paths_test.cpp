@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "baker/lighting/parallel_for.h"
 #include "common/host_cores.h"
 #include "tests/common/scratch_dir.h"

@@ -14,7 +14,7 @@
 // the ones it meets. Blocking is an OR over the occluders, so the order of the visits,
 // or a patch visited twice, cannot change a lit flag.
 
-#include "baker/lighting/shadow_search.h"
+#include "baker/lighting/shadow/shadow_search.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,8 +22,8 @@
 #include <thread>
 #include <utility>
 
-#include "baker/lighting/blocking_box.h"
-#include "baker/lighting/sweep.h"
+#include "baker/lighting/shadow/blocking_box.h"
+#include "baker/lighting/shadow/sweep.h"
 
 namespace baker {
 
