@@ -23,7 +23,9 @@ std::string Description() {
          HostPath("(Developer Files)\\radhelp.rad") +
          ".\n"
          "  --threads N  bake on N threads (1 to 256); by default one for each processor\n"
-         "               the program may run on. The baked map is the same either way.\n";
+         "               the program may run on. The baked map is the same either way.\n"
+         "  --extra K    give each lumel the mean of K x K sub-samples (K 1, 2 or 4) moved\n"
+         "               onto its face: smoother shadow edges, no light from behind walls.\n";
 }
 constexpr int kExitUsage = 2;
 

@@ -83,7 +83,7 @@ void ReportPatches(const PatchReport& report, Console& console) {
   }
 }
 
-Status Bake(const char* programPath, GamePaths& paths, MapData& map, Console& console) {
+Status Bake(const char* programPath, GamePaths& paths, MapData& map, int extra, Console& console) {
   console.Print("Loading files...\n");
   Status status = LoadFiles(programPath, paths, map);
   if (!status.ok()) return status;
@@ -105,7 +105,7 @@ Status Bake(const char* programPath, GamePaths& paths, MapData& map, Console& co
   for (std::uint32_t i = 0; i < lightCount; ++i) {
     console.Print("%uth light,   %u%%    \r", i + 1, LightPercentage(i, lightCount));
     console.Flush();  // the light's line shows while it is transferred
-    TransferLight(static_cast<std::int32_t>(i), scene);
+    TransferLight(static_cast<std::int32_t>(i), scene, ShadowCulling::kOn, extra);
   }
   console.Print("Energy succesfully transferred\n");
 
@@ -128,7 +128,7 @@ Status RunSolvane(const char* programPath, GamePaths& paths, MapData& map,
   SetParallelThreads(arguments.threads);
   Status status = Status::Ok();
   try {
-    status = Bake(programPath, paths, map, console);
+    status = Bake(programPath, paths, map, arguments.extra, console);
   } catch (const std::bad_alloc&) {
     // A map whose tables or lumel grids do not fit in memory: the bake stops before
     // the map is written.

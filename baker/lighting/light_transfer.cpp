@@ -17,6 +17,7 @@
 #include "baker/lighting/parallel_for.h"
 #include "baker/lighting/shadow/lumel_lanes.h"
 #include "baker/lighting/shadow/shadow_search.h"
+#include "baker/lighting/sub_samples.h"
 
 namespace baker {
 
@@ -27,47 +28,111 @@ namespace {
 // a small leaf.
 constexpr std::size_t kLeafChunk = 1;
 
+// What the light gives a sample at position with normal: skipped (out of range,
+// facing away, behind a directed light), too dim (below the contribution cut), or
+// bright, with d = position - light and the contribution in double.
+enum class SampleLight { kSkipped, kDim, kBright };
+SampleLight LightAtSample(const BakeLight& light, Vec3 position, Vec3 normal, Vec3& d,
+                          double (&contribution)[3]) {
+  d = Sub(position, light.position);
+  float d2 = Dot(d, d);
+  if (d2 > kRangeSquared) return SampleLight::kSkipped;
+  float k = 1.0f / std::sqrt(d2);
+  Vec3 u = Scale(d, k);
+
+  double intensity = 0.0;
+  if ((light.kindBits & kDirectedTerm) != 0) {
+    float s = Dot(u, light.direction);
+    if (s < 0.0f) return SampleLight::kSkipped;
+    float t = Dot(u, normal);
+    if (s * t <= 0.0f) return SampleLight::kSkipped;
+    intensity = s * t * light.directedIntensity * k * k * kDirectedFactor;
+  }
+  if ((light.kindBits & kPointTerm) != 0) {
+    float t = Dot(u, normal);
+    if (t < 0.0f) return SampleLight::kSkipped;
+    intensity = light.pointIntensity * k * k * kPointFactor;
+  }
+  const Colour& colour = light.colour;
+  contribution[0] = intensity * colour.red * kColourFactor;
+  contribution[1] = intensity * colour.green * kColourFactor;
+  contribution[2] = intensity * colour.blue * kColourFactor;
+  if (contribution[0] + contribution[1] + contribution[2] < kContributionCut) {
+    return SampleLight::kDim;
+  }
+  return SampleLight::kBright;
+}
+
 // The light of one light on the lumels of one receiving patch, which the light
 // reaches (PatchInRange). blocked(d) tells whether another patch blocks the segment
 // from the light to the light + d.
 template <class Blocked>
 void LightReceiver(const BakeLight& light, Patch& receiver, const Blocked& blocked) {
-  const Colour& colour = light.colour;
   const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
   for (Lumel& lumel : receiver.lumels) {
-    Vec3 d = Sub(lumel.position, light.position);
-    float d2 = Dot(d, d);
-    if (d2 > kRangeSquared) continue;
-    float k = 1.0f / std::sqrt(d2);
-    Vec3 u = Scale(d, k);
-
-    double intensity = 0.0;
-    if ((light.kindBits & kDirectedTerm) != 0) {
-      float s = Dot(u, light.direction);
-      if (s < 0.0f) continue;
-      float t = Dot(u, lumel.normal);
-      if (s * t <= 0.0f) continue;
-      intensity = s * t * light.directedIntensity * k * k * kDirectedFactor;
-    }
-    if ((light.kindBits & kPointTerm) != 0) {
-      float t = Dot(u, lumel.normal);
-      if (t < 0.0f) continue;
-      intensity = light.pointIntensity * k * k * kPointFactor;
-    }
-    double red = intensity * colour.red * kColourFactor;
-    double green = intensity * colour.green * kColourFactor;
-    double blue = intensity * colour.blue * kColourFactor;
-
+    Vec3 d;
+    double c[3];
+    const SampleLight sample = LightAtSample(light, lumel.position, lumel.normal, d, c);
+    if (sample == SampleLight::kSkipped) continue;
     lumel.lit = 0;
-    if (red + green + blue < kContributionCut) continue;
+    if (sample == SampleLight::kDim) continue;
     lumel.lit = 1;
     if (takesShadows && blocked(d)) lumel.lit = 0;
     if (lumel.lit == 1) {
       // The sum is taken in double and rounded once, to the lumel's float.
-      lumel.colour.red = static_cast<float>(lumel.colour.red + red);
-      lumel.colour.green = static_cast<float>(lumel.colour.green + green);
-      lumel.colour.blue = static_cast<float>(lumel.colour.blue + blue);
+      lumel.colour.red = static_cast<float>(lumel.colour.red + c[0]);
+      lumel.colour.green = static_cast<float>(lumel.colour.green + c[1]);
+      lumel.colour.blue = static_cast<float>(lumel.colour.blue + c[2]);
     }
+  }
+}
+
+// The same with k x k sub-samples per lumel, moved onto the face (sub_samples.h):
+// each goes through the lumel's steps with its own position and the lumel's normal,
+// and the lumel takes the sum of the unblocked ones, in sub-sample order, over k^2,
+// once. Its lit flag: 1 when some sub-sample was lit.
+template <class Blocked>
+void LightReceiverWithSubSamples(const BakeLight& light, Patch& receiver, int k,
+                                 const Blocked& blocked) {
+  const std::size_t width = static_cast<std::size_t>(receiver.gridWidth);
+  if (receiver.lumels.size() != width * static_cast<std::size_t>(receiver.gridHeight)) return;
+  const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
+  const FaceFrame frame = FaceFrameOf(receiver);
+  const double samples = static_cast<double>(k) * k;
+  for (std::int32_t j = 0; j < receiver.gridHeight; ++j) {
+    for (std::int32_t i = 0; i < receiver.gridWidth; ++i) {
+      Lumel& lumel =
+          receiver.lumels[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i)];
+      double sum[3] = {0.0, 0.0, 0.0};
+      bool lit = false;
+      for (int q = 0; q < k; ++q) {
+        for (int p = 0; p < k; ++p) {
+          Vec3 d;
+          double c[3];
+          const Vec3 at = SubSamplePosition(frame, i, j, p, q, k);
+          if (LightAtSample(light, at, lumel.normal, d, c) != SampleLight::kBright) continue;
+          if (takesShadows && blocked(d)) continue;
+          lit = true;
+          for (int channel = 0; channel < 3; ++channel) sum[channel] += c[channel];
+        }
+      }
+      lumel.lit = lit ? 1 : 0;
+      if (lit) {
+        lumel.colour.red = static_cast<float>(lumel.colour.red + sum[0] / samples);
+        lumel.colour.green = static_cast<float>(lumel.colour.green + sum[1] / samples);
+        lumel.colour.blue = static_cast<float>(lumel.colour.blue + sum[2] / samples);
+      }
+    }
+  }
+}
+
+// One receiver lit by one sample per lumel (extra kNoExtra) or by sub-samples.
+template <class Blocked>
+void LightReceiverAt(const BakeLight& light, Patch& receiver, int extra, const Blocked& blocked) {
+  if (extra == kNoExtra) {
+    LightReceiver(light, receiver, blocked);
+  } else {
+    LightReceiverWithSubSamples(light, receiver, extra, blocked);
   }
 }
 
@@ -92,11 +157,11 @@ SegmentBox LeafEnds(const PatchTree& tree, const PatchTree::Node& leaf,
 }
 
 // Every other patch, in patch order, until one blocks: the plain search.
-void TransferByTestingEveryPatch(const BakeLight& light, PatchArray& patches) {
+void TransferByTestingEveryPatch(const BakeLight& light, PatchArray& patches, int extra) {
   for (Patch& patch : patches) PrepareShadowPlanes(patch, light.position);
   for (std::size_t r = 0; r < patches.size(); ++r) {
     if (!PatchInRange(patches[r], light.position)) continue;
-    LightReceiver(light, patches[r], [&](Vec3 d) {
+    LightReceiverAt(light, patches[r], extra, [&](Vec3 d) {
       for (std::size_t o = 0; o < patches.size(); ++o) {
         if (o != r && SegmentBlocked(d, patches[o])) return true;
       }
@@ -107,9 +172,12 @@ void TransferByTestingEveryPatch(const BakeLight& light, PatchArray& patches) {
 
 // The same light through the patch tree, on every core. Each receiving patch is
 // lit by one thread, which writes only that patch's lumels.
-void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
+void TransferThroughTree(const BakeLight& light, BakeScene& scene, int extra) {
   PatchArray& patches = scene.patches;
   if (scene.tree.order.size() != patches.size()) scene.tree = BuildPatchTree(patches);
+  if (extra != kNoExtra && scene.tree.subSamples != extra) {
+    WidenLumelBoundsBySubSamples(patches, extra, scene.tree);
+  }
   const PatchTree& tree = scene.tree;
   BoxLight(light, tree, patches, scene.boxes);
   const LightBoxes& boxes = scene.boxes;
@@ -161,6 +229,12 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
           if (blocker >= 0) recentBlockers[1] = std::exchange(recentBlockers[0], blocker);
           return blocker >= 0;
         };
+        if (extra != kNoExtra) {
+          LightReceiverWithSubSamples(light, patches[r], extra, [&](Vec3 d) {
+            return blockedAfter(d, {nullptr, nullptr});
+          });
+          continue;
+        }
         if (!tree.lumelBounds[r].planeNormals) {
           LightReceiver(light, patches[r], [&](Vec3 d) {
             return blockedAfter(d, {nullptr, nullptr});
@@ -181,7 +255,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   ParallelFor(boxes.lonelyReceivers.size(), 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const auto r = static_cast<std::size_t>(boxes.lonelyReceivers[i]);
-      LightReceiver(light, patches[r], [&](Vec3 d) { return search.Blocked(d, r); });
+      LightReceiverAt(light, patches[r], extra, [&](Vec3 d) { return search.Blocked(d, r); });
     }
   });
 }
@@ -277,7 +351,7 @@ bool SegmentBlocked(Vec3 d, const Patch& occluder) {
   return true;
 }
 
-void TransferLight(std::int32_t lightIndex, BakeScene& scene, ShadowCulling culling) {
+void TransferLight(std::int32_t lightIndex, BakeScene& scene, ShadowCulling culling, int extra) {
   const BakeLight& light = scene.lights[static_cast<std::size_t>(lightIndex)];
   const Colour& colour = light.colour;
   if (colour.red + colour.green + colour.blue < kLightCut) return;
@@ -285,9 +359,9 @@ void TransferLight(std::int32_t lightIndex, BakeScene& scene, ShadowCulling cull
   if ((light.kindBits & (kDirectedTerm | kPointTerm)) == 0) return;
 
   if (culling == ShadowCulling::kOff) {
-    TransferByTestingEveryPatch(light, scene.patches);
+    TransferByTestingEveryPatch(light, scene.patches, extra);
   } else {
-    TransferThroughTree(light, scene);
+    TransferThroughTree(light, scene, extra);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "baker/lighting/patches.h"
+#include "baker/lighting/sub_samples.h"
 #include "baker/lighting/vec3.h"
 
 namespace baker {
@@ -53,7 +54,9 @@ enum class ShadowCulling { kOn, kOff };
 
 // Adds the direct light of scene.lights[lightIndex], with shadows from the other
 // patches, to the lumels of every patch.
+// extra: kNoExtra, or K of --extra K: each lumel takes the mean of its K x K
+// sub-samples moved onto its face (sub_samples.h).
 void TransferLight(std::int32_t lightIndex, BakeScene& scene,
-                   ShadowCulling culling = ShadowCulling::kOn);
+                   ShadowCulling culling = ShadowCulling::kOn, int extra = kNoExtra);
 
 }  // namespace baker

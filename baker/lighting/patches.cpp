@@ -51,12 +51,6 @@ Colour StartingColour(Colour texture) {
   return {static_cast<float>(0.2), static_cast<float>(0.2), static_cast<float>(0.2)};
 }
 
-// Length of a grid edge in lumels, and the step between neighbouring lumels along it.
-struct GridEdge {
-  float lumels = 0.0f;
-  Vec3 step;
-};
-
 // An edge longer than kMaxGridEdgeLumels lumels gets a wider spacing, just wide
 // enough for the grid to fit a page; an edge of zero or non-finite length gets no
 // extent at all (every lumel along it sits on corner 0's line).
@@ -197,6 +191,12 @@ PatchTree::LumelBounds FillGrid(const GridFrame& frame, const std::shared_ptr<Lu
 }
 
 }  // namespace
+
+GridEdge GridEdgeOf(Vec3 edge) {
+  bool degenerate = false;
+  bool widened = false;
+  return MakeGridEdge(edge, degenerate, widened);
+}
 
 PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   PatchReport report;

@@ -62,6 +62,16 @@ struct BakeLight {
   Vec3 direction;  // unit length, or zero
 };
 
+// Length of a grid edge in lumels, and the step between neighbouring lumels along it.
+struct GridEdge {
+  float lumels = 0.0f;
+  Vec3 step;
+};
+// The grid edge CreatePatches lays along edge: LumelSize apart, wider for an edge
+// longer than kMaxGridEdgeLumels lumels, of no length for an edge of zero or
+// non-finite length.
+GridEdge GridEdgeOf(Vec3 edge);
+
 // Faces that CreatePatches could not take as they are.
 struct PatchReport {
   // Corner count other than 3 or 4, vertex index beyond the set, texture number

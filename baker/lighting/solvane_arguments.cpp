@@ -31,13 +31,57 @@ Status BadThreadCount(const std::string& text) {
                        std::to_string(kMaxThreads) + ", not \"" + text + "\"");
 }
 
+constexpr const char kExtraOption[] = "--extra";
+
+// The value of option at arguments[i], given as "option V" (i moves past V) or
+// "option=V"; false when arguments[i] is not that option.
+bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i, const char* option,
+                 std::string& value, Status& status) {
+  const std::string& argument = arguments[i];
+  const std::string withValue = std::string(option) + "=";
+  if (argument == option) {
+    if (i + 1 == arguments.size()) {
+      status = Status::Error(std::string(option) + " needs a value");
+    } else {
+      value = arguments[++i];
+    }
+    return true;
+  }
+  if (argument.compare(0, withValue.size(), withValue) == 0) {
+    value = argument.substr(withValue.size());
+    return true;
+  }
+  return false;
+}
+
+// --extra K, K one of 1, 2 and 4.
+Status ReadExtra(const std::string& text, bool& given, int& extra) {
+  if (given) return Status::Error(std::string(kExtraOption) + " is given twice");
+  given = true;
+  if (text == "1" || text == "2" || text == "4") {
+    extra = text[0] - '0';
+    return Status::Ok();
+  }
+  return Status::Error(std::string(kExtraOption) + " takes 1, 2 or 4 sub-samples a side, not \"" +
+                       text + "\"");
+}
+
 }  // namespace
 
 Status ParseSolvaneArguments(const std::vector<std::string>& arguments, SolvaneArguments& parsed) {
   parsed = SolvaneArguments{};
   bool threadsGiven = false;
+  bool extraGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (std::string extra; argument.starts_with(kExtraOption)) {
+      Status status = Status::Ok();
+      if (OptionValue(arguments, i, kExtraOption, extra, status)) {
+        if (!status.ok()) return status;
+        if (status = ReadExtra(extra, extraGiven, parsed.extra); !status.ok()) return status;
+        continue;
+      }
+    }
     if (argument == "--help" || argument == "--version") {
       if (parsed.standard == StandardOption::None) {
         parsed.standard = argument == "--help" ? StandardOption::Help : StandardOption::Version;

@@ -14,14 +14,18 @@ struct SolvaneArguments {
   // --threads N: the threads that share the bake, 1 to kMaxThreads; 0 when not
   // given (one per processor the process may run on).
   int threads = 0;
+  // --extra K: each lumel the mean of K x K sub-samples moved onto its face, K 1, 2 or
+  // 4; 0 (kNoExtra) when not given: one sample at each lumel.
+  int extra = 0;
 };
 
 // The usage line of --help and of a refused command line.
-constexpr const char kSolvaneUsage[] = "usage: solvane [--threads N]";
+constexpr const char kSolvaneUsage[] = "usage: solvane [--threads N] [--extra K]";
 
-// Reads the arguments after the program's name. Anything but --help, --version and
-// --threads N (also --threads=N), N a decimal number from 1 to kMaxThreads given
-// once, fails with one line that names it: such a command line bakes nothing.
+// Reads the arguments after the program's name. Anything but --help, --version,
+// --threads N (also --threads=N), N a decimal number from 1 to kMaxThreads, and
+// --extra K (also --extra=K), K 1, 2 or 4, each given at most once, fails with one
+// line that names it: such a command line bakes nothing.
 common::Status ParseSolvaneArguments(const std::vector<std::string>& arguments,
                                      SolvaneArguments& parsed);
 

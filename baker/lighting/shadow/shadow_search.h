@@ -79,6 +79,9 @@ struct PatchTree {
   common::LargeVector<CornerBounds> cornerBounds;  // by patch number
   common::LargeVector<NodeReach> nodeReach;        // by node
   common::LargeVector<std::int32_t> others;        // the patches across no axis (reach axis -1)
+  // K of --extra K whose sub-samples lumelBounds holds as well as the lumels (0: the
+  // lumels alone); see WidenLumelBoundsBySubSamples.
+  int subSamples = 0;
 };
 
 // What the shadow search knows of the light being transferred (see shadow_search.h).
@@ -122,6 +125,11 @@ PatchTree BuildPatchTreeShape(const PatchArray& patches);
 void CompletePatchTree(PatchMeasures measures, PatchTree& tree);
 // The box of a patch's lumel positions, and whether their normals are its plane's.
 PatchTree::LumelBounds LumelBoundsOf(const Patch& patch);
+// Widens every patch's lumel box by the positions of the k x k sub-samples of its
+// lumels (SubSamplePosition), so that what the box tells of the lumels (the ends a
+// leaf gathers for, the receivers a light skips) holds for the sub-samples too. On
+// every core; sets tree.subSamples to k.
+void WidenLumelBoundsBySubSamples(const PatchArray& patches, int k, PatchTree& tree);
 
 // The box of d = lumel position - light over the lumels that bounds (finite) holds.
 SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light);

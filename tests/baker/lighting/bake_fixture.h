@@ -59,10 +59,11 @@ inline const baker::Lumel& LumelAt(const baker::Patch& patch, int column, int ro
 
 // Builds the patches of map, replaces the lights by light and transfers it.
 inline baker::BakeScene BakeOneLight(baker::MapData& map, const baker::BakeLight& light,
-                                     baker::ShadowCulling culling = baker::ShadowCulling::kOn) {
+                                     baker::ShadowCulling culling = baker::ShadowCulling::kOn,
+                                     int extra = baker::kNoExtra) {
   baker::BakeScene scene;
   (void)baker::CreatePatches(map, scene);
   scene.lights = {light};
-  baker::TransferLight(0, scene, culling);
+  baker::TransferLight(0, scene, culling, extra);
   return scene;
 }

@@ -7,11 +7,12 @@ using common::StandardOption;
 
 namespace {
 
-TEST(SolvaneArguments, TakesTheThreadCountAndTheStandardOptions) {
+TEST(SolvaneArguments, TakesTheThreadCountTheSubSamplesAndTheStandardOptions) {
   const struct {
     std::vector<std::string> arguments;
     int threads;
     StandardOption standard;
+    int extra = 0;
   } cases[] = {
       {{}, 0, StandardOption::None},
       {{"--threads", "1"}, 1, StandardOption::None},
@@ -20,6 +21,9 @@ TEST(SolvaneArguments, TakesTheThreadCountAndTheStandardOptions) {
       {{"--threads", "007"}, 7, StandardOption::None},
       {{"--threads", "3", "--help"}, 3, StandardOption::Help},
       {{"--version", "--threads=2"}, 2, StandardOption::Version},
+      {{"--extra", "1"}, 0, StandardOption::None, 1},
+      {{"--extra=2", "--threads", "4"}, 4, StandardOption::None, 2},
+      {{"--threads=3", "--extra", "4"}, 3, StandardOption::None, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -27,6 +31,7 @@ TEST(SolvaneArguments, TakesTheThreadCountAndTheStandardOptions) {
     ASSERT_TRUE(ParseSolvaneArguments(c.arguments, parsed).ok());
     EXPECT_EQ(parsed.threads, c.threads);
     EXPECT_EQ(parsed.standard, c.standard);
+    EXPECT_EQ(parsed.extra, c.extra);
   }
 }
 
@@ -52,6 +57,14 @@ TEST(SolvaneArguments, RefusesEveryOtherCommandLineNamingWhatIsWrong) {
       {{"-threads", "2"}, "unknown argument -threads"},
       {{"--help", "extra"}, "unknown argument extra"},
       {{""}, "unknown argument"},
+      {{"--extra"}, "--extra needs a value"},
+      {{"--extra", "3"}, "\"3\""},
+      {{"--extra", "0"}, "\"0\""},
+      {{"--extra", "8"}, "\"8\""},
+      {{"--extra=02"}, "\"02\""},
+      {{"--extra="}, "\"\""},
+      {{"--extra", "2", "--extra=2"}, "twice"},
+      {{"--extras", "2"}, "unknown argument --extras"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

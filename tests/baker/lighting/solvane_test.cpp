@@ -234,6 +234,31 @@ TEST(Solvane, WritesTheSameMapOnAnyNumberOfThreads) {
   }
 }
 
+// --extra K bakes other texels than one sample a lumel, the same on any number of
+// threads.
+TEST(Solvane, BakesSubSamplesToTheSameMapOnAnyNumberOfThreads) {
+  ScratchDir scratch;
+  SolvaneTree tree(scratch);
+  const std::vector<std::uint8_t> original = mapbuild::WriteMap(mapbuild::RoomsMap(3, 5));
+  tree.WriteColours();
+  tree.WriteMap(original);
+  ASSERT_EQ(tree.RunWith({}).exitCode, 0);
+  const std::vector<std::uint8_t> oneSample = ReadBytes(tree.MapFile());
+  for (const char* extra : {"1", "2", "4"}) {
+    std::vector<std::uint8_t> first;
+    for (const char* threads : {"1", "3", "256"}) {
+      SCOPED_TRACE(std::string("--extra ") + extra + " --threads " + threads);
+      tree.WriteMap(original);
+      const ProgramRun run = tree.RunWith({"--extra", extra, "--threads", threads});
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      const std::vector<std::uint8_t> baked = ReadBytes(tree.MapFile());
+      EXPECT_FALSE(baked == oneSample);
+      if (first.empty()) first = baked;
+      EXPECT_TRUE(baked == first);
+    }
+  }
+}
+
 // Many small bakes at once in several processes, each on more threads than the
 // processors the test may use, as fuzzing or a busy build machine runs them: a bake
 // whose caller waited for a worker that lost its core would take seconds. Each bake
