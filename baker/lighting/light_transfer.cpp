@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 // The edge planes are worked out four lanes at a time with SSE2, which every x86-64
 // processor has.
@@ -27,6 +28,11 @@ namespace {
 // cost and a light has only some dozens of them; handing out a chunk costs less than
 // a small leaf.
 constexpr std::size_t kLeafChunk = 1;
+
+// Sub-samples that ask the patches narrowed for them together (see
+// TransferThroughTree): four lumels' of --extra 4, sixteen of --extra 2, a run of
+// 64 lumels of --extra 1. Fewer narrow too often, more narrow too little.
+constexpr std::size_t kNarrowedSamples = 64;
 
 // What the light gives a sample at position with normal: skipped (out of range,
 // facing away, behind a directed light), too dim (below the contribution cut), or
@@ -126,6 +132,77 @@ void LightReceiverWithSubSamples(const BakeLight& light, Patch& receiver, int k,
   }
 }
 
+// A sub-sample's position, padded so that the four-lane loop may read 16 bytes of it.
+struct SamplePoint {
+  Vec3 position;
+  float unused = 0.0f;
+};
+
+// What one thread keeps from receiver to receiver for the sub-samples.
+struct SubSampleScratch {
+  std::vector<SamplePoint> points;  // lumel by lumel, each lumel's in sub-sample order
+  std::vector<double> sums;         // red, green, blue by lumel
+  std::vector<std::uint8_t> lit;    // by lumel
+};
+
+// LightReceiverWithSubSamples four sub-samples at a time, for a receiver whose every
+// lumel has normal: the sub-samples of each lumel follow each other, so the sums
+// take them in the same order. blocked(index, d, asked) as for LightSamplesInLanes,
+// index counting the sub-samples lumel by lumel.
+template <class Likely, class Blocked>
+void LightSubSamplesInLanes(const BakeLight& light, Patch& receiver, int k, Vec3 normal,
+                            const Likely& likely, const Blocked& blocked,
+                            SubSampleScratch& scratch) {
+  const std::size_t width = static_cast<std::size_t>(receiver.gridWidth);
+  const std::size_t count = receiver.lumels.size();
+  if (count != width * static_cast<std::size_t>(receiver.gridHeight)) return;
+  const auto perLumel = static_cast<std::size_t>(k) * static_cast<std::size_t>(k);
+  const FaceFrame frame = FaceFrameOf(receiver);
+  scratch.points.resize(count * perLumel);
+  SamplePoint* next = scratch.points.data();
+  ForEachSubSample(frame, receiver.gridWidth, receiver.gridHeight, k,
+                   [&next](Vec3 at) { (next++)->position = at; });
+  scratch.sums.assign(3 * count, 0.0);
+  scratch.lit.assign(count, 0);
+  double* const sums = scratch.sums.data();
+  std::uint8_t* const lit = scratch.lit.data();
+  const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
+  LightSamplesInLanes(
+      light, takesShadows, scratch.points.data(), scratch.points.size(), normal, likely, blocked,
+      [&](std::size_t index, bool sampleLit, double red, double green, double blue) {
+        if (!sampleLit) return;
+        const std::size_t l = index / perLumel;
+        lit[l] = 1;
+        sums[3 * l] += red;
+        sums[3 * l + 1] += green;
+        sums[3 * l + 2] += blue;
+      });
+  const double samples = static_cast<double>(perLumel);
+  for (std::size_t l = 0; l < count; ++l) {
+    Lumel& lumel = receiver.lumels[l];
+    lumel.lit = lit[l];
+    if (lit[l] != 0) {
+      lumel.colour.red = static_cast<float>(lumel.colour.red + sums[3 * l] / samples);
+      lumel.colour.green = static_cast<float>(lumel.colour.green + sums[3 * l + 1] / samples);
+      lumel.colour.blue = static_cast<float>(lumel.colour.blue + sums[3 * l + 2] / samples);
+    }
+  }
+}
+
+// The box of d = position - light over count points (rounding is monotonic, as in
+// LumelEnds).
+SegmentBox SampleEnds(const SamplePoint* points, std::size_t count, Vec3 light) {
+  PatchTree::LumelBounds bounds{points[0].position, points[0].position, true};
+  for (std::size_t i = 1; i < count; ++i) {
+    const Vec3 p = points[i].position;
+    bounds.lo = {std::min(bounds.lo.x, p.x), std::min(bounds.lo.y, p.y),
+                 std::min(bounds.lo.z, p.z)};
+    bounds.hi = {std::max(bounds.hi.x, p.x), std::max(bounds.hi.y, p.y),
+                 std::max(bounds.hi.z, p.z)};
+  }
+  return LumelEnds(bounds, light);
+}
+
 // One receiver lit by one sample per lumel (extra kNoExtra) or by sub-samples.
 template <class Blocked>
 void LightReceiverAt(const BakeLight& light, Patch& receiver, int extra, const Blocked& blocked) {
@@ -187,6 +264,8 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene, int extra) {
   // of the occluders that the segments to their lumels can meet.
   ParallelFor(boxes.receivingLeaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
     Candidates candidates;
+    Candidates narrowed;
+    SubSampleScratch scratch;
     // Neighbouring lumels, also of neighbouring receivers, are often blocked by the
     // same patches: the last two found are asked first, the latest first. Any other
     // patch that blocks a segment decides it, whichever it is; a receiver never asks
@@ -210,7 +289,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene, int extra) {
         // Lumels that are not finite are searched one by one.
         const bool perLumel = !tree.lumelBounds[r].finite;
         // asked: patches already found not to block this segment (or nullptr).
-        const auto blockedAfter = [&](Vec3 d, const Patch* const(&asked)[2]) {
+        const auto recentBlocks = [&](Vec3 d, const Patch* const(&asked)[2]) {
           for (int k = 0; k < 2; ++k) {
             const std::int32_t recent = recentBlockers[k];
             if (recent < 0 || static_cast<std::size_t>(recent) == r) continue;
@@ -220,16 +299,25 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene, int extra) {
               return true;
             }
           }
-          if (perLumel) return search.Blocked(d, r);
-          if (!gathered) {
-            search.Gather(LeafEnds(tree, leaf, boxes.inRange, patches, light.position), candidates);
-            gathered = true;
-          }
-          std::int32_t blocker = search.BlockerAmong(d, candidates, r);
+          return false;
+        };
+        const auto gatherOnce = [&] {
+          if (gathered) return;
+          search.Gather(LeafEnds(tree, leaf, boxes.inRange, patches, light.position), candidates);
+          gathered = true;
+        };
+        const auto foundAmong = [&](Vec3 d, Candidates& among) {
+          std::int32_t blocker = search.BlockerAmong(d, among, r);
           if (blocker >= 0) recentBlockers[1] = std::exchange(recentBlockers[0], blocker);
           return blocker >= 0;
         };
-        if (extra != kNoExtra) {
+        const auto blockedAfter = [&](Vec3 d, const Patch* const(&asked)[2]) {
+          if (recentBlocks(d, asked)) return true;
+          if (perLumel) return search.Blocked(d, r);
+          gatherOnce();
+          return foundAmong(d, candidates);
+        };
+        if (extra != kNoExtra && !tree.lumelBounds[r].planeNormals) {
           LightReceiverWithSubSamples(light, patches[r], extra, [&](Vec3 d) {
             return blockedAfter(d, {nullptr, nullptr});
           });
@@ -246,6 +334,30 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene, int extra) {
           if (recent < 0 || static_cast<std::size_t>(recent) == r) return nullptr;
           return &patches[static_cast<std::size_t>(recent)];
         };
+        if (extra != kNoExtra) {
+          // Sub-samples that follow each other lie close together: each run of
+          // kNarrowedSamples of them asks only the gathered patches that a segment to
+          // the box of their positions can meet.
+          std::size_t narrowedFor = SIZE_MAX;
+          const auto blockedSample = [&](std::size_t index, Vec3 d, const Patch* const(&asked)[2]) {
+            if (perLumel) return blockedAfter(d, asked);
+            if (recentBlocks(d, asked)) return true;
+            gatherOnce();
+            const std::size_t run = index / kNarrowedSamples;
+            if (run != narrowedFor) {
+              const std::size_t first = run * kNarrowedSamples;
+              search.Narrow(SampleEnds(scratch.points.data() + first,
+                                       std::min(kNarrowedSamples, scratch.points.size() - first),
+                                       light.position),
+                            candidates, narrowed);
+              narrowedFor = run;
+            }
+            return foundAmong(d, narrowed);
+          };
+          LightSubSamplesInLanes(light, patches[r], extra, patches[r].planeNormal, likely,
+                                 blockedSample, scratch);
+          continue;
+        }
         LightReceiverInLanes(light, patches[r], patches[r].planeNormal, likely, blockedAfter);
       }
     }

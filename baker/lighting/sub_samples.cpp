@@ -6,15 +6,6 @@
 
 namespace baker {
 
-namespace {
-
-double Clamped(double value, double length) {
-  if (length < 2.0 * kFaceInset) return length / 2.0;
-  return std::min(std::max(value, kFaceInset), length - kFaceInset);
-}
-
-}  // namespace
-
 FaceFrame FaceFrameOf(const Patch& patch) {
   FaceFrame frame;
   frame.corner = patch.corners[0];
@@ -43,8 +34,8 @@ Vec3 MovedOntoFace(const FaceFrame& frame, double s, double t) {
     s = w1 / sum * frame.a;
     t = w2 / sum * frame.b;
   } else {
-    s = Clamped(s, frame.a);
-    t = Clamped(t, frame.b);
+    s = InsetCoordinate(s, frame.a);
+    t = InsetCoordinate(t, frame.b);
   }
   const Vec3& c = frame.corner;
   return {static_cast<float>(c.x + s * frame.stepA.x + t * frame.stepB.x),
@@ -54,9 +45,7 @@ Vec3 MovedOntoFace(const FaceFrame& frame, double s, double t) {
 
 Vec3 SubSamplePosition(const FaceFrame& frame, std::int32_t i, std::int32_t j, int p, int q,
                        int k) {
-  const double s = (i - 1) + (p + 0.5) / k - 0.5;
-  const double t = (j - 1) + (q + 0.5) / k - 0.5;
-  return MovedOntoFace(frame, s, t);
+  return MovedOntoFace(frame, SubSampleCoordinate(i, p, k), SubSampleCoordinate(j, q, k));
 }
 
 }  // namespace baker

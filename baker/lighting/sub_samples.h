@@ -49,4 +49,58 @@ Vec3 MovedOntoFace(const FaceFrame& frame, double s, double t);
 // sub-samples weighs 1 / k^2 of the lumel.
 Vec3 SubSamplePosition(const FaceFrame& frame, std::int32_t i, std::int32_t j, int p, int q, int k);
 
+// The parts of both: the coordinate of sub-sample p of lumel i along an edge, and,
+// for four corners, a coordinate moved into [inset, length - inset].
+inline double SubSampleCoordinate(std::int32_t i, int p, int k) {
+  return (i - 1) + (p + 0.5) / k - 0.5;
+}
+inline double InsetCoordinate(double value, double length) {
+  if (length < 2.0 * kFaceInset) return length / 2.0;
+  const double lowest = kFaceInset;
+  const double highest = length - kFaceInset;
+  return value < lowest ? lowest : (value > highest ? highest : value);
+}
+
+// Calls at(position) for every sub-sample (k at most 4 a side) of a width x height
+// grid, lumel by lumel (row by row) and within each lumel in sub-sample order: the
+// positions SubSamplePosition gives, with the steps of each column shared by its
+// rows.
+template <class At>
+void ForEachSubSample(const FaceFrame& frame, std::int32_t width, std::int32_t height, int k,
+                      const At& at) {
+  if (frame.cornerCount == 3) {
+    for (std::int32_t j = 0; j < height; ++j) {
+      for (std::int32_t i = 0; i < width; ++i) {
+        for (int q = 0; q < k; ++q) {
+          for (int p = 0; p < k; ++p) at(SubSamplePosition(frame, i, j, p, q, k));
+        }
+      }
+    }
+    return;
+  }
+  // corner + s stepA by sub-sample column, then + t stepB: the sums of MovedOntoFace,
+  // in its order.
+  double along[4][3];
+  const Vec3& c = frame.corner;
+  for (std::int32_t j = 0; j < height; ++j) {
+    for (std::int32_t i = 0; i < width; ++i) {
+      for (int p = 0; p < k; ++p) {
+        const double s = InsetCoordinate(SubSampleCoordinate(i, p, k), frame.a);
+        along[p][0] = c.x + s * frame.stepA.x;
+        along[p][1] = c.y + s * frame.stepA.y;
+        along[p][2] = c.z + s * frame.stepA.z;
+      }
+      for (int q = 0; q < k; ++q) {
+        const double t = InsetCoordinate(SubSampleCoordinate(j, q, k), frame.b);
+        const double across[3] = {t * frame.stepB.x, t * frame.stepB.y, t * frame.stepB.z};
+        for (int p = 0; p < k; ++p) {
+          at(Vec3{static_cast<float>(along[p][0] + across[0]),
+                  static_cast<float>(along[p][1] + across[1]),
+                  static_cast<float>(along[p][2] + across[2])});
+        }
+      }
+    }
+  }
+}
+
 }  // namespace baker

@@ -234,23 +234,15 @@ void WidenLumelBoundsBySubSamples(const PatchArray& patches, int k, PatchTree& t
       PatchTree::LumelBounds& bounds = tree.lumelBounds[p];
       if (!bounds.finite || patch.lumels.empty()) continue;
       const FaceFrame frame = FaceFrameOf(patch);
-      for (std::int32_t j = 0; j < patch.gridHeight && bounds.finite; ++j) {
-        for (std::int32_t i = 0; i < patch.gridWidth && bounds.finite; ++i) {
-          for (int q = 0; q < k && bounds.finite; ++q) {
-            for (int s = 0; s < k; ++s) {
-              const Vec3 at = SubSamplePosition(frame, i, j, s, q, k);
-              if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) {
-                bounds.finite = false;  // searched sample by sample, never skipped
-                break;
-              }
-              bounds.lo = {std::min(bounds.lo.x, at.x), std::min(bounds.lo.y, at.y),
-                           std::min(bounds.lo.z, at.z)};
-              bounds.hi = {std::max(bounds.hi.x, at.x), std::max(bounds.hi.y, at.y),
-                           std::max(bounds.hi.z, at.z)};
-            }
-          }
+      ForEachSubSample(frame, patch.gridWidth, patch.gridHeight, k, [&bounds](Vec3 at) {
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) {
+          bounds.finite = false;  // searched sample by sample, never skipped
         }
-      }
+        bounds.lo = {std::min(bounds.lo.x, at.x), std::min(bounds.lo.y, at.y),
+                     std::min(bounds.lo.z, at.z)};
+        bounds.hi = {std::max(bounds.hi.x, at.x), std::max(bounds.hi.y, at.y),
+                     std::max(bounds.hi.z, at.z)};
+      });
     }
   });
   tree.subSamples = k;

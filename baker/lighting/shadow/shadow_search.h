@@ -159,6 +159,7 @@ class Candidates {
   // Adds the patch when take holds; either way without a branch, into the room made.
   void Offer(bool take, std::int32_t patch, const StoredBox& box) {
     patches_[count_] = patch;
+    boxes_[count_] = box;
     BoxPair& pair = pairs_[count_ / 2];
     const std::size_t lane = count_ % 2;
     for (int a = 0; a < 3; ++a) {
@@ -167,6 +168,7 @@ class Candidates {
     }
     count_ += take ? 1 : 0;
   }
+  const StoredBox& box(std::size_t i) const { return boxes_[i]; }
   // Candidate i takes the place of candidate 0, and candidate 0 its place.
   void MoveToFront(std::size_t i);
   // Meets(ray, box) for the boxes of candidates 2 pair and 2 pair + 1: bit 0 and bit 1
@@ -182,6 +184,7 @@ class Candidates {
   };
   std::size_t count_ = 0;
   std::vector<std::int32_t> patches_;  // the room: count_ candidates and what follows
+  std::vector<StoredBox> boxes_;       // their boxes, as offered
   std::vector<BoxPair> pairs_;
 };
 
@@ -206,6 +209,10 @@ class ShadowSearch {
   // skipping patches[receiver], and returns the first that blocks its segment, or -1;
   // it moves the one it returns to the front of candidates.
   void Gather(const SegmentBox& ends, Candidates& found) const;
+  // The candidates of gathered (for ends that hold these) whose boxes a segment from
+  // the light to some point of ends can meet, for the segments of a few points close
+  // together, such as the sub-samples of one lumel.
+  void Narrow(const SegmentBox& ends, const Candidates& gathered, Candidates& found) const;
   std::int32_t BlockerAmong(Vec3 d, Candidates& candidates, std::size_t receiver) const;
   // How many patches other than patches[receiver] Blocked would ask SegmentBlocked
   // about if none of them blocked the segment.
