@@ -14,9 +14,6 @@ namespace baker {
 // --extra K: 0 bakes one sample at each lumel, as always; 1, 2 or 4 give each lumel K x
 // K sub-samples moved onto its face.
 constexpr int kNoExtra = 0;
-constexpr bool ValidExtra(int k) {
-  return k == 1 || k == 2 || k == 4;
-}
 
 // How far inside its edges a moved sample stays, in lumels (0.5 world units).
 constexpr double kFaceInset = 0.05;
