@@ -90,10 +90,11 @@ for extra in "" 2; do
   [[ -n $extra ]] && options=(--extra "$extra")
   "$work/bake-linux/bin/solvane" "${options[@]}" >/dev/null
   wine "$work/bake-windows/bin/solvane.exe" "${options[@]}" >/dev/null
+  name="solvane${extra:+ --extra $extra}"
   if cmp "$work/bake-linux/tree/Maps/map01.mp1" "$work/bake-windows/tree/Maps/map01.mp1"; then
-    echo "solvane ${options[*]}: the demo map baked on both platforms is the same"
+    echo "$name: the demo map baked on both platforms is the same"
   else
-    echo "solvane ${options[*]}: different bytes on Windows"
+    echo "$name: different bytes on Windows"
     status=1
   fi
 done
