@@ -4,7 +4,7 @@
 // write prints one line, "<program>: ...", to err and gives 1; wrong arguments
 // give the usage on err and 2.
 //
-//   mp1-info MAP [--pages DIR] [--render FILE.png]
+//   mp1-info MAP [--pages DIR] [--render FILE.png] [--html FILE.html]
 //   mod-info MODEL [--render FILE.png] [--frame K|all]
 
 #include <cstdio>
