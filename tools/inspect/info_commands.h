@@ -5,11 +5,14 @@
 // give the usage on err and 2.
 //
 //   mp1-info MAP [--pages DIR] [--render FILE.png] [--html FILE.html]
-//   mod-info MODEL [--render FILE.png] [--frame K|all]
+//   mod-info MODEL [--render FILE.png] [--frame K|all] [--html FILE.html]
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "common/status.h"
+#include "converter/model/model_reader.h"
 
 namespace inspect {
 
@@ -21,5 +24,10 @@ extern const char kModInfoUsage[];
 
 int RunMp1Info(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
 int RunModInfo(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
+
+// Writes the 3D page of a model file read back at a system path and says so on out,
+// as mod-info --html does; karvex-convert --html calls it for the model it saved.
+common::Status WriteModelPage(const converter::ModelFileData& model, const std::string& systemPath,
+                              std::FILE* out);
 
 }  // namespace inspect

@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "converter/model/model_reader.h"
 #include "tests/common/scratch_dir.h"
+#include "tests/converter/model/scene_fixture.h"
 #include "tests/tools/inspect/inspect_fixture.h"
 #include "tools/inspect/html_page.h"
 #include "tools/inspect/info_commands.h"
 #include "tools/inspect/map_inspect.h"
+#include "tools/inspect/model_inspect.h"
 
 using namespace baker;
 
@@ -258,6 +261,86 @@ TEST(MapPage, Mp1InfoWritesThePageOnlyForAGoodMap) {
       RunCommand(inspect::RunMp1Info, {path, "--html", dir.pathText() + "/none/x.html"});
   EXPECT_EQ(unwritable.exitCode, 1);
   EXPECT_EQ(LineCount(unwritable.err), 1);
+}
+
+// A box that moves along x over three frames, and a second box hidden in frame 1:
+// an enemy model "pair".
+class ModelPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const int moving = scene.AddBox("Moving", {0, 0, 0}, {30, 20, 20});
+    const int still = scene.AddBox("Still", {60, 0, 0}, {90, 20, 20});
+    const int node = scene.AddObjectNode(moving);
+    scene.Position(node, 0, {0, 0, 0}).Position(node, 2, {20, 0, 0});
+    const int stillNode = scene.AddObjectNode(still);
+    scene.Hide(stillNode, 1).Hide(stillNode, 2);
+    scene.Frames(2).Finish();
+    const ModelMeasure measure = MeasureModel(scene.builder(), 3);
+    ASSERT_TRUE(
+        WriteModelFile(scene.builder(), dir.pathText().c_str(), "pair", 3, 1, 3, measure).ok());
+    path = dir.pathText() + "/pair.mod";
+  }
+
+  SceneFixture scene;
+  ScratchDir dir;
+  std::string path;
+};
+
+TEST_F(ModelPageTest, HoldsEveryFrameAndTheHeader) {
+  ModelFileData model;
+  ASSERT_TRUE(ReadModelFile(path, model).ok());
+  const std::string page = inspect::ModelPage(model);
+  EXPECT_EQ(inspect::ModelPage(model), page);
+  EXPECT_EQ(page.find("http"), std::string::npos);
+  EXPECT_NE(page.find("<title>pair.mod</title>"), std::string::npos);
+  const ModelFileHeader& h = model.header;
+  EXPECT_EQ(Block(page, "page-info"),
+            "{\"name\":\"pair\",\"kind\":3,\"folder\":\"EnemyModels.mod\",\"cells\":[" +
+                std::to_string(h.cellsX) + "," + std::to_string(h.cellsY) + "," +
+                std::to_string(h.cellsZ) + "],\"objects\":2,\"coverWithBoundingBox\":true}");
+
+  Reader data(FromBase64(Block(page, "page-data")));
+  ASSERT_EQ(data.Next<std::uint32_t>(), 3u);
+  EXPECT_EQ(data.Array<float>(9),
+            (std::vector<float>{h.size[0], h.size[1], h.size[2], h.boundsMin[0], h.boundsMin[1],
+                                h.boundsMin[2], h.boundsMax[0], h.boundsMax[1], h.boundsMax[2]}));
+  std::vector<std::uint32_t> counts = data.Array<std::uint32_t>(6);
+  for (std::size_t f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    const ModelFrameBlock& frame = model.frames[f];
+    ASSERT_EQ(counts[2 * f], frame.vertices.size());
+    ASSERT_EQ(counts[2 * f + 1], 3 * frame.faces.size());  // the converter writes triangles
+    const std::vector<float> positions = data.Array<float>(3 * frame.vertices.size());
+    for (std::size_t v = 0; v < frame.vertices.size(); ++v) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        ASSERT_EQ(positions[3 * v + k], frame.vertices[v].position[k]);
+      }
+    }
+    const std::vector<std::uint32_t> corners = data.Array<std::uint32_t>(3 * frame.faces.size());
+    for (std::size_t t = 0; t < frame.faces.size(); ++t) {
+      for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(corners[3 * t + k], frame.faces[t].corners[k]);
+    }
+  }
+  EXPECT_EQ(counts[2], 8u);  // frame 1 without the hidden box
+  EXPECT_EQ(data.left(), 0u);
+}
+
+TEST_F(ModelPageTest, ModInfoWritesThePageOnlyForAGoodModel) {
+  const std::string html = dir.pathText() + "/pair.html";
+  const auto run = RunCommand(inspect::RunModInfo, {path, "--html", html});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("wrote the 3D page of the model to "), std::string::npos);
+  ASSERT_TRUE(std::filesystem::exists(html));
+  std::filesystem::remove(html);
+
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - 5);
+  const auto bad = RunCommand(inspect::RunModInfo, {path, "--html", html});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_EQ(LineCount(bad.err), 1);
+  EXPECT_EQ(bad.err.find("mod-info: cannot read "), 0u) << bad.err;
+  EXPECT_FALSE(std::filesystem::exists(html));
+  EXPECT_EQ(RunCommand(inspect::RunModInfo, {path, "--html"}).exitCode, 2);
 }
 
 }  // namespace

@@ -425,7 +425,7 @@ void main() {
 
     let last = performance.now();
     function frame(now) {
-      move((now - last) / 1000);
+      move(Math.max(0, now - last) / 1000);
       last = now;
       if (dirty) {
         dirty = false;
