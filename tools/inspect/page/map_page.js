@@ -106,7 +106,7 @@ out vec4 colour;
 void main() {
   float r = length(gl_PointCoord - 0.5) * 2.0;
   if (r > 1.0) discard;
-  colour = vec4(r > 0.7 ? vec3(0.05) : mix(markerColour, vec3(1.0), 0.35), 1.0);
+  colour = vec4(r > 0.65 ? vec3(0.05) : markerColour, 1.0);
 }`;
 
   function readMap() {
