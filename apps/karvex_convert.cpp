@@ -1,5 +1,5 @@
 // karvex-convert: converts one .3ds file into a model file through the converter
-// dialog's logic, without a window.
+// dialog's logic, without a window; --html adds the inspectors' page of the model.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +7,7 @@
 #include "common/game_paths.h"
 #include "common/host_file.h"
 #include "converter/dialog/convert_command.h"
+#include "tools/inspect/info_commands.h"
 
 using namespace common;
 using namespace converter;
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
   if (programPath.empty() && !arguments.empty()) programPath = arguments.front();
   if (!arguments.empty()) arguments.erase(arguments.begin());
   GamePaths paths;
-  return RunConvertCommand(arguments, programPath, paths, stdout, stderr);
+  return RunConvertCommand(arguments, programPath, paths, stdout, stderr,
+                           inspect::WriteModelFilePage);
 }

@@ -29,7 +29,7 @@ namespace converter {
 
 const char kConvertUsage[] =
     "usage: karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box] "
-    "[--size X Y Z] [--name NAME] [--static] KIND FILE.3ds (KIND 1 to 6)";
+    "[--size X Y Z] [--name NAME] [--static] [--html FILE.html] KIND FILE.3ds (KIND 1 to 6)";
 
 const char kConvertDescription[] =
     "Converts FILE.3ds into a model file of kind KIND, as the Karvex dialog does:\n"
@@ -41,6 +41,7 @@ const char kConvertDescription[] =
     "  --size X Y Z       the model's new size in centimetres (each above 0, below 100000)\n"
     "  --name NAME        the model's name (default: the file's name without .3ds)\n"
     "  --static           convert a file without animation as a static model of one frame\n"
+    "  --html FILE.html   also write a web page that shows the saved model in 3D\n"
     "The last line printed is the model file's path.\n";
 
 namespace {
@@ -148,10 +149,13 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
       request.name = name;
     } else if (argument == "--static") {
       request.staticScene = true;
-    } else if (argument == "--config" || argument == "--frames") {
+    } else if (argument == "--config" || argument == "--frames" || argument == "--html") {
       if (i + 1 >= arguments.size()) return Usage(argument + " needs a value");
       const std::string& value = arguments[++i];
-      if (argument == "--config") {
+      if (argument == "--html") {
+        if (value.empty()) return Usage("--html needs a file");
+        request.pageFile = value;
+      } else if (argument == "--config") {
         if (value.empty()) return Usage("--config needs a file");
         request.configFile = value;
       } else if (value == "default") {
@@ -257,7 +261,8 @@ Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Cons
 }
 
 int RunConvertCommand(const std::vector<std::string>& arguments, const std::string& programPath,
-                      GamePaths& paths, std::FILE* out, std::FILE* err) {
+                      GamePaths& paths, std::FILE* out, std::FILE* err,
+                      const ModelPageWriter& writePage) {
   if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
     return AnswerStandardOption(option, "karvex-convert", kConvertUsage, kConvertDescription, out);
   }
@@ -282,6 +287,15 @@ int RunConvertCommand(const std::vector<std::string>& arguments, const std::stri
     std::fflush(out);
     std::fprintf(err, "karvex-convert: %s\n", converted.message().c_str());
     return kExitFailure;
+  }
+  if (!request.pageFile.empty()) {
+    const Status page = writePage ? writePage(modelPath, request.pageFile, out)
+                                  : Status::Error("--html: this program writes no pages");
+    if (!page.ok()) {
+      std::fflush(out);
+      std::fprintf(err, "karvex-convert: %s\n", page.message().c_str());
+      return kExitFailure;
+    }
   }
   std::fprintf(out, "%s\n", modelPath.c_str());
   std::fflush(out);

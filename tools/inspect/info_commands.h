@@ -25,9 +25,13 @@ extern const char kModInfoUsage[];
 int RunMp1Info(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
 int RunModInfo(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
 
-// Writes the 3D page of a model file read back at a system path and says so on out,
-// as mod-info --html does; karvex-convert --html calls it for the model it saved.
+// Writes the 3D page of a model to a system path and says so on out, as mod-info
+// --html does.
 common::Status WriteModelPage(const converter::ModelFileData& model, const std::string& systemPath,
                               std::FILE* out);
+// Reads the model file at modelPath and writes its page to pagePath: karvex-convert
+// --html, for the model it saved.
+common::Status WriteModelFilePage(const std::string& modelPath, const std::string& pagePath,
+                                  std::FILE* out);
 
 }  // namespace inspect

@@ -91,6 +91,13 @@ Status WriteModelPage(const ModelFileData& model, const std::string& systemPath,
   return Status::Ok();
 }
 
+Status WriteModelFilePage(const std::string& modelPath, const std::string& pagePath,
+                          std::FILE* out) {
+  ModelFileData model;
+  if (Status read = ReadModelFile(modelPath, model); !read.ok()) return read;
+  return WriteModelPage(model, pagePath, out);
+}
+
 int RunModInfo(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
   ModRequest request;
   std::string problem;

@@ -297,10 +297,14 @@ try {
   const mapPage = join(work, "map01.html");
   run("mp1-info", [join(tree, "Maps", "map01.mp1"), "--html", mapPage]);
   run("3ds-gen", [join(work, "samples")]);
-  const converted = run("karvex-convert", ["--config", join(tree, "config.cfg"), "3", join(work, "samples", "walker.3ds")]);
-  const modelFile = converted.trim().split("\n").pop();
+  // karvex-convert --html writes the page of the model it saved, as mod-info does.
   const modelPage = join(work, "walker.html");
-  run("mod-info", [modelFile, "--html", modelPage]);
+  const converted = run("karvex-convert", ["--config", join(tree, "config.cfg"), "--html", modelPage,
+    "3", join(work, "samples", "walker.3ds")]);
+  const modelFile = converted.trim().split("\n").pop();
+  const inspected = join(work, "walker-mod-info.html");
+  run("mod-info", [modelFile, "--html", inspected]);
+  check(readFileSync(inspected).equals(readFileSync(modelPage)), "karvex-convert and mod-info write different pages");
 
   browser = await Browser.start(chromium);
   const pages = [await checkMapPage(browser, mapPage), await checkModelPage(browser, modelPage, modelFile)];
