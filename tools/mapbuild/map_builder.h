@@ -116,5 +116,10 @@ std::vector<float> DemoTextureColours();
 // lumels a room), and lights lights spread over the rooms, mostly point lights. The
 // same seed builds the same map.
 Map RoomsMap(int rooms, int lights, std::uint32_t seed = 1);
+// The rooms map is built with z up and its faces run counter-clockwise seen from
+// outside their rooms; the game's maps stand on y and are lit from the side where
+// the corners run counter-clockwise. Exchanging y and z (of the vertices and of the
+// lights' world places and directions) mends both.
+void StandOnY(Map& map);
 
 }  // namespace mapbuild

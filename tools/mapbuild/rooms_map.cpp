@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tools/mapbuild/map_builder.h"
 
@@ -67,6 +68,10 @@ void AddRoomTo(Map& map, Area& area, float x0, float y0, Dice& dice) {
   AddTriangle(crate.setB, d, a, apex, 6);
 }
 
+void Stand(baker::PolygonSet& set) {
+  for (common::MapVertex& v : set.vertices) std::swap(v.position[1], v.position[2]);
+}
+
 }  // namespace
 
 Map RoomsMap(int rooms, int lights, std::uint32_t seed) {
@@ -98,6 +103,29 @@ Map RoomsMap(int rooms, int lights, std::uint32_t seed) {
     }
   }
   return map;
+}
+
+void StandOnY(Map& map) {
+  for (Area& area : map.areas) {
+    Stand(area.ownSet);
+    for (baker::PolygonSet& part : area.parts) Stand(part);
+    for (Group& group : area.groups) {
+      Stand(group.baseSet);
+      for (baker::PolygonSet& further : group.furtherSets) Stand(further);
+    }
+  }
+  for (Object& object : map.objects) {
+    for (baker::PolygonSet* set : {&object.setA, &object.setB, &object.setC}) Stand(*set);
+  }
+  // The file holds lights with z mirrored: world (x, y, z) is (x, y, -z) there, so
+  // world (x, z, y) is (x, -z, -y) of the file's values.
+  for (baker::MapLight& light : map.lights) {
+    for (float* v : {light.position, light.direction}) {
+      const float y = v[1];
+      v[1] = -v[2];
+      v[2] = -y;
+    }
+  }
 }
 
 }  // namespace mapbuild

@@ -150,6 +150,36 @@ TEST(MapPage, StartsInsideTheRoomLookingAtTheFirstLight) {
   EXPECT_FLOAT_EQ(dark.forward.z, -1);
 }
 
+TEST(MapPage, LargeRoomsMapStandsOnYAndStartsInsideARoom) {
+  mapbuild::Map built = mapbuild::RoomsMap(4, 4);
+  mapbuild::StandOnY(built);
+  ScratchDir dir;
+  const std::string path = dir.pathText() + "/map01.mp1";
+  ASSERT_TRUE(mapbuild::WriteMapFile(built, path).ok());
+  auto map = std::make_unique<MapData>();
+  map->SetFileName(path.c_str());
+  ASSERT_TRUE(map->Load().ok());
+  // The floor (the first face of the first room) lies at y = 0, lit from above.
+  const PolygonSet& own = map->areas[0]->ownSet;
+  inspect::Vec3 corners[3];
+  for (int c = 0; c < 3; ++c) {
+    const float* p = own.vertices[own.faces[0].corners[c]].position;
+    corners[c] = {p[0], p[1], p[2]};
+    EXPECT_EQ(p[1], 0.0f);
+  }
+  EXPECT_GT(
+      inspect::Cross(inspect::Sub(corners[1], corners[0]), inspect::Sub(corners[2], corners[0])).y,
+      0.0f);
+  // Every light below the ceiling of 160, inside its room.
+  for (const MapLight& light : map->lights) {
+    const inspect::Vec3 at = inspect::LightWorldPosition(light);
+    EXPECT_GT(at.y, 80.0f);
+    EXPECT_LT(at.y, 160.0f);
+  }
+  const inspect::MapStartView view = inspect::StartView(*map);
+  EXPECT_FLOAT_EQ(view.eye.y, 80.0f);  // between floor and ceiling
+}
+
 TEST(MapPage, HoldsEveryFaceItsPageAndThePagesTexels) {
   ScratchDir dir;
   const std::string path = dir.pathText() + "/map01.mp1";
