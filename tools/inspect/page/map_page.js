@@ -168,6 +168,9 @@ void main() {
     return { low, high, layersLow };
   }
 
+  // The faces as one index buffer, in pieces of one polygon set each, with a
+  // sphere around each piece: the view draws the pieces it can see, nearest first,
+  // so that a software renderer shades what hides the rest only once.
   function geometry(gl, map) {
     const vao = gl.createVertexArray();
     gl.bindVertexArray(vao);
@@ -180,14 +183,30 @@ void main() {
       triangles += map.faceCorners[f] - 2;
     }
     const indices = new Uint32Array(triangles * 3);
+    const pieces = [];
+    const p = map.positions;
     let n = 0;
-    for (let f = 0; f < map.faceCount; ++f) {
-      const first = map.faceFirst[f];
-      for (let t = 1; t + 1 < map.faceCorners[f]; ++t) {
-        indices[n++] = first;
-        indices[n++] = first + t;
-        indices[n++] = first + t + 1;
+    for (let f = 0; f < map.faceCount;) {
+      const set = map.faceSets[f];
+      const piece = { first: n, count: 0, low: [Infinity, Infinity, Infinity], high: [-Infinity, -Infinity, -Infinity] };
+      for (; f < map.faceCount && map.faceSets[f] === set; ++f) {
+        const first = map.faceFirst[f];
+        for (let t = 1; t + 1 < map.faceCorners[f]; ++t) {
+          indices[n++] = first;
+          indices[n++] = first + t;
+          indices[n++] = first + t + 1;
+        }
+        for (let c = first; c < map.faceFirst[f + 1]; ++c) {
+          for (let k = 0; k < 3; ++k) {
+            piece.low[k] = Math.min(piece.low[k], p[3 * c + k]);
+            piece.high[k] = Math.max(piece.high[k], p[3 * c + k]);
+          }
+        }
       }
+      piece.count = n - piece.first;
+      piece.centre = [0, 1, 2].map((k) => (piece.low[k] + piece.high[k]) / 2);
+      piece.radius = Math.hypot(...[0, 1, 2].map((k) => (piece.high[k] - piece.low[k]) / 2));
+      pieces.push(piece);
     }
     KsPage.attribute(gl, 0, map.positions, 3, false);
     KsPage.attribute(gl, 1, map.lightmapCoords, 2, false);
@@ -197,7 +216,32 @@ void main() {
     gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, ib);
     gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, indices, gl.STATIC_DRAW);
     gl.bindVertexArray(null);
-    return { vao, count: indices.length };
+    return { vao, count: indices.length, pieces };
+  }
+
+  // The pieces inside the view's frustum (its six planes taken from the matrix),
+  // nearest first.
+  function visiblePieces(pieces, matrix, eye) {
+    const row = (r) => [matrix[r], matrix[4 + r], matrix[8 + r], matrix[12 + r]];
+    const w = row(3);
+    const planes = [];
+    for (let r = 0; r < 3; ++r) {
+      const v = row(r);
+      for (const sign of [1, -1]) {
+        const plane = w.map((x, k) => x + sign * v[k]);
+        const length = Math.hypot(plane[0], plane[1], plane[2]);
+        planes.push(plane.map((x) => x / length));
+      }
+    }
+    const seen = [];
+    for (const piece of pieces) {
+      const c = piece.centre;
+      if (planes.every((q) => q[0] * c[0] + q[1] * c[1] + q[2] * c[2] + q[3] >= -piece.radius)) {
+        piece.distance = Math.hypot(c[0] - eye[0], c[1] - eye[1], c[2] - eye[2]) - piece.radius;
+        seen.push(piece);
+      }
+    }
+    return seen.sort((a, b) => a.distance - b.distance);
   }
 
   function markers(gl, map) {
@@ -317,7 +361,9 @@ void main() {
       gl.bindTexture(gl.TEXTURE_2D_ARRAY, pages.high);
       gl.uniform1i(faces.uniforms.pagesHigh, 1);
       gl.bindVertexArray(mesh.vao);
-      gl.drawElements(gl.TRIANGLES, mesh.count, gl.UNSIGNED_INT, 0);
+      for (const piece of visiblePieces(mesh.pieces, matrix, camera.eye)) {
+        gl.drawElements(gl.TRIANGLES, piece.count, gl.UNSIGNED_INT, piece.first * 4);
+      }
       if (lightMarkers.count > 0) {
         gl.useProgram(lights.program);
         gl.uniformMatrix4fv(lights.uniforms.viewProjection, false, matrix);
