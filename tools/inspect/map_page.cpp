@@ -206,8 +206,9 @@ std::string MapPage(const MapData& map, const std::string& name, std::int64_t& f
   Vec3 low{INFINITY, INFINITY, INFINITY};
   Vec3 high{-INFINITY, -INFINITY, -INFINITY};
   ForEachNamedSet(map, [&](const PolygonSet& set, bool lit, const std::string& label) {
-    sets += (sets.empty() ? "[" : ",") + std::string("[") + JsonString(label) + "," +
-            (lit ? "1" : "0") + "]";
+    sets += sets.empty() ? "[[" : ",[";
+    sets += JsonString(label);
+    sets += lit ? ",1]" : ",0]";
     for (std::size_t f = 0; f < set.faces.size(); ++f) {
       const MapFace& face = set.faces[f];
       if (!Drawable(set, face)) {

@@ -170,6 +170,7 @@ async function checkMapPage(browser, html) {
   let lit = 0;
   let grey = 0;
   let wrong = 0;
+  let sample = null;  // a checked pixel, to click on
   for (let y = 12; y < kHeight; y += 30) {
     for (let x = 12; x < kWidth; x += 30) {
       if (covered(hidden, x, y) || markers.some(([mx, my]) => Math.hypot(mx - x, my - y) < 18)) continue;
@@ -185,6 +186,7 @@ async function checkMapPage(browser, html) {
       const expected = expectedColour(map, hit, direction);
       const actual = shot.at(x, y);
       ++checked;
+      if (sample === null && y > kHeight / 2 && map.facePages[hit.face] !== 0xffff) sample = { x, y, face: hit.face };
       if (map.facePages[hit.face] === 0xffff) ++grey;
       else if (expected[0] + expected[1] + expected[2] > 3 * 150) ++lit;
       if (expected.some((e, k) => Math.abs(e - actual[k]) > kTolerance)) {
@@ -202,7 +204,18 @@ async function checkMapPage(browser, html) {
   check(corner.startsWith(`map01.mp1: ${map.faceCount.toLocaleString("en-US")} faces, ${map.pageCount} lightmap pages`),
     `the corner line says ${JSON.stringify(corner)}`);
 
-  // The other views draw too (the issue's key L), each without an error.
+  // A click on a face names its set, its number in the set and its page.
+  if (check(sample !== null, "no pixel to click on")) {
+    for (const type of ["mousePressed", "mouseReleased"]) {
+      await page.send("Input.dispatchMouseEvent", { type, x: sample.x, y: sample.y, button: "left", clickCount: 1 });
+    }
+    const said = await page.evaluate("document.getElementById('bottom').textContent");
+    const f = sample.face;
+    const expected = `${map.info.sets[map.faceSets[f]][0]}, face ${map.faceNumbers[f]}\npage ${map.facePages[f]}, `;
+    check(said.startsWith(expected), `a click on face ${f} says ${JSON.stringify(said)}, not ${JSON.stringify(expected)}`);
+  }
+
+  // The other views draw too (key L), each without an error.
   for (const mode of await page.evaluate("ksPage.modes")) {
     await page.evaluate(`ksPage.setMode(${JSON.stringify(mode)})`);
   }
@@ -243,7 +256,7 @@ async function checkModelPage(browser, html, modelFile) {
   const later = Math.floor(model.frames.length / 2);
   const masks = [];
   for (const frame of [0, later]) {
-    await page.evaluate(`ksPage.pose(${frame}, 0)`);
+    await page.evaluate(`ksPage.pose(${frame}, 0.6)`);
     const camera = await page.evaluate("ksPage.camera()");
     const file = await page.screenshot();
     if (frame === 0) writeFileSync(join(outDir, "walker.png"), file);
