@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,13 @@ struct MapSummary {
 };
 
 MapSummary SummariseMap(const baker::MapData& map, bool baked);
+
+// Calls visit(set, lit, label) for every polygon set of the map in file order, label
+// naming it as "area 0 own set", "area 0 part 2", "area 0 group 1 base set", "area 0
+// group 1 further set 0", "object 3 set A" and so on.
+void ForEachPolygonSet(
+    const baker::MapData& map,
+    const std::function<void(const baker::PolygonSet&, bool lit, const std::string& label)>& visit);
 void PrintMapSummary(const MapSummary& summary, const std::string& name, std::FILE* out);
 
 // "page-000.png", "page-001.png", ...

@@ -25,34 +25,6 @@ namespace {
 
 constexpr std::uint16_t kNoPage = 0xFFFF;
 
-// Calls visit(set, lit, label) for every polygon set of the map, in file order.
-void ForEachNamedSet(
-    const MapData& map,
-    const std::function<void(const PolygonSet&, bool, const std::string&)>& visit) {
-  for (std::size_t a = 0; a < map.areas.size(); ++a) {
-    const std::string area = "area " + std::to_string(a);
-    visit(map.areas[a]->ownSet, true, area + " own set");
-    const std::vector<AreaPart>& parts = map.areas[a]->parts;
-    for (std::size_t p = 0; p < parts.size(); ++p) {
-      visit(parts[p].set, true, area + " part " + std::to_string(p));
-    }
-    const std::vector<AreaGroup>& groups = map.areas[a]->groups;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      const std::string group = area + " group " + std::to_string(g);
-      visit(groups[g].baseSet, false, group + " base set");
-      for (std::size_t s = 0; s < groups[g].furtherSets.size(); ++s) {
-        visit(groups[g].furtherSets[s], true, group + " further set " + std::to_string(s));
-      }
-    }
-  }
-  for (std::size_t o = 0; o < map.objects.size(); ++o) {
-    const std::string object = "object " + std::to_string(o);
-    visit(map.objects[o].setA, true, object + " set A");
-    visit(map.objects[o].setB, true, object + " set B");
-    visit(map.objects[o].setC, false, object + " set C");
-  }
-}
-
 Vec3 Position(const MapVertex& vertex) {
   return {vertex.position[0], vertex.position[1], vertex.position[2]};
 }
@@ -76,7 +48,7 @@ struct Triangle {
 // Every drawable face of the map as triangles, a fan from corner 0.
 std::vector<Triangle> MapTriangles(const MapData& map) {
   std::vector<Triangle> triangles;
-  ForEachNamedSet(map, [&](const PolygonSet& set, bool, const std::string&) {
+  ForEachPolygonSet(map, [&](const PolygonSet& set, bool, const std::string&) {
     for (const MapFace& face : set.faces) {
       if (!Drawable(set, face)) continue;
       for (int t = 0; t + 2 < face.cornerCount; ++t) {
@@ -205,7 +177,7 @@ std::string MapPage(const MapData& map, const std::string& name, std::int64_t& f
   std::int64_t litFaces = 0;
   Vec3 low{INFINITY, INFINITY, INFINITY};
   Vec3 high{-INFINITY, -INFINITY, -INFINITY};
-  ForEachNamedSet(map, [&](const PolygonSet& set, bool lit, const std::string& label) {
+  ForEachPolygonSet(map, [&](const PolygonSet& set, bool lit, const std::string& label) {
     sets += sets.empty() ? "[[" : ",[";
     sets += JsonString(label);
     sets += lit ? ",1]" : ",0]";
