@@ -1,5 +1,6 @@
-// karvex-convert: converts one .3ds file into a model file through the converter
-// dialog's logic, without a window; --html adds the inspectors' page of the model.
+// karvex-convert: converts one .3ds or glTF file into a model file by the conversion
+// steps the converter dialog runs, without a window; --html adds the inspectors' page
+// of the model.
 #include <cstdio>
 #include <string>
 #include <vector>

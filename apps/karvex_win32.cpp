@@ -21,11 +21,13 @@ using namespace common;
 using namespace converter;
 
 int main(int argc, char** argv) {
-  // Answered before any window is made; the output goes where the caller sent it.
+  // Answered before any window is made: where the caller sent standard output, or
+  // in the console it was started from, or in a message box.
   std::vector<std::string> arguments = ProgramArguments(argc, argv);
   if (!arguments.empty()) arguments.erase(arguments.begin());
   if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
-    return AnswerStandardOption(option, "karvex", kKarvexUsage, kKarvexDescription, stdout);
+    ShowConsoleText(StandardAnswer(option, "karvex", kKarvexUsage, kKarvexDescription), "Karvex");
+    return 0;
   }
 
   UseThemedControls();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "baker/lighting/bake_driver.h"
+#include "baker/lighting/solvane_arguments.h"
 #include "baker/map/map_data.h"
 #include "common/command_line.h"
 #include "common/console.h"
@@ -14,11 +15,16 @@ using namespace baker;
 
 namespace {
 
-constexpr const char kUsage[] = "usage: solvane";
-constexpr const char kDescription[] =
-    "Bakes the direct light of Maps\\map01.mp1 of the data tree named by config.cfg\n"
-    "beside the program into its lightmaps, in place, with the texture colours of\n"
-    "(Developer Files)\\radhelp.rad. It takes no arguments.\n";
+// The paths as the host spells them.
+std::string Description() {
+  return "Bakes the direct light of " + HostPath("Maps\\map01.mp1") +
+         " of the data tree named by config.cfg\nbeside the program into its lightmaps, in "
+         "place, with the texture colours of\n" +
+         HostPath("(Developer Files)\\radhelp.rad") +
+         ".\n"
+         "  --threads N  bake on N threads (1 to 256); by default one for each processor\n"
+         "               the program may run on. The baked map is the same either way.\n";
+}
 constexpr int kExitUsage = 2;
 
 }  // namespace
@@ -26,25 +32,29 @@ constexpr int kExitUsage = 2;
 int main(int argc, char** argv) {
   std::vector<std::string> arguments = ProgramArguments(argc, argv);
   if (!arguments.empty()) arguments.erase(arguments.begin());
-  for (const std::string& argument : arguments) {
-    // Anything else would be taken for nothing and bake the map: refused instead.
-    if (argument != "--help" && argument != "--version") {
-      std::fprintf(stderr, "solvane: unknown argument %s\n%s\n", argument.c_str(), kUsage);
-      return kExitUsage;
-    }
+  SolvaneArguments parsed;
+  if (Status status = ParseSolvaneArguments(arguments, parsed); !status.ok()) {
+    std::fprintf(stderr, "solvane: %s\n%s\n", status.message().c_str(), kSolvaneUsage);
+    return kExitUsage;
   }
-  if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
-    return AnswerStandardOption(option, "solvane", kUsage, kDescription, stdout);
+  if (parsed.standard != StandardOption::None) {
+    return AnswerStandardOption(parsed.standard, "solvane", kSolvaneUsage, Description().c_str(),
+                                stdout);
   }
   StandardOutput console;
   GamePaths gamePaths;
   MapData mapData;
-#if defined(_WIN32)
-  // argv holds the program's path in the local code page, which cannot spell every
-  // folder name; the host's own record of it can.
-  const std::string programPath = OwnProgramPath();
-#else
-  const std::string programPath = argc > 0 ? argv[0] : "";
-#endif
-  return RunSolvane(programPath.c_str(), gamePaths, mapData, console);
+  // The host's own record of the program's path: argv holds it in the local code
+  // page on Windows, which cannot spell every folder name, and a symbolic link's
+  // path elsewhere, while config.cfg lies beside the program itself.
+  std::string programPath = OwnProgramPath();
+  if (programPath.empty() && argc > 0) programPath = argv[0];
+  const int exitCode = RunSolvane(programPath.c_str(), gamePaths, mapData, parsed, console);
+  // Started by double-click, its console window would close before it can be read.
+  if (OwnsItsConsole()) {
+    console.Print("\nPress Enter to close this window.\n");
+    console.Flush();
+    std::getchar();
+  }
+  return exitCode;
 }

@@ -23,15 +23,19 @@ inline StandardOption FindStandardOption(const std::vector<std::string>& argumen
   return StandardOption::None;
 }
 
-// Prints the help (usage, then what the program does) or the version line to out;
-// the program then exits with 0.
+// The help (usage, then what the program does) or the version line.
+inline std::string StandardAnswer(StandardOption option, const char* program, const char* usage,
+                                  const char* description) {
+  if (option == StandardOption::Version) {
+    return std::string(program) + " " + kSystemVersion + "\n";
+  }
+  return std::string(usage) + "\n" + description;
+}
+
+// Prints the standard answer to out; the program then exits with 0.
 inline int AnswerStandardOption(StandardOption option, const char* program, const char* usage,
                                 const char* description, std::FILE* out) {
-  if (option == StandardOption::Version) {
-    std::fprintf(out, "%s %s\n", program, kSystemVersion);
-  } else {
-    std::fprintf(out, "%s\n%s", usage, description);
-  }
+  std::fputs(StandardAnswer(option, program, usage, description).c_str(), out);
   std::fflush(out);
   return 0;
 }

@@ -46,16 +46,91 @@ void CopyField(char (&field)[kPathFieldSize], const std::string& text) {
   field[length] = '\0';
 }
 
-// Reads the next whitespace-delimited word; an empty result means end of file.
-std::string NextWord(std::FILE* file) {
-  int c = std::fgetc(file);
-  while (c != EOF && std::isspace(static_cast<unsigned char>(c))) c = std::fgetc(file);
-  std::string word;
-  while (c != EOF && !std::isspace(static_cast<unsigned char>(c))) {
-    word.push_back(static_cast<char>(c));
-    c = std::fgetc(file);
+// Far above any real config.cfg (two paths); keeps a huge file from costing memory.
+constexpr std::int64_t kMaxConfigBytes = 1 << 20;
+
+bool IsSpace(char c) {
+  return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// Well-formed UTF-8: no stray continuation byte, overlong form, surrogate or value
+// beyond U+10FFFF.
+bool IsUtf8(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t extra = 0;
+    std::uint32_t value = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      extra = 1;
+      value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      extra = 2;
+      value = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      extra = 3;
+      value = lead & 0x07u;
+    } else {
+      return false;
+    }
+    if (text.size() - i <= extra) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0u) != 0x80u) return false;
+      value = (value << 6) | (next & 0x3Fu);
+    }
+    const std::uint32_t least = extra == 1 ? 0x80u : extra == 2 ? 0x800u : 0x10000u;
+    if (value < least || value > 0x10FFFFu || (value >= 0xD800u && value <= 0xDFFFu)) return false;
+    i += extra + 1;
   }
-  return word;
+  return true;
+}
+
+// The next root of the text from at on: a word up to the next whitespace, or the
+// text between a pair of double quotes, which may hold spaces. Empty at the end of
+// the text; nullopt when a quote is not closed.
+std::optional<std::string> NextRoot(const std::string& text, std::size_t& at) {
+  while (at < text.size() && IsSpace(text[at])) ++at;
+  if (at < text.size() && text[at] == '"') {
+    const std::size_t close = text.find('"', at + 1);
+    if (close == std::string::npos) return std::nullopt;
+    std::string root = text.substr(at + 1, close - at - 1);
+    at = close + 1;
+    return root;
+  }
+  const std::size_t start = at;
+  while (at < text.size() && !IsSpace(text[at])) ++at;
+  return text.substr(start, at - start);
+}
+
+// The whole file as UTF-8 text, without a byte-order mark.
+Status ReadConfigText(const std::string& path, std::string& text) {
+  std::FILE* file = OpenFile(path, "rb");
+  if (file == nullptr) {
+    return Status::Error("cannot open " + HostPath(path) + ": " + std::strerror(errno));
+  }
+  char buffer[4096];
+  std::size_t read = 0;
+  while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0 &&
+         static_cast<std::int64_t>(text.size()) <= kMaxConfigBytes) {
+    text.append(buffer, read);
+  }
+  std::fclose(file);
+  if (static_cast<std::int64_t>(text.size()) > kMaxConfigBytes) {
+    return Status::Error("cannot read " + HostPath(path) + ": larger than 1 MiB");
+  }
+  // Notepad saves UTF-8 with a byte-order mark.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  if (!IsUtf8(text)) {
+    // A file saved in the Windows code page reads as such on Windows.
+    std::optional<std::string> converted = LocalCodePageToUtf8(text);
+    if (!converted) return Status::Error("config.cfg is not UTF-8: " + HostPath(path));
+    text = *converted;
+  }
+  return Status::Ok();
 }
 
 void DropTrailingBackslash(char (&root)[kPathFieldSize]) {
@@ -114,18 +189,22 @@ Status GamePaths::LoadConfigFile(const char* path) {
   const std::string config(path);
   if (config.size() > kPathFieldSize - 1) {
     configPath[0] = '\0';
-    return Status::Error("cannot open " + config + ": path longer than " +
+    return Status::Error("cannot open " + HostPath(config) + ": path longer than " +
                          std::to_string(kPathFieldSize - 1) + " characters");
   }
   CopyField(configPath, config);
 
-  std::FILE* file = OpenFile(configPath, "rt");
-  if (file == nullptr) {
-    return Status::Error(std::string("cannot open ") + configPath + ": " + std::strerror(errno));
+  std::string text;
+  if (Status read = ReadConfigText(configPath, text); !read.ok()) return read;
+  std::size_t at = 0;
+  const std::optional<std::string> first = NextRoot(text, at);
+  const std::optional<std::string> second = first ? NextRoot(text, at) : std::nullopt;
+  if (!first || !second) {
+    return Status::Error("cannot read " + HostPath(configPath) +
+                         ": a quoted root has no closing quote");
   }
-  CopyField(firstRoot, NextWord(file));
-  CopyField(secondRoot, NextWord(file));
-  std::fclose(file);
+  CopyField(firstRoot, *first);
+  CopyField(secondRoot, *second);
 
   DropTrailingBackslash(firstRoot);
   DropTrailingBackslash(secondRoot);

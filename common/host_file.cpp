@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/temporary_files.h"
+
 namespace common {
 
 std::filesystem::path FileSystemPath(const std::string& systemPath) {
@@ -18,18 +20,26 @@ std::string PathText(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+AtomicFile::AtomicFile(std::string systemPath)
+    : destination_(HostPath(systemPath)),
+      temporary_(TemporaryFileName(destination_, OwnProcessId())) {}
+
 AtomicFile::~AtomicFile() {
   if (stream_ != nullptr) {
     std::fclose(stream_);
     RemoveTemporary();
   }
+  ForgetTemporaryFile(temporarySlot_);
 }
 
 Status AtomicFile::Open() {
+  // What an earlier save that was killed left beside the destination goes first.
+  RemoveStaleTemporaryFiles(destination_);
   stream_ = OpenFile(temporary_, "wb");
   if (stream_ == nullptr) {
     return Status::Error("cannot write " + destination_ + ": " + std::strerror(errno));
   }
+  temporarySlot_ = RememberTemporaryFile(temporary_);
   return Status::Ok();
 }
 

@@ -40,6 +40,14 @@ bool SeekFile(std::FILE* file, std::int64_t offset);
 // The full path of the running program, as the host knows it.
 std::string OwnProgramPath();
 
+// True when the program runs in a console window of its own, which closes when it
+// ends (a console program started by double-click on Windows); false elsewhere.
+bool OwnsItsConsole();
+
+// Text in the Windows code page of the user (what Notepad saves as "ANSI") as
+// UTF-8; nullopt on other hosts, where no such code page applies.
+std::optional<std::string> LocalCodePageToUtf8(const std::string& text);
+
 // The program's command-line arguments, the program name first, as UTF-8 text. On
 // Windows they are read again from the wide-character command line, since argv
 // holds them in the local code page.
@@ -47,8 +55,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Writes a file under a temporary name beside its destination and renames it into
 // place only when every byte was written: a failed write leaves the old file as it
-// was and no temporary file behind. A destination marked read-only is never
-// replaced.
+// was and no temporary file behind, and so does an interrupt (Ctrl-C, SIGTERM);
+// the temporary files that a killed save left in the folder are removed by the
+// next save there. A destination marked read-only is never replaced.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string systemPath);
@@ -70,6 +79,7 @@ class AtomicFile {
   std::string temporary_;    // host path
   std::FILE* stream_ = nullptr;
   bool writeFailed_ = false;
+  int temporarySlot_ = -1;  // the interrupt cleanup's record of temporary_
 };
 
 }  // namespace common

@@ -46,13 +46,16 @@ std::string OwnProgramPath() {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-std::vector<std::string> ProgramArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0));
+bool OwnsItsConsole() {
+  return false;
 }
 
-AtomicFile::AtomicFile(std::string systemPath)
-    : destination_(HostPath(systemPath)), temporary_(destination_ + ".tmp") {
-  temporary_ += std::to_string(static_cast<long>(getpid()));
+std::optional<std::string> LocalCodePageToUtf8(const std::string&) {
+  return std::nullopt;
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0));
 }
 
 bool AtomicFile::ReplaceDestination(std::string* why) {

@@ -125,6 +125,26 @@ std::string OwnProgramPath() {
   }
 }
 
+bool OwnsItsConsole() {
+  // A console of its own lists only this process; one shared with the command
+  // prompt that started it lists that prompt too.
+  // Input that is not that console (a pipe, a file) never waits for Enter.
+  DWORD processes[2];
+  DWORD mode = 0;
+  return GetConsoleWindow() != nullptr && GetConsoleProcessList(processes, 2) == 1 &&
+         GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+std::optional<std::string> LocalCodePageToUtf8(const std::string& text) {
+  if (text.empty()) return std::string();
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return std::nullopt;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return Narrow(wide.data(), wide.size());
+}
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   int count = 0;
   std::unique_ptr<LPWSTR, decltype(&LocalFree)> wide(CommandLineToArgvW(GetCommandLineW(), &count),
@@ -133,11 +153,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide.get()[i], wcslen(wide.get()[i])));
   return arguments;
-}
-
-AtomicFile::AtomicFile(std::string systemPath)
-    : destination_(HostPath(systemPath)), temporary_(destination_ + ".tmp") {
-  temporary_ += std::to_string(static_cast<unsigned long>(GetCurrentProcessId()));
 }
 
 bool AtomicFile::ReplaceDestination(std::string* why) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the cross-built Windows programs under Wine: every test of the Windows
 # build, then checks that both platforms write the same bytes: karvex-convert on
-# every real sample as kinds 1 and 3, solvane on the demo map, and the 3D pages of
-# mp1-info and mod-info.
+# every real .3ds and glTF sample as kinds 1 and 3, solvane on the demo map, and the
+# 3D pages of mp1-info and mod-info.
 # Usage: check-windows.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,13 +34,17 @@ for platform in linux windows; do
 done
 printf '%s\n%s\n' "$work/linux" "$work/linux" >"$work/linux.cfg"
 printf '%s\r\n%s\r\n' "$(winpath "$work/windows")" "$(winpath "$work/windows")" >"$work/windows.cfg"
+gltf_samples="$root/tests/data/gltf"
 shopt -s nullglob nocaseglob
-for sample in "$samples"/*.3ds; do
+for sample in "$samples"/*.3ds "$gltf_samples"/*.gltf "$gltf_samples"/*.glb; do
+  # A glTF sample without animation is converted static, as the dialog allows.
+  static=()
+  case "$sample" in *.3ds | *.3DS) ;; *) static=(--static) ;; esac
   for kind in 1 3; do
-    "$linux/bin/karvex-convert" --config "$work/linux.cfg" "$kind" "$sample" >/dev/null ||
-      { echo "karvex-convert failed on $sample as kind $kind"; status=1; }
-    wine "$win/bin/karvex-convert.exe" --config "$(winpath "$work/windows.cfg")" "$kind" \
-      "$(winpath "$sample")" >/dev/null ||
+    "$linux/bin/karvex-convert" --config "$work/linux.cfg" "${static[@]}" "$kind" "$sample" \
+      >/dev/null || { echo "karvex-convert failed on $sample as kind $kind"; status=1; }
+    wine "$win/bin/karvex-convert.exe" --config "$(winpath "$work/windows.cfg")" "${static[@]}" \
+      "$kind" "$(winpath "$sample")" >/dev/null ||
       { echo "karvex-convert.exe failed on $sample as kind $kind"; status=1; }
     compared=$((compared + 1))
   done

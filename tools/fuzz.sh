@@ -8,7 +8,7 @@ seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin="$build/bin"
 status=0
-for target in fuzz-3ds fuzz-mp1 fuzz-config fuzz-mod; do
+for target in fuzz-3ds fuzz-mp1 fuzz-config fuzz-mod fuzz-gltf; do
   [ -x "$bin/$target" ] || { echo "missing $bin/$target"; exit 1; }
   corpus="$build/fuzz-corpus/$target"
   findings="$build/fuzz-findings/$target"
@@ -22,6 +22,11 @@ for target in fuzz-3ds fuzz-mp1 fuzz-config fuzz-mod; do
     extra+=(-dict="$root/tests/fuzz/3ds.dict")
     samples="$root/tests/data/3ds"
     [ -d "$samples" ] && cp -f "$samples"/*.[3][dD][sS] "$corpus"/ 2>/dev/null || true
+  fi
+  if [ "$target" = fuzz-gltf ]; then
+    extra+=(-dict="$root/tests/fuzz/gltf.dict")
+    samples="$root/tests/data/gltf"
+    [ -d "$samples" ] && cp -f "$samples"/*.gltf "$samples"/*.glb "$corpus"/ 2>/dev/null || true
   fi
   echo "== $target for ${seconds}s"
   if ! (cd "$findings" && "$bin/$target" "${extra[@]}" -max_total_time="$seconds" -timeout=20 \

@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev qt6-base-dev libgl-dev fonts-dejavu-core
           libpng-dev libstb-dev
+          # The glTF reader parses its JSON with nlohmann-json (header-only).
+          nlohmann-json3-dev
           # The Windows build: mingw-w64, GoogleTest's sources, Wine to run it.
           mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb
           # The Windows dialog's test: Wine's fonts, input events, window queries and

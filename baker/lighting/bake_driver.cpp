@@ -11,9 +11,12 @@
 #include <string>
 
 #include "baker/lighting/lighting.h"
+#include "baker/lighting/parallel_for.h"
+#include "common/host_file.h"
 
 using common::Console;
 using common::GamePaths;
+using common::HostPath;
 using common::kPathFieldSize;
 using common::kPieceDeveloperFiles;
 using common::kPieceFirstMapName;
@@ -29,8 +32,8 @@ constexpr std::int32_t kBakedMapIndex = 0;  // always "map01"
 constexpr const char* kColourFileName = "radhelp.rad";
 
 Status NotFound(const GamePaths& paths, const std::string& piece) {
-  return Status::Error("cannot find " + piece + " under either data root (" + paths.firstRoot +
-                       ", " + paths.secondRoot + ")");
+  return Status::Error("cannot find " + HostPath(piece) + " under either data root (" +
+                       HostPath(paths.firstRoot) + ", " + HostPath(paths.secondRoot) + ")");
 }
 
 // Percentage shown before light index (counted from 0) of count lights.
@@ -121,7 +124,9 @@ Status Bake(const char* programPath, GamePaths& paths, MapData& map, Console& co
 
 }  // namespace
 
-int RunSolvane(const char* programPath, GamePaths& paths, MapData& map, Console& console) {
+int RunSolvane(const char* programPath, GamePaths& paths, MapData& map,
+               const SolvaneArguments& arguments, Console& console) {
+  SetParallelThreads(arguments.threads);
   Status status = Status::Ok();
   try {
     status = Bake(programPath, paths, map, console);

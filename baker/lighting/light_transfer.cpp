@@ -21,10 +21,10 @@ namespace baker {
 
 namespace {
 
-// Leaves of the patch tree per chunk handed to a core: small enough to even out
-// receivers of very different cost, large enough that handing out chunks costs
-// nothing.
-constexpr std::size_t kLeafChunk = 4;
+// Leaves of the patch tree per chunk handed to a core: one, as leaves differ much in
+// cost and a light has only some dozens of them; handing out a chunk costs less than
+// a small leaf.
+constexpr std::size_t kLeafChunk = 1;
 
 // The light of one light on the lumels of one receiving patch, which the light
 // reaches (PatchInRange). blocked(d) tells whether another patch blocks the segment

@@ -1,8 +1,15 @@
-// The pool of worker threads behind ParallelFor. Bakes hand out work many times per
+// The pool of worker threads behind ParallelFor. A bake hands out work many times per
 // light; starting threads for each of those would cost more than some of the work.
-// Waking a sleeping thread takes tens of microseconds on some systems, as long as a
-// small light's whole job: between jobs, the workers and the caller wait a little
-// while actively before they sleep.
+//
+// The job on offer lies in the pool, under a generation number, and its chunks are
+// handed out by one counter tagged with that number: a worker takes a chunk by
+// moving the counter on, so a worker that comes late, after every chunk was taken,
+// takes nothing and nobody waits for it. The caller takes chunks too and then waits
+// only until the chunks that were taken are done. Between jobs the threads wait
+// actively for a few dozen microseconds (waking a sleeping thread takes about as long
+// as a small light's job), then sleep; they never wait in a loop of yields, which on
+// a machine that other programs share spends the cores that the threads with work
+// need.
 
 #include "baker/lighting/parallel_for.h"
 
@@ -20,45 +27,38 @@
 #include <immintrin.h>
 #endif
 
+#include "common/host_cores.h"
+
 namespace baker {
+
+namespace {
+
+std::atomic<int> requestedThreads{0};
+
+int DefaultThreads() {
+  static const int threads = std::clamp(common::UsableProcessorCount(), 1, kMaxThreads);
+  return threads;
+}
+
+}  // namespace
+
+void SetParallelThreads(int threads) {
+  requestedThreads.store(threads <= 0 ? 0 : std::min(threads, kMaxThreads),
+                         std::memory_order_relaxed);
+}
+
+int ParallelThreads() {
+  const int requested = requestedThreads.load(std::memory_order_relaxed);
+  return requested > 0 ? requested : DefaultThreads();
+}
 
 namespace parallel_for_detail {
 
 namespace {
 
-struct Job {
-  RunChunk run = nullptr;
-  const void* body = nullptr;
-  std::size_t count = 0;
-  std::size_t chunk = 0;
-  std::size_t chunks = 0;
-  std::atomic<std::size_t> next{0};
-  std::mutex failureLock;
-  std::exception_ptr failure;
-};
-
-// Takes chunks of job until none is left.
-void Work(Job& job) {
-  try {
-    for (;;) {
-      std::size_t c = job.next.fetch_add(1, std::memory_order_relaxed);
-      if (c >= job.chunks) return;
-      std::size_t begin = c * job.chunk;
-      job.run(job.body, begin, std::min(job.count, begin + job.chunk));
-    }
-  } catch (...) {
-    job.next.store(job.chunks, std::memory_order_relaxed);
-    std::lock_guard<std::mutex> hold(job.failureLock);
-    if (!job.failure) job.failure = std::current_exception();
-  }
-}
-
-// How long a thread waits actively for the next job, or for the others to finish
-// theirs, before it sleeps: a bake hands out its next job within microseconds. After
-// the first few microseconds it gives its core to any other thread that is ready, in
-// case the two share one.
-constexpr std::chrono::microseconds kActiveWait{500};
-constexpr std::chrono::microseconds kSpinning{20};
+// How long a thread waits actively for the next job, or for the chunks that others
+// have taken, before it sleeps.
+constexpr std::chrono::microseconds kActiveWait{50};
 
 void Pause() {
 #if defined(__SSE2__)
@@ -77,84 +77,202 @@ bool WaitActively(const Ready& ready) {
       if (ready()) return true;
       Pause();
     }
-    const auto waited = std::chrono::steady_clock::now() - start;
-    if (waited >= kActiveWait) return ready();
-    if (waited >= kSpinning) std::this_thread::yield();
+    if (std::chrono::steady_clock::now() - start >= kActiveWait) return ready();
+  }
+}
+
+// The chunks of [0, count) in runs of chunk items.
+struct Split {
+  std::size_t count = 0;
+  std::size_t chunk = 1;
+  std::size_t chunks = 0;
+};
+
+Split SplitOf(std::size_t count, std::size_t chunk) {
+  // The counter holds a chunk number in 32 bits.
+  constexpr std::size_t kMaxChunks = 0xFFFFFFFFu;
+  Split split{count, std::max<std::size_t>(chunk, 1), 0};
+  if ((count - 1) / split.chunk + 1 > kMaxChunks) split.chunk = (count - 1) / kMaxChunks + 1;
+  split.chunks = (count - 1) / split.chunk + 1;
+  return split;
+}
+
+void RunAlone(const Split& split, RunChunk run, const void* body) {
+  for (std::size_t c = 0; c < split.chunks; ++c) {
+    const std::size_t begin = c * split.chunk;
+    run(body, begin, std::min(split.count, begin + split.chunk));
   }
 }
 
 class WorkerPool {
  public:
-  WorkerPool() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    for (unsigned t = 1; t < cores; ++t) {
-      try {
-        std::thread([this] { Serve(); }).detach();
-        ++workers_;
-      } catch (const std::system_error&) {
-        break;  // fewer workers, same work
-      }
-    }
-  }
-
+  WorkerPool() = default;
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  void Run(Job& job) {
-    std::unique_lock<std::mutex> own(busy_, std::try_to_lock);
-    if (!own.owns_lock() || workers_ == 0 || job.chunks == 1) {
-      Work(job);
+  void Run(const Split& split, RunChunk run, const void* body, int threads) {
+    if (threads <= 1 || split.chunks == 1 || busy_.exchange(true, std::memory_order_acquire)) {
+      RunAlone(split, run, body);
       return;
     }
-    {
-      std::lock_guard<std::mutex> hold(state_);
-      job_ = &job;
-      generation_.fetch_add(1, std::memory_order_release);
+    struct Release {
+      std::atomic<bool>& busy;
+      ~Release() { busy.store(false, std::memory_order_release); }
+    } release{busy_};
+    StartWorkers(threads - 1);
+    if (workers_ == 0) {
+      RunAlone(split, run, body);
+      return;
     }
-    wake_.notify_all();
-    Work(job);
-    // Closed to latecomers; the workers inside may still be running their last chunk.
-    std::unique_lock<std::mutex> hold(state_);
-    job_ = nullptr;
-    hold.unlock();
-    if (WaitActively([this] { return active_.load(std::memory_order_acquire) == 0; })) return;
-    hold.lock();
-    done_.wait(hold, [this] { return active_.load(std::memory_order_acquire) == 0; });
+    // Offer the job: an odd generation while its description changes (a worker that
+    // reads it meanwhile finds the generation changed and takes nothing), the next
+    // even one when it is complete.
+    const std::uint32_t generation = generation_.load(std::memory_order_relaxed) + 2;
+    generation_.store(generation - 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    run_.store(run, std::memory_order_relaxed);
+    body_.store(body, std::memory_order_relaxed);
+    count_.store(split.count, std::memory_order_relaxed);
+    chunk_.store(split.chunk, std::memory_order_relaxed);
+    chunks_.store(split.chunks, std::memory_order_relaxed);
+    threads_.store(threads, std::memory_order_relaxed);
+    finished_.store(0, std::memory_order_relaxed);
+    failure_ = nullptr;
+    next_.store(static_cast<std::uint64_t>(generation) << 32, std::memory_order_relaxed);
+    generation_.store(generation, std::memory_order_seq_cst);
+    if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+      std::lock_guard<std::mutex> hold(state_);
+      wake_.notify_all();
+    }
+
+    TakeChunks(generation, split, run, body);
+    const auto done = [&] { return finished_.load(std::memory_order_acquire) == split.chunks; };
+    if (!WaitActively(done)) {
+      std::unique_lock<std::mutex> hold(state_);
+      done_.wait(hold, done);
+    }
+    if (failure_) std::rethrow_exception(failure_);
   }
 
  private:
-  [[noreturn]] void Serve() {
-    std::uint64_t seen = 0;
-    for (;;) {
-      WaitActively([&] { return generation_.load(std::memory_order_acquire) != seen; });
-      Job* job = nullptr;
-      {
-        std::unique_lock<std::mutex> hold(state_);
-        wake_.wait(hold, [&] {
-          return job_ != nullptr && generation_.load(std::memory_order_relaxed) != seen;
-        });
-        seen = generation_.load(std::memory_order_relaxed);
-        job = job_;
-        active_.fetch_add(1, std::memory_order_relaxed);
+  // Starts workers until there are wanted (or the system gives no more threads).
+  // Called only by the caller that has the pool.
+  void StartWorkers(int wanted) {
+    while (workers_ < wanted) {
+      const int index = workers_ + 1;
+      const std::uint32_t seen = generation_.load(std::memory_order_relaxed);
+      try {
+        std::thread([this, index, seen] { Serve(index, seen); }).detach();
+      } catch (const std::system_error&) {
+        return;  // fewer workers, same work
       }
-      Work(*job);
-      // The caller may be waiting actively, or asleep: under the lock, the wake-up
-      // cannot come between its look at active_ and its sleep.
-      if (active_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        std::lock_guard<std::mutex> hold(state_);
-        done_.notify_all();
+      ++workers_;
+    }
+  }
+
+  [[noreturn]] void Serve(int index, std::uint32_t seen) {
+    const auto offered = [&] {
+      const std::uint32_t generation = generation_.load(std::memory_order_acquire);
+      return generation != seen && generation % 2 == 0;
+    };
+    for (;;) {
+      if (!WaitActively(offered)) {
+        std::unique_lock<std::mutex> hold(state_);
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        wake_.wait(hold, offered);
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+      }
+      const std::uint32_t generation = generation_.load(std::memory_order_acquire);
+      seen = generation;
+      if (generation % 2 != 0) continue;
+      const RunChunk run = run_.load(std::memory_order_relaxed);
+      const void* body = body_.load(std::memory_order_relaxed);
+      const Split split{count_.load(std::memory_order_relaxed),
+                        chunk_.load(std::memory_order_relaxed),
+                        chunks_.load(std::memory_order_relaxed)};
+      const int threads = threads_.load(std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      // A description read while the next job was offered is not this job's.
+      if (generation_.load(std::memory_order_relaxed) != generation) continue;
+      if (index < threads) TakeChunks(generation, split, run, body);
+    }
+  }
+
+  // Takes the next chunk of the job of generation; false when that job has none left.
+  bool Take(std::uint32_t generation, std::size_t chunks, std::size_t& chunk) {
+    std::uint64_t next = next_.load(std::memory_order_relaxed);
+    for (;;) {
+      if (next >> 32 != generation || (next & 0xFFFFFFFFu) >= chunks) return false;
+      if (next_.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel,
+                                      std::memory_order_relaxed)) {
+        chunk = static_cast<std::size_t>(next & 0xFFFFFFFFu);
+        return true;
       }
     }
   }
 
-  std::mutex busy_;  // held by the caller whose job the pool runs
-  std::mutex state_;
+  void TakeChunks(std::uint32_t generation, const Split& split, RunChunk run, const void* body) {
+    std::size_t c = 0;
+    while (Take(generation, split.chunks, c)) {
+      const std::size_t begin = c * split.chunk;
+      try {
+        run(body, begin, std::min(split.count, begin + split.chunk));
+      } catch (...) {
+        {
+          std::lock_guard<std::mutex> hold(state_);
+          if (!failure_) failure_ = std::current_exception();
+        }
+        Finish(split.chunks, StopHandingOut(generation, split.chunks));
+      }
+      Finish(split.chunks, 1);
+    }
+  }
+
+  // Takes every chunk still free; returns how many that was.
+  std::size_t StopHandingOut(std::uint32_t generation, std::size_t chunks) {
+    std::uint64_t next = next_.load(std::memory_order_relaxed);
+    for (;;) {
+      const std::size_t taken = static_cast<std::size_t>(next & 0xFFFFFFFFu);
+      if (next >> 32 != generation || taken >= chunks) return 0;
+      const std::uint64_t closed = (static_cast<std::uint64_t>(generation) << 32) | chunks;
+      if (next_.compare_exchange_weak(next, closed, std::memory_order_acq_rel,
+                                      std::memory_order_relaxed)) {
+        return chunks - taken;
+      }
+    }
+  }
+
+  // Counts done chunks of a job of chunks chunks; the last one wakes the caller.
+  void Finish(std::size_t chunks, std::size_t done) {
+    if (done == 0) return;
+    if (finished_.fetch_add(done, std::memory_order_acq_rel) + done == chunks) {
+      // Under the lock, the wake-up cannot come between the caller's look at the
+      // count and its sleep.
+      std::lock_guard<std::mutex> hold(state_);
+      done_.notify_all();
+    }
+  }
+
+  std::atomic<bool> busy_{false};  // true while a caller's job has the pool
+  int workers_ = 0;                // started; changed by the caller that has the pool
+
+  // The job on offer: odd while its description changes.
+  std::atomic<std::uint32_t> generation_{0};
+  std::atomic<RunChunk> run_{nullptr};
+  std::atomic<const void*> body_{nullptr};
+  std::atomic<std::size_t> count_{0};
+  std::atomic<std::size_t> chunk_{1};
+  std::atomic<std::size_t> chunks_{0};
+  std::atomic<int> threads_{1};  // workers 1 to threads - 1 take part
+  // The generation in the high 32 bits, the next chunk to hand out in the low ones.
+  std::atomic<std::uint64_t> next_{0};
+  std::atomic<std::size_t> finished_{0};  // chunks done, or dropped after a failure
+
+  std::mutex state_;  // for sleeping and waking, and failure_
   std::condition_variable wake_;
   std::condition_variable done_;
-  Job* job_ = nullptr;                        // the job open to workers, if any
-  std::atomic<std::uint64_t> generation_{0};  // changed under state_
-  std::atomic<int> active_{0};                // workers inside job_ (or the job just closed)
-  int workers_ = 0;
+  std::atomic<int> sleepers_{0};
+  std::exception_ptr failure_;
 };
 
 }  // namespace
@@ -162,17 +280,10 @@ class WorkerPool {
 void Run(std::size_t count, std::size_t chunk, RunChunk run, const void* body) {
   if (count == 0) return;
   // Never destroyed: the workers wait for work until the program ends, and a child
-  // made by fork, which has none of them, still finds the pool whole and runs its
-  // jobs alone.
+  // made by fork, which has none of them, still finds the pool whole and takes every
+  // chunk itself.
   static WorkerPool& pool = *new WorkerPool;
-  Job job;
-  job.run = run;
-  job.body = body;
-  job.count = count;
-  job.chunk = std::max<std::size_t>(chunk, 1);
-  job.chunks = (count + job.chunk - 1) / job.chunk;
-  pool.Run(job);
-  if (job.failure) std::rethrow_exception(job.failure);
+  pool.Run(SplitOf(count, chunk), run, body, ParallelThreads());
 }
 
 }  // namespace parallel_for_detail

@@ -11,6 +11,7 @@
 
 #include "common/host_file.h"
 
+using common::HostPath;
 using common::OpenFile;
 using common::Status;
 
@@ -47,7 +48,7 @@ void MapData::Clear() {
 Status MapData::LoadTextureColours() {
   std::FILE* file = OpenFile(colourFileName, "rb");
   if (file == nullptr) {
-    return Status::Error(std::string("cannot open colour file ") + colourFileName + ": " +
+    return Status::Error("cannot open colour file " + HostPath(colourFileName) + ": " +
                          std::strerror(errno));
   }
   // The table holds 300 colours; anything beyond them is not read.
@@ -57,7 +58,7 @@ Status MapData::LoadTextureColours() {
   int readErrno = errno;
   std::fclose(file);
   if (failed) {
-    return Status::Error(std::string("cannot read colour file ") + colourFileName + ": " +
+    return Status::Error("cannot read colour file " + HostPath(colourFileName) + ": " +
                          std::strerror(readErrno));
   }
   return Status::Ok();

@@ -16,6 +16,7 @@
 #include "common/host_file.h"
 
 using common::BoundedReader;
+using common::HostPath;
 using common::MapFace;
 using common::MapVertex;
 using common::OpenFile;
@@ -34,44 +35,43 @@ constexpr std::int64_t kMinimumPageBytes = 4 + 4 * 65;
 
 using FileHandle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-// Why a map cannot be read; caught in MapData::Load and returned as its Status.
-struct BadMap {
-  std::string what;
-};
-
 // Reads the map file front to back. Every count is checked against the bytes that
 // are left (minus those promised to sets of the second pass) before anything is
-// allocated for it, so a hostile count fails instead of allocating.
+// allocated for it, so a hostile count fails instead of allocating. Each step
+// returns why the map cannot be read, without the file's name, which Load adds.
 class MapReader {
  public:
   MapReader(std::FILE* file, std::int64_t size) : bytes_(file, 0, size) {}
 
-  void Read(void* data, std::int64_t bytes) {
-    if (!bytes_.Read(data, bytes)) throw BadMap{"ends early: " + bytes_.Shortfall(bytes)};
+  Status Read(void* data, std::int64_t bytes) {
+    if (!bytes_.Read(data, bytes)) return Status::Error("ends early: " + bytes_.Shortfall(bytes));
+    return Status::Ok();
   }
 
   // A fixed-size record kept as the file holds it.
   template <std::size_t Size>
-  void ReadRecord(std::array<std::uint8_t, Size>& record) {
-    Read(record.data(), static_cast<std::int64_t>(Size));
+  Status ReadRecord(std::array<std::uint8_t, Size>& record) {
+    return Read(record.data(), static_cast<std::int64_t>(Size));
   }
 
-  std::int32_t ReadCount(const std::string& what, int limit = -1) {
-    std::int32_t count = 0;
-    Read(&count, sizeof count);
-    if (count < 0) throw BadMap{what + " is negative (" + std::to_string(count) + ")"};
+  Status ReadCount(const std::string& what, std::int32_t& count, int limit = -1) {
+    count = 0;
+    if (Status read = Read(&count, sizeof count); !read.ok()) return read;
+    if (count < 0) return Status::Error(what + " is negative (" + std::to_string(count) + ")");
     if (limit >= 0 && count > limit) {
-      throw BadMap{what + " " + std::to_string(count) + " exceeds the limit of " +
-                   std::to_string(limit)};
+      return Status::Error(what + " " + std::to_string(count) + " exceeds the limit of " +
+                           std::to_string(limit));
     }
-    return count;
+    return Status::Ok();
   }
 
   // Fails when count records of recordSize bytes cannot fit in what is left.
-  void Claim(const std::string& what, std::int32_t count, std::int64_t recordSize) {
+  Status Claim(const std::string& what, std::int32_t count, std::int64_t recordSize) const {
     if (std::int64_t{count} * recordSize > bytes_.left() - reserved_) {
-      throw BadMap{what + " " + std::to_string(count) + " claims more data than the file holds"};
+      return Status::Error(what + " " + std::to_string(count) +
+                           " claims more data than the file holds");
     }
+    return Status::Ok();
   }
 
   // Bytes that sets of the second pass will need at least.
@@ -86,37 +86,55 @@ class MapReader {
 };
 
 template <typename Record>
-void ReadArray(MapReader& reader, std::vector<Record>& records, std::int32_t count) {
+Status ReadArray(MapReader& reader, std::vector<Record>& records, std::int32_t count) {
   records.resize(static_cast<std::size_t>(count));
-  reader.Read(records.data(), static_cast<std::int64_t>(records.size() * sizeof(Record)));
+  return reader.Read(records.data(), static_cast<std::int64_t>(records.size() * sizeof(Record)));
 }
 
-void ReadSet(MapReader& reader, const std::string& where, PolygonSet& set) {
-  std::int32_t vertexCount = reader.ReadCount(where + ": vertex count");
-  reader.Claim(where + ": vertex count", vertexCount, sizeof(MapVertex));
-  ReadArray(reader, set.vertices, vertexCount);
-  std::int32_t faceCount = reader.ReadCount(where + ": face count");
-  reader.Claim(where + ": face count", faceCount, sizeof(MapFace));
-  ReadArray(reader, set.faces, faceCount);
+// A count, checked against what is left for records of recordSize bytes.
+Status ReadClaimedCount(MapReader& reader, const std::string& what, std::int64_t recordSize,
+                        std::int32_t& count, int limit = -1) {
+  if (Status read = reader.ReadCount(what, count, limit); !read.ok()) return read;
+  return reader.Claim(what, count, recordSize);
+}
+
+Status ReadSet(MapReader& reader, const std::string& where, PolygonSet& set) {
+  std::int32_t vertexCount = 0;
+  std::int32_t faceCount = 0;
+  Status status =
+      ReadClaimedCount(reader, where + ": vertex count", sizeof(MapVertex), vertexCount);
+  if (status.ok()) status = ReadArray(reader, set.vertices, vertexCount);
+  if (status.ok()) {
+    status = ReadClaimedCount(reader, where + ": face count", sizeof(MapFace), faceCount);
+  }
+  if (status.ok()) status = ReadArray(reader, set.faces, faceCount);
+  return status;
 }
 
 // The baker follows the corner indices of lit faces into the vertex array.
-void CheckLitSet(const std::string& where, const PolygonSet& set, long long& polygonCount) {
+Status CheckLitSet(const std::string& where, const PolygonSet& set, long long& polygonCount) {
   for (std::size_t f = 0; f < set.faces.size(); ++f) {
     const MapFace& face = set.faces[f];
     int corners = std::min<int>(face.cornerCount, 4);
     for (int c = 0; c < corners; ++c) {
       if (face.corners[c] >= set.vertices.size()) {
-        throw BadMap{where + ": face " + std::to_string(f) + " uses vertex " +
-                     std::to_string(face.corners[c]) + " of " +
-                     std::to_string(set.vertices.size())};
+        return Status::Error(where + ": face " + std::to_string(f) + " uses vertex " +
+                             std::to_string(face.corners[c]) + " of " +
+                             std::to_string(set.vertices.size()));
       }
     }
   }
   polygonCount += static_cast<long long>(set.faces.size());
   if (polygonCount > std::numeric_limits<std::int32_t>::max()) {
-    throw BadMap{"too many lit faces"};
+    return Status::Error("too many lit faces");
   }
+  return Status::Ok();
+}
+
+Status ReadLitSet(MapReader& reader, const std::string& where, PolygonSet& set,
+                  long long& polygonCount) {
+  if (Status read = ReadSet(reader, where, set); !read.ok()) return read;
+  return CheckLitSet(where, set, polygonCount);
 }
 
 std::int32_t LoadInt(const std::uint8_t* bytes) {
@@ -129,61 +147,130 @@ std::string AreaName(std::size_t a) {
   return "area " + std::to_string(a + 1);
 }
 
-void ReadFirstPass(MapReader& reader, const std::string& where, MapArea& area) {
-  reader.ReadRecord(area.fixedFields);
-  area.entryCount = reader.ReadCount(where + ": entry count", kMaxAreaEntries);
-  ReadArray(reader, area.entries8, area.entryCount + 1);
-  ReadArray(reader, area.entries64, area.entryCount);
-  ReadArray(reader, area.entries4, area.entryCount);
-  std::int32_t wordCount = reader.ReadCount(where + ": word count", kMaxAreaWords);
-  ReadArray(reader, area.words, wordCount);
-  reader.Reserve(kSetCountsSize);  // the area's own set
-
-  std::int32_t partCount = reader.ReadCount(where + ": part count", kMaxAreaParts);
-  reader.Claim(where + ": part count", partCount, kAreaPartSize + kSetCountsSize);
-  area.parts.resize(static_cast<std::size_t>(partCount));
-  for (AreaPart& part : area.parts) {
-    reader.ReadRecord(part.record);
-    reader.Reserve(kSetCountsSize);
+Status ReadGroups(MapReader& reader, const std::string& where, MapArea& area) {
+  std::int32_t groupCount = 0;
+  if (Status read = ReadClaimedCount(reader, where + ": group count",
+                                     kAreaGroupSize + kSetCountsSize, groupCount, kMaxAreaGroups);
+      !read.ok()) {
+    return read;
   }
-
-  std::int32_t groupCount = reader.ReadCount(where + ": group count", kMaxAreaGroups);
-  reader.Claim(where + ": group count", groupCount, kAreaGroupSize + kSetCountsSize);
   area.groups.resize(static_cast<std::size_t>(groupCount));
   for (std::size_t g = 0; g < area.groups.size(); ++g) {
     AreaGroup& group = area.groups[g];
     std::string groupName = where + ", group " + std::to_string(g + 1);
-    reader.ReadRecord(group.record);
-    ReadSet(reader, groupName + " base set", group.baseSet);
+    Status status = reader.ReadRecord(group.record);
+    if (status.ok()) status = ReadSet(reader, groupName + " base set", group.baseSet);
+    if (!status.ok()) return status;
     std::int32_t further = LoadInt(&group.record[kAreaGroupFurtherSetCount]);
     if (further < 0) {
-      throw BadMap{groupName + ": further set count is negative (" + std::to_string(further) + ")"};
+      return Status::Error(groupName + ": further set count is negative (" +
+                           std::to_string(further) + ")");
     }
-    reader.Claim(groupName + ": further set count", further, kSetCountsSize);
+    if (Status claimed = reader.Claim(groupName + ": further set count", further, kSetCountsSize);
+        !claimed.ok()) {
+      return claimed;
+    }
     reader.Reserve(static_cast<long long>(further) * kSetCountsSize);
   }
+  return Status::Ok();
 }
 
-void ReadSecondPass(MapReader& reader, const std::string& where, MapArea& area,
-                    long long& polygonCount) {
+Status ReadFirstPass(MapReader& reader, const std::string& where, MapArea& area) {
+  std::int32_t wordCount = 0;
+  Status status = reader.ReadRecord(area.fixedFields);
+  if (status.ok())
+    status = reader.ReadCount(where + ": entry count", area.entryCount, kMaxAreaEntries);
+  if (status.ok()) status = ReadArray(reader, area.entries8, area.entryCount + 1);
+  if (status.ok()) status = ReadArray(reader, area.entries64, area.entryCount);
+  if (status.ok()) status = ReadArray(reader, area.entries4, area.entryCount);
+  if (status.ok()) status = reader.ReadCount(where + ": word count", wordCount, kMaxAreaWords);
+  if (status.ok()) status = ReadArray(reader, area.words, wordCount);
+  if (!status.ok()) return status;
+  reader.Reserve(kSetCountsSize);  // the area's own set
+
+  std::int32_t partCount = 0;
+  if (Status read = ReadClaimedCount(reader, where + ": part count", kAreaPartSize + kSetCountsSize,
+                                     partCount, kMaxAreaParts);
+      !read.ok()) {
+    return read;
+  }
+  area.parts.resize(static_cast<std::size_t>(partCount));
+  for (AreaPart& part : area.parts) {
+    if (Status read = reader.ReadRecord(part.record); !read.ok()) return read;
+    reader.Reserve(kSetCountsSize);
+  }
+  return ReadGroups(reader, where, area);
+}
+
+Status ReadSecondPass(MapReader& reader, const std::string& where, MapArea& area,
+                      long long& polygonCount) {
   auto readLit = [&](const std::string& name, PolygonSet& set) {
     reader.Release(kSetCountsSize);
-    ReadSet(reader, name, set);
-    CheckLitSet(name, set, polygonCount);
+    return ReadLitSet(reader, name, set, polygonCount);
   };
-  readLit(where + " own set", area.ownSet);
+  if (Status read = readLit(where + " own set", area.ownSet); !read.ok()) return read;
   for (std::size_t p = 0; p < area.parts.size(); ++p) {
-    readLit(where + ", part " + std::to_string(p + 1), area.parts[p].set);
+    if (Status read = readLit(where + ", part " + std::to_string(p + 1), area.parts[p].set);
+        !read.ok()) {
+      return read;
+    }
   }
   for (std::size_t g = 0; g < area.groups.size(); ++g) {
     AreaGroup& group = area.groups[g];
     group.furtherSets.resize(
         static_cast<std::size_t>(LoadInt(&group.record[kAreaGroupFurtherSetCount])));
     for (std::size_t s = 0; s < group.furtherSets.size(); ++s) {
-      readLit(where + ", group " + std::to_string(g + 1) + " further set " + std::to_string(s + 1),
+      if (Status read = readLit(
+              where + ", group " + std::to_string(g + 1) + " further set " + std::to_string(s + 1),
               group.furtherSets[s]);
+          !read.ok()) {
+        return read;
+      }
     }
   }
+  return Status::Ok();
+}
+
+Status ReadObjects(MapReader& reader, std::vector<MapObject>& objects, long long& litFaces) {
+  std::int32_t objectCount = 0;
+  if (Status read = ReadClaimedCount(reader, "object count", kMinimumObjectSize, objectCount);
+      !read.ok()) {
+    return read;
+  }
+  objects.resize(static_cast<std::size_t>(objectCount));
+  for (std::size_t o = 0; o < objects.size(); ++o) {
+    MapObject& object = objects[o];
+    std::string where = "object " + std::to_string(o + 1);
+    Status status = reader.ReadRecord(object.record);
+    if (status.ok()) status = ReadLitSet(reader, where + " set A", object.setA, litFaces);
+    if (status.ok()) status = ReadLitSet(reader, where + " set B", object.setB, litFaces);
+    if (status.ok()) status = ReadSet(reader, where + " set C", object.setC);
+    if (!status.ok()) return status;
+  }
+  return Status::Ok();
+}
+
+// The whole map, front to back, into map's records.
+Status ReadMap(MapReader& reader, MapData& map, long long& litFaces) {
+  std::int32_t areaCount = 0;
+  if (Status read = reader.ReadCount("area count", areaCount, kMaxAreas); !read.ok()) return read;
+  for (std::int32_t a = 0; a < areaCount; ++a) {
+    map.areas.push_back(std::make_unique<MapArea>());
+    if (Status read =
+            ReadFirstPass(reader, AreaName(static_cast<std::size_t>(a)), *map.areas.back());
+        !read.ok()) {
+      return read;
+    }
+  }
+
+  std::int32_t lightCount = 0;
+  Status status = ReadClaimedCount(reader, "light count", sizeof(MapLight), lightCount);
+  if (status.ok()) status = ReadArray(reader, map.lights, lightCount);
+  if (status.ok()) status = ReadObjects(reader, map.objects, litFaces);
+  for (std::size_t a = 0; status.ok() && a < map.areas.size(); ++a) {
+    status = ReadSecondPass(reader, AreaName(a), *map.areas[a], litFaces);
+  }
+  return status;
 }
 
 }  // namespace
@@ -194,49 +281,25 @@ Status MapData::Load() {
 
   FileHandle file(OpenFile(fileName, "rb"), &std::fclose);
   if (!file) {
-    return Status::Error(std::string("cannot open map ") + fileName + ": " + std::strerror(errno));
+    return Status::Error("cannot open map " + HostPath(fileName) + ": " + std::strerror(errno));
   }
   const std::optional<std::int64_t> size = RegularFileSize(file.get());
   if (!size) {
-    return Status::Error(std::string("cannot read map ") + fileName + ": not a regular file");
+    return Status::Error("cannot read map " + HostPath(fileName) + ": not a regular file");
   }
 
   MapReader reader(file.get(), *size);
   long long litFaces = 0;
+  Status read = Status::Ok();
   try {
-    std::int32_t areaCount = reader.ReadCount("area count", kMaxAreas);
-    for (std::int32_t a = 0; a < areaCount; ++a) {
-      areas.push_back(std::make_unique<MapArea>());
-      ReadFirstPass(reader, AreaName(static_cast<std::size_t>(a)), *areas.back());
-    }
-
-    std::int32_t lightCount = reader.ReadCount("light count");
-    reader.Claim("light count", lightCount, sizeof(MapLight));
-    ReadArray(reader, lights, lightCount);
-
-    std::int32_t objectCount = reader.ReadCount("object count");
-    reader.Claim("object count", objectCount, kMinimumObjectSize);
-    objects.resize(static_cast<std::size_t>(objectCount));
-    for (std::size_t o = 0; o < objects.size(); ++o) {
-      MapObject& object = objects[o];
-      std::string where = "object " + std::to_string(o + 1);
-      reader.ReadRecord(object.record);
-      ReadSet(reader, where + " set A", object.setA);
-      CheckLitSet(where + " set A", object.setA, litFaces);
-      ReadSet(reader, where + " set B", object.setB);
-      CheckLitSet(where + " set B", object.setB, litFaces);
-      ReadSet(reader, where + " set C", object.setC);
-    }
-
-    for (std::size_t a = 0; a < areas.size(); ++a) {
-      ReadSecondPass(reader, AreaName(a), *areas[a], litFaces);
-    }
-  } catch (const BadMap& bad) {
-    Clear();
-    return Status::Error(std::string("cannot read map ") + fileName + ": " + bad.what);
+    read = ReadMap(reader, *this, litFaces);
   } catch (const std::bad_alloc&) {
     Clear();  // the caller reports it; what was read is given back first
     throw;
+  }
+  if (!read.ok()) {
+    Clear();
+    return Status::Error("cannot read map " + HostPath(fileName) + ": " + read.message());
   }
   // Whatever follows the second pass (an old lightmap block) is not read.
   polygonCount = static_cast<std::int32_t>(litFaces);
@@ -253,7 +316,7 @@ Status ReadLightmapBlock(MapData& map, bool& baked) {
   auto fail = [&](const std::string& why) {
     map.pages.clear();
     map.pageCount = 0;
-    return Status::Error("cannot read the lightmap pages of map " + name + ": " + why);
+    return Status::Error("cannot read the lightmap pages of map " + HostPath(name) + ": " + why);
   };
 
   FileHandle file(OpenFile(name, "rb"), &std::fclose);

@@ -7,6 +7,7 @@
 #include "common/host_file.h"
 
 using common::AtomicFile;
+using common::HostPath;
 using common::MapVertex;
 using common::Status;
 
@@ -90,10 +91,10 @@ void WriteSecondPass(MapWriter& out, const MapArea& area) {
 
 Status MapData::Save() {
   if (loadFailed_) {
-    return Status::Error(std::string("map ") + fileName + " was not written: it did not load");
+    return Status::Error("map " + HostPath(fileName) + " was not written: it did not load");
   }
   if (pageCount < 0 || static_cast<std::size_t>(pageCount) > pages.size()) {
-    return Status::Error(std::string("map ") + fileName + " was not written: page count " +
+    return Status::Error("map " + HostPath(fileName) + " was not written: page count " +
                          std::to_string(pageCount) + " but " + std::to_string(pages.size()) +
                          " pages");
   }

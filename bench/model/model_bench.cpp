@@ -63,7 +63,10 @@ void BM_WriteModelFile(benchmark::State& state) {
   const ModelMeasure measure = MeasureModel(scene.builder(), kFrames);
   TempDir dir;
   for (auto _ : state) {
-    if (!WriteModelFile(scene.builder(), dir.path().c_str(), "grid", 3, 1, kFrames, measure).ok()) {
+    if (!WriteModelFile(scene.builder(), dir.path().c_str(), "grid",
+                        {.modelKind = 3, .coverWithBoundingBox = true, .frameCount = kFrames},
+                        measure)
+             .ok()) {
       state.SkipWithError("the model file was not written");
       break;
     }

@@ -7,7 +7,7 @@
 // "-" where the plain search was not run), then the peak memory of each path, whether
 // both wrote the same map file, and the share of the packing in the fast bake.
 //
-//   solvane-bench [--quick] [--all-references] [--reference-limit SECONDS]
+//   solvane-bench [--quick] [--cores] [--all-references] [--reference-limit SECONDS]
 //
 // Then the rooms map at a fixed density of lights, one per room, as levels grow, on
 // the fast path only:
@@ -19,6 +19,14 @@
 // largest of these maps is the largest rooms map whose lumels fit the lightmap pages
 // of one map (about 105,000 faces; 600 rooms need more than the 400 pages).
 //
+// Then the level map of the map builder (about 50,000 faces, 344 rooms with doors,
+// one light each) on the fast path, in a child pinned to its first 1, 2, 4 and all
+// processors of the benchmark's own affinity mask (best of five each):
+//
+//   cores faces F lumels L lights N 1: S s 2: S s 4: S s A: S s speedup X
+//
+// (X: the time on one core over the time on all of them). --cores bakes only that.
+//
 // Each bake runs in a child process of its own, so that its peak resident memory
 // (from wait4) is that of the bake alone; the fast bake runs six times (three before
 // the plain search and three after it, where that runs) and its best time counts.
@@ -26,6 +34,7 @@
 // --all-references runs the plain search on the largest map too (minutes); a plain
 // bake that takes longer than the limit (default 900 s) is stopped and shown as "-".
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,12 +47,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "baker/lighting/lighting.h"
+#include "common/host_cores.h"
 #include "tools/mapbuild/map_builder.h"
 
 using namespace baker;
@@ -59,6 +70,7 @@ struct MapSize {
 };
 
 constexpr int kFastRuns = 6;
+constexpr int kCoreRuns = 5;
 
 // About 1,000, 10,000 and 50,000 lit faces.
 constexpr MapSize kSizes[] = {{5, 16, true}, {53, 32, true}, {263, 64, false}};
@@ -113,8 +125,27 @@ BakeFigures Bake(const fs::path& input, const fs::path& colours, const fs::path&
   return figures;
 }
 
+// Keeps the calling thread, and the threads it starts, on the first cores processors
+// of its affinity mask.
+bool PinToCores(int cores) {
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  if (sched_getaffinity(0, sizeof own, &own) != 0) return false;
+  cpu_set_t pinned;
+  CPU_ZERO(&pinned);
+  int taken = 0;
+  for (std::size_t p = 0; p < CPU_SETSIZE && taken < cores; ++p) {
+    if (CPU_ISSET(p, &own)) {
+      CPU_SET(p, &pinned);
+      ++taken;
+    }
+  }
+  return taken == cores && sched_setaffinity(0, sizeof pinned, &pinned) == 0;
+}
+
+// cores: the child bakes on that many processors (0: on all of them).
 BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::path& output,
-                    ShadowCulling culling, unsigned timeLimit) {
+                    ShadowCulling culling, unsigned timeLimit, int cores = 0) {
   BakeRun run;
   int channel[2];
   if (pipe(channel) != 0) return run;
@@ -127,6 +158,8 @@ BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::pa
     std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
     (void)quiet;
     if (timeLimit > 0) alarm(timeLimit);
+    // The pool follows the processors the process may run on.
+    if (cores > 0 && !PinToCores(cores)) _exit(1);
     BakeFigures figures = Bake(input, colours, output, culling);
     ssize_t written = write(channel[1], &figures, sizeof figures);
     _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
@@ -152,10 +185,10 @@ BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::pa
 // a few runs is its figure, with the highest peak memory of them. No figures when a
 // run fails.
 BakeRun BestFastBake(const fs::path& input, const fs::path& colours, const fs::path& output,
-                     int runs) {
+                     int runs, int cores = 0) {
   BakeRun fast;
   for (int run = 0; run < runs; ++run) {
-    BakeRun next = BakeInChild(input, colours, output, ShadowCulling::kOn, 0);
+    BakeRun next = BakeInChild(input, colours, output, ShadowCulling::kOn, 0, cores);
     if (!next.figures) return {};
     if (!fast.figures || next.figures->bakeSeconds < fast.figures->bakeSeconds) {
       fast.figures = next.figures;
@@ -175,14 +208,14 @@ BakeRun BestOfBoth(const BakeRun& first, const BakeRun& second) {
 
 // Builds and writes the map in a child of its own, so that the bakes, forked from
 // this process, start from a small heap that the map's building did not fill.
-bool WriteMapInChild(const MapSize& size, const fs::path& output) {
+bool WriteMapInChild(const std::function<mapbuild::Map()>& build, const fs::path& output) {
   std::fflush(stdout);
   pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
     std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
     (void)quiet;
-    mapbuild::Map map = mapbuild::RoomsMap(size.rooms, size.lights);
+    mapbuild::Map map = build();
     _exit(mapbuild::WriteMapFile(map, output.string()).ok() ? 0 : 1);
   }
   int status = 0;
@@ -212,23 +245,65 @@ bool SameBytes(const fs::path& a, const fs::path& b) {
   return !ba.empty() && ba == bb;
 }
 
+// The level map on 1, 2, 4 and all processors of this process.
+bool PrintCoresLine(const fs::path& folder, const fs::path& colours) {
+  const fs::path input = folder / "map01.mp1";
+  if (!WriteMapInChild([] { return mapbuild::LevelMap(); }, input)) {
+    std::fprintf(stderr, "solvane-bench: the level map could not be written\n");
+    return false;
+  }
+  const int all = common::UsableProcessorCount();
+  std::vector<int> counts;
+  for (int cores : {1, 2, 4}) {
+    if (cores < all) counts.push_back(cores);
+  }
+  counts.push_back(all);
+  std::string line;
+  double first = 0;
+  double last = 0;
+  for (int cores : counts) {
+    const BakeRun fast = BestFastBake(input, colours, folder / "fast.mp1", kCoreRuns, cores);
+    if (!fast.figures) {
+      std::fprintf(stderr, "solvane-bench: the bake of the level map on %d cores failed\n", cores);
+      return false;
+    }
+    const BakeFigures& f = *fast.figures;
+    if (line.empty()) {
+      line = "cores faces " + std::to_string(f.faces) + " lumels " + std::to_string(f.lumels) +
+             " lights " + std::to_string(f.lights);
+      first = f.bakeSeconds;
+    }
+    char part[64];
+    std::snprintf(part, sizeof part, " %d: %.3f s", cores, f.bakeSeconds);
+    line += part;
+    last = f.bakeSeconds;
+  }
+  char speedup[32];
+  std::snprintf(speedup, sizeof speedup, " speedup %.1f", first / last);
+  std::printf("%s%s\n", line.c_str(), speedup);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool quick = false;
+  bool coresOnly = false;
   bool allReferences = false;
   unsigned referenceLimit = 900;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
+    } else if (std::strcmp(argv[i], "--cores") == 0) {
+      coresOnly = true;
     } else if (std::strcmp(argv[i], "--all-references") == 0) {
       allReferences = true;
     } else if (std::strcmp(argv[i], "--reference-limit") == 0 && i + 1 < argc) {
       referenceLimit = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     } else {
       std::fprintf(stderr,
-                   "usage: solvane-bench [--quick] [--all-references] [--reference-limit "
-                   "SECONDS]\n");
+                   "usage: solvane-bench [--quick] [--cores] [--all-references] "
+                   "[--reference-limit SECONDS]\n");
       return 2;
     }
   }
@@ -246,8 +321,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> notes;
   bool allSame = true;
   for (const MapSize& size : kSizes) {
+    if (coresOnly) break;
     const fs::path input = folder / "map01.mp1";
-    if (!WriteMapInChild(size, input)) {
+    if (!WriteMapInChild([&] { return mapbuild::RoomsMap(size.rooms, size.lights); }, input)) {
       std::fprintf(stderr, "solvane-bench: the map of %d rooms could not be written\n", size.rooms);
       return 1;
     }
@@ -275,7 +351,7 @@ int main(int argc, char** argv) {
                     plain.figures->bakeSeconds / f.bakeSeconds);
     }
     std::printf(
-        "faces %lld lumels %lld lights %lld reference_s %s fast_s %.2f speedup %s "
+        "faces %lld lumels %lld lights %lld reference_s %s fast_s %.3f speedup %s "
         "pairs_per_s %s\n",
         static_cast<long long>(f.faces), static_cast<long long>(f.lumels),
         static_cast<long long>(f.lights), referenceText, f.bakeSeconds, speedupText,
@@ -315,9 +391,9 @@ int main(int argc, char** argv) {
   double lastFaces = 0;
   double lastSeconds = 0;
   for (int rooms : kDensityRooms) {
-    if (quick) break;
+    if (quick || coresOnly) break;
     const fs::path input = folder / "map01.mp1";
-    if (!WriteMapInChild({rooms, rooms, false}, input)) {
+    if (!WriteMapInChild([&] { return mapbuild::RoomsMap(rooms, rooms); }, input)) {
       std::fprintf(stderr, "solvane-bench: the map of %d rooms could not be written\n", rooms);
       return 1;
     }
@@ -338,10 +414,11 @@ int main(int argc, char** argv) {
     lastFaces = static_cast<double>(f.faces);
     lastSeconds = f.bakeSeconds;
   }
-  if (!quick) {
+  if (!quick && !coresOnly) {
     std::printf("density growth exponent %.2f\n",
                 std::log(lastSeconds / firstSeconds) / std::log(lastFaces / firstFaces));
   }
+  if (!quick && !PrintCoresLine(folder, colours)) return 1;
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   return allSame ? 0 : 1;

@@ -8,19 +8,21 @@
 
 #include "common/command_line.h"
 #include "common/host_file.h"
-#include "converter/dialog/converter_dialog.h"
-#include "converter/dialog/dialog_template.h"
+#include "common/model_kinds.h"
 #include "converter/dialog/dialog_text.h"
-#include "converter/dialog/headless.h"
+#include "converter/dialog/guarded_step.h"
 #include "converter/dialog/start_up.h"
 #include "converter/model/conversion.h"
 
 using common::AnswerStandardOption;
 using common::Console;
 using common::FileSystemPath;
+using common::FindModelKind;
 using common::FindStandardOption;
 using common::GamePaths;
 using common::HostPath;
+using common::kPathFieldSize;
+using common::ModelKind;
 using common::PathText;
 using common::StandardOption;
 using common::Status;
@@ -29,18 +31,22 @@ namespace converter {
 
 const char kConvertUsage[] =
     "usage: karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box] "
-    "[--size X Y Z] [--name NAME] [--static] [--html FILE.html] KIND FILE.3ds (KIND 1 to 6)";
+    "[--size X Y Z] [--name NAME] [--static] [--animation NAME|INDEX] [--fps N] "
+    "[--html FILE.html] KIND FILE.3ds|FILE.gltf|FILE.glb (KIND 1 to 6)";
 
 const char kConvertDescription[] =
-    "Converts FILE.3ds into a model file of kind KIND, as the Karvex dialog does:\n"
+    "Converts a .3ds or glTF 2.0 file (.gltf, .glb) into a model file of kind KIND, as the\n"
+    "Karvex dialog does:\n"
     "  1 objects on the map, 2 wall models, 3 enemy models, 4 doors, 5 holes in walls,\n"
     "  6 windows; the file goes into the kind's folder under (Developer Files)\\Models\\.\n"
     "  --config FILE      read the data roots from FILE, not config.cfg beside the program\n"
     "  --frames CHOICE    one frame, every frame, or the kind's default\n"
     "  --no-bounding-box  clear \"Cover with Bounding-box at Collision detection\"\n"
     "  --size X Y Z       the model's new size in centimetres (each above 0, below 100000)\n"
-    "  --name NAME        the model's name (default: the file's name without .3ds)\n"
+    "  --name NAME        the model's name (default: the file's name without its extension)\n"
     "  --static           convert a file without animation as a static model of one frame\n"
+    "  --animation A      glTF: the animation to convert, by name or index (default: the first)\n"
+    "  --fps N            glTF: frames per second, 1 to 1000 (default: 30)\n"
     "  --html FILE.html   also write a web page that shows the saved model in 3D\n"
     "The last line printed is the model file's path.\n";
 
@@ -48,6 +54,7 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr std::size_t kLongestPath = kPathFieldSize - 1;
 
 Status Usage(const std::string& problem) {
   return Status::Error(problem + "; " + kConvertUsage);
@@ -57,41 +64,6 @@ bool ParseKind(const std::string& text, std::uint32_t& kind) {
   if (text.size() != 1 || text[0] < '1' || text[0] > '6') return false;
   kind = static_cast<std::uint32_t>(text[0] - '0');
   return true;
-}
-
-// Keeps the dialog's first message for the command to report, and answers its
-// question about a file without animation as the request says.
-class KeptMessages : public MessageSink {
- public:
-  explicit KeptMessages(bool staticScene) : staticScene_(staticScene) {}
-  void ShowMessage(const std::string& text) override {
-    if (!message) message = text;
-  }
-  void ShowNote(const std::string&) override {}
-  bool AskYesNo(const std::string&) override {
-    declinedStatic = !staticScene_;
-    return staticScene_;
-  }
-  std::optional<std::string> message;
-  bool declinedStatic = false;
-
- private:
-  bool staticScene_;
-};
-
-// What an event left behind: the dialog's message comes back as the error.
-Status AfterEvent(const KeptMessages& messages) {
-  if (!messages.message) return Status::Ok();
-  if (messages.declinedStatic) {
-    return Status::Error(*messages.message +
-                         " --static converts it as a static model of one frame.");
-  }
-  return Status::Error(*messages.message);
-}
-
-bool Checked(const ConverterDialog& dialog, int id) {
-  const DialogControl* control = dialog.FindControl(id);
-  return control != nullptr && control->checked;
 }
 
 // The console lines of a conversion on a stream of the caller's.
@@ -105,22 +77,54 @@ class StreamConsole final : public Console {
   std::FILE* stream_;
 };
 
-// Checks what the dialog would only find out after reading the scene, or not say
-// as plainly: the model's name, the data root and the kind's folder.
-Status CheckDestination(const GamePaths& paths, const ConvertRequest& request) {
-  std::string name;
-  if (!request.name) {
-    if (Status named = DestinationNameOf(request.sourcePath, name); !named.ok()) return named;
-  }
+// What can be checked before the scene is read: the data root, the kind's folder and
+// the source path's length, each with the words the dialog uses.
+Status CheckDestination(const GamePaths& paths, const std::string& folder,
+                        const std::string& sourcePath) {
   if (paths.firstRoot[0] == '\0') {
     return Status::Error(std::string("no data root in ") + paths.configPath);
   }
-  const std::string folder = ModelFolderPath(paths, request.modelKind);
+  if (folder.size() > kLongestPath) {
+    return Status::Error("Cannot load: the model folder " + folder + " is longer than " +
+                         std::to_string(kLongestPath) + " characters.");
+  }
   std::error_code error;
   if (!std::filesystem::is_directory(FileSystemPath(folder), error)) {
     return Status::Error("the model folder " + HostPath(folder) + " does not exist");
   }
+  if (sourcePath.size() > kLongestPath) {
+    return Status::Error("Cannot load " + sourcePath + ": the path is longer than " +
+                         std::to_string(kLongestPath) + " characters.");
+  }
   return Status::Ok();
+}
+
+// The model's name: --name as given (checked when it was parsed), else the source
+// file's name, under the same rule.
+Status ModelNameOf(const ConvertRequest& request, std::string& name) {
+  if (request.name) {
+    name = *request.name;
+    return Status::Ok();
+  }
+  std::string fromFile;
+  if (Status named = DestinationNameOf(request.sourcePath, fromFile); !named.ok()) return named;
+  if (Status checked = CheckModelName(fromFile, name); !checked.ok()) {
+    return Status::Error(checked.message() + "; --name gives the model another");
+  }
+  return Status::Ok();
+}
+
+// The frames the request asks for, of a scene with framesInFile frames.
+std::uint32_t FramesToUse(const ConvertRequest& request, std::uint32_t framesInFile) {
+  switch (request.frames) {
+    case FrameChoice::One:
+      return 1;
+    case FrameChoice::Every:
+      return framesInFile;
+    case FrameChoice::Default:
+      break;
+  }
+  return DefaultFramesToUse(request.modelKind, framesInFile);
 }
 
 }  // namespace
@@ -132,23 +136,41 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
     const std::string& argument = arguments[i];
     if (argument == "--size") {
       if (i + 3 >= arguments.size()) return Usage("--size needs three sizes, X Y Z");
-      std::array<std::string, 3> size;
-      for (std::string& text : size) {
-        text = arguments[++i];
-        if (!ParseNewSize(text)) {
+      std::array<float, 3> size;
+      for (float& axis : size) {
+        const std::string& text = arguments[++i];
+        const std::optional<float> parsed = ParseNewSize(text);
+        if (!parsed) {
           return Usage("--size takes sizes in centimetres above 0 and below 100000, not " + text);
         }
+        axis = *parsed;
       }
       request.newSize = size;
     } else if (argument == "--name") {
       if (i + 1 >= arguments.size()) return Usage("--name needs a name");
-      const std::string& name = arguments[++i];
-      if (Status valid = CheckModelName(name); !valid.ok()) {
+      std::string name;
+      if (Status valid = CheckModelName(arguments[++i], name); !valid.ok()) {
         return Usage("--name: " + valid.message());
       }
       request.name = name;
     } else if (argument == "--static") {
       request.staticScene = true;
+    } else if (argument == "--animation") {
+      if (i + 1 >= arguments.size()) return Usage("--animation needs a name or an index");
+      request.animation = arguments[++i];
+    } else if (argument == "--fps") {
+      if (i + 1 >= arguments.size()) return Usage("--fps needs a number");
+      const std::string& value = arguments[++i];
+      std::uint32_t fps = 0;
+      bool digits = !value.empty() && value.size() <= 4;
+      for (char c : value) {
+        if (c < '0' || c > '9') digits = false;
+      }
+      if (digits) fps = static_cast<std::uint32_t>(std::stoul(value));
+      if (!digits || fps < 1 || fps > 1000) {
+        return Usage("--fps takes frames per second from 1 to 1000, not " + value);
+      }
+      request.fps = fps;
     } else if (argument == "--config" || argument == "--frames" || argument == "--html") {
       if (i + 1 >= arguments.size()) return Usage(argument + " needs a value");
       const std::string& value = arguments[++i];
@@ -175,7 +197,7 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
       positional.push_back(argument);
     }
   }
-  if (positional.size() != 2) return Usage("give the model kind and one .3ds file");
+  if (positional.size() != 2) return Usage("give the model kind and one .3ds or glTF file");
   if (!ParseKind(positional[0], request.modelKind)) {
     return Usage("the model kind is a number from 1 to 6, not " + positional[0]);
   }
@@ -197,66 +219,66 @@ Status LoadConvertConfig(GamePaths& paths, const std::string& programPath,
 
 Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Console& out,
                      std::string& modelPath) {
-  const KindButton* kindButton = KindButtonOf(request.modelKind);
-  if (kindButton == nullptr) {
+  const ModelKind* kind = FindModelKind(request.modelKind);
+  if (kind == nullptr) {
     return Status::Error("model kind " + std::to_string(request.modelKind) +
                          " is not one of 1 to 6");
   }
-  if (Status destination = CheckDestination(paths, request); !destination.ok()) {
+  std::string name;
+  if (Status named = ModelNameOf(request, name); !named.ok()) return named;
+  const std::string folder = ModelFolderPath(paths, kind->kind);
+  const std::string& source = request.sourcePath;
+  if (Status destination = CheckDestination(paths, folder, source); !destination.ok()) {
     return destination;
   }
 
-  PresetChooser chooser(request.sourcePath);
-  KeptMessages messages(request.staticScene);
-  ConverterDialog dialog(paths, chooser, messages, out);
-  // The kind button sets the bounding-box check box as the kind has it.
-  dialog.Clicked(kindButton->id);
-  if (request.noBoundingBox && Checked(dialog, kIdBoundingBoxCheck)) {
-    dialog.Clicked(kIdBoundingBoxCheck);
-  }
-
-  dialog.Clicked(kIdLoadButton);
-  if (Status loaded = AfterEvent(messages); !loaded.ok()) return loaded;
-  if (dialog.sceneLoaded() == 0) return Status::Error("cannot load " + request.sourcePath);
-
-  std::uint32_t wanted = dialog.framesToUse();
-  if (request.frames == FrameChoice::One) wanted = 1;
-  if (request.frames == FrameChoice::Every) wanted = dialog.framesInFile();
-  if (dialog.framesToUse() != wanted) {
-    dialog.Clicked(kIdFramesButton);
-    if (Status toggled = AfterEvent(messages); !toggled.ok()) return toggled;
-    if (dialog.framesToUse() != wanted) {
-      return Status::Error("cannot use " + std::to_string(wanted) + " frames of " +
-                           request.sourcePath);
+  Conversion conversion(out);
+  // glTF: the animation asked for (else the first) and the frame rate.
+  conversion.SetSceneChoices(SceneChoices{request.animation, request.fps});
+  std::uint32_t framesInFile = 0;
+  bool staticScene = false;
+  if (Status loaded =
+          RunGuardedStep(out, [&] { return conversion.LoadScene(source, framesInFile); });
+      !loaded.ok()) {
+    if (!conversion.SceneWithoutFrames())
+      return Status::Error(CannotLoadText(source, loaded.message()));
+    if (!request.staticScene) {
+      return Status::Error("Nothing to convert: " + loaded.message() +
+                           ". --static converts it as a static model of one frame.");
     }
+    framesInFile = conversion.UseStaticScene();
+    staticScene = true;
   }
 
-  if (request.newSize) {
-    // Unlinked, so that each size stays as given.
-    if (Checked(dialog, kIdLinkSizesCheck)) dialog.Clicked(kIdLinkSizesCheck);
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-      dialog.TextEdited(kIdNewSizeX + static_cast<int>(axis), (*request.newSize)[axis]);
-    }
-  }
-  if (request.name) dialog.TextEdited(kIdDestinationEdit, *request.name);
-
+  const std::uint32_t frames = FramesToUse(request, framesInFile);
   ModelMeasure measure = {};
-  if (Status sizes = dialog.MeasureToSave(measure); !sizes.ok()) return sizes;
-  if (dialog.staticScene()) {
-    out.Write("Static model: each object where the file places it\n");
+  if (Status measured =
+          RunGuardedStep(out, [&] { return conversion.MeasureFrames(frames, measure); });
+      !measured.ok()) {
+    return Status::Error(CannotLoadText(source, measured.message()));
   }
+  if (request.newSize) {
+    if (Status sized = ApplyNewSize(request.newSize->data(), measure); !sized.ok()) return sized;
+  }
+
+  if (staticScene) out.Write("Static model: each object where the file places it\n");
   out.Print("Original size: %f x %f x %f\n", double{measure.originalSize[0]},
             double{measure.originalSize[1]}, double{measure.originalSize[2]});
   out.Print("New size: %f x %f x %f\n", double{measure.newSize[0]}, double{measure.newSize[1]},
             double{measure.newSize[2]});
-  out.Print("Frames used: %u of %u\n", dialog.framesToUse(), dialog.framesInFile());
+  out.Print("Frames used: %u of %u\n", frames, framesInFile);
 
-  dialog.Clicked(kIdSaveButton);
-  if (Status saved = AfterEvent(messages); !saved.ok()) return saved;
-  if (dialog.lastWrittenPath().empty()) {
-    return Status::Error("no model file was written for " + request.sourcePath);
+  const ModelFileOptions options = {
+      .modelKind = kind->kind,
+      .coverWithBoundingBox = kind->coverWithBoundingBox && !request.noBoundingBox,
+      .frameCount = frames};
+  std::string written;
+  if (Status saved = RunGuardedStep(
+          out, [&] { return conversion.SaveModel(folder, name, options, measure, written); });
+      !saved.ok()) {
+    return Status::Error("Cannot save: " + saved.message() + ".");
   }
-  modelPath = FullHostPath(dialog.lastWrittenPath());
+  modelPath = FullHostPath(written);
   return Status::Ok();
 }
 

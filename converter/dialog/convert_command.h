@@ -14,24 +14,29 @@
 
 namespace converter {
 
-// The headless converter, karvex-convert: one .3ds file converted by the converter
-// dialog itself, its buttons clicked as a user would click them.
+// The headless converter, karvex-convert: one .3ds or glTF file converted by the
+// steps of a Conversion (load, measure, size, name, save), with the choices the
+// dialog offers given as options.
 //
 //   karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box]
-//                  [--size X Y Z] [--name NAME] [--static] [--html FILE.html] KIND FILE.3ds
+//                  [--size X Y Z] [--name NAME] [--static] [--animation NAME|INDEX]
+//                  [--fps N] [--html FILE.html] KIND FILE.3ds|FILE.gltf|FILE.glb
 
 enum class FrameChoice { Default, One, Every };
 
 struct ConvertRequest {
   std::string configFile;  // empty: "config.cfg" beside the program
   FrameChoice frames = FrameChoice::Default;
-  bool noBoundingBox = false;
-  // The new size typed into 1015-1017 (centimetres), the sizes unlinked first.
-  std::optional<std::array<std::string, 3>> newSize;
-  std::optional<std::string> name;  // typed into 1002
-  bool staticScene = false;         // Yes when asked about a file without animation
-  std::string pageFile;             // --html: where the saved model's 3D page goes
-  std::uint32_t modelKind = 0;      // 1-6
+  bool noBoundingBox = false;  // the kind's bounding-box flag cleared
+  // The model's new size in centimetres, each axis as given.
+  std::optional<std::array<float, 3>> newSize;
+  std::optional<std::string> name;  // a name CheckModelName gave
+  bool staticScene = false;         // a file without animation is a static model
+  // glTF only: the animation used (default: the first) and the frames per second.
+  std::optional<std::string> animation;
+  std::optional<std::uint32_t> fps;
+  std::string pageFile;  // --html: where the saved model's 3D page goes
+  std::uint32_t modelKind = 0;  // 1-6
   std::string sourcePath;
 };
 
@@ -47,13 +52,12 @@ common::Status ParseConvertArguments(const std::vector<std::string>& arguments,
 common::Status LoadConvertConfig(common::GamePaths& paths, const std::string& programPath,
                                  const std::string& configFile);
 
-// Drives a ConverterDialog on the data roots of paths: the kind button of the request, the
-// bounding-box check box, Load with the request's file (answering the question about a file without
-// animation with staticScene), the frames button when the request asks for other
-// frames than the load chose, the new sizes and the name, and Save. Prints the
-// reader's lines, the original and new sizes and the frames used to out; modelPath
-// gets the path of the file written on this host. A message of the dialog comes
-// back as the error.
+// Converts the request's file on the data roots of paths: loads it (a file without
+// animation only with staticScene), measures the frames asked for, applies the new
+// size and saves the model of the request's kind and name into the kind's folder.
+// Prints the reader's lines, the original and new sizes and the frames used to
+// out; modelPath gets the path of the file written on this host. A failure is the
+// error, worded as the dialog words it.
 common::Status RunConversion(const common::GamePaths& paths, const ConvertRequest& request,
                              common::Console& out, std::string& modelPath);
 

@@ -10,15 +10,21 @@
 
 using common::Console;
 using common::GamePaths;
+using common::kModelKinds;
 using common::kPathFieldSize;
+using common::ModelKind;
+using common::ModelKindOfButton;
 using common::Status;
 
 namespace converter {
 
 namespace {
 
-constexpr const char* kFilterName = "3D Studio files";
-constexpr const char* kFilterPattern = "*.3DS";
+// Every scene file the converter reads, then each kind alone.
+constexpr const char* kFilterName = "3D scenes";
+constexpr const char* kFilterPattern = "*.3ds;*.gltf;*.glb";
+const std::vector<FileFilter> kOtherFilters = {
+    {"3D Studio files", "*.3ds"}, {"glTF files", "*.gltf"}, {"glTF binary files", "*.glb"}};
 constexpr const char* kOneFrameCaption = "ONE/every";
 constexpr const char* kEveryFrameCaption = "one/EVERY";
 constexpr const char* kAxisNames[3] = {"X", "Y", "Z"};
@@ -29,13 +35,6 @@ int AxisOfNewSize(int id) {
 }
 bool IsNewSizeEdit(int id) {
   return id >= kIdNewSizeX && id < kIdNewSizeX + 3;
-}
-
-// "Cannot load FILE: what is wrong." The converter's own reasons mostly start with
-// the file already.
-std::string CannotLoad(const std::string& path, const std::string& reason) {
-  if (reason.rfind(path, 0) == 0) return "Cannot load " + reason + ".";
-  return "Cannot load " + path + ": " + reason + ".";
 }
 
 }  // namespace
@@ -59,8 +58,8 @@ ConverterDialog::ConverterDialog(const GamePaths& paths, FileChooser& chooser,
     SetText(kIdNewSizeX + axis, "0");
   }
   SetText(kIdFramesInFileEdit, "0");
-  for (const KindButton& button : kKindButtons) {
-    Control(button.id).checked = button.id == kIdObjectsOnMapKind;
+  for (const ModelKind& kind : kModelKinds) {
+    Control(kind.buttonId).checked = kind.buttonId == kIdObjectsOnMapKind;
   }
   Control(kIdBoundingBoxCheck).checked = true;
   Control(kIdOnePerFrameCheck).checked = true;
@@ -106,7 +105,7 @@ void ConverterDialog::Clicked(int id) {
     CloseRequested();
   } else if (id == kIdLoadButton) {
     Load();
-  } else if (KindButtonWithId(id) != nullptr) {
+  } else if (ModelKindOfButton(id) != nullptr) {
     ChooseKind(id);
   } else if (id == kIdLinkSizesCheck) {
     linkSizes_ = Checked(kIdLinkSizesCheck) ? 1 : 0;
@@ -125,6 +124,7 @@ void ConverterDialog::TextEdited(int id, const std::string& text) {
   if (id == kIdDestinationEdit) destinationName_ = Control(id).text;
   if (IsNewSizeEdit(id)) {
     sizesTyped_ = true;
+    lastTypedSize_ = id;
     NewSizeEdited(id);
   }
 }
@@ -134,6 +134,7 @@ void ConverterDialog::EnterPressed(int id) {
   const DialogControl* found = FindControl(id);
   if (found == nullptr || !found->enabled || !IsNewSizeEdit(id)) return;
   sizesTyped_ = true;
+  lastTypedSize_ = id;
   NewSizeEdited(id);
 }
 
@@ -147,7 +148,7 @@ void ConverterDialog::SetText(int id, const std::string& text) {
 }
 
 void ConverterDialog::SetKindButtonsEnabled(bool enabled) {
-  for (const KindButton& button : kKindButtons) Control(button.id).enabled = enabled;
+  for (const ModelKind& kind : kModelKinds) Control(kind.buttonId).enabled = enabled;
 }
 
 void ConverterDialog::ShowOriginalSize() {
@@ -173,6 +174,7 @@ void ConverterDialog::ClearSceneFields() {
   measure_ = {};
   staticScene_ = false;
   sizesTyped_ = false;
+  lastTypedSize_ = 0;
   SetText(kIdSourceEdit, "");
   SetText(kIdDestinationEdit, "");
   for (int axis = 0; axis < 3; ++axis) {
@@ -193,7 +195,7 @@ void ConverterDialog::LoadFailed(const std::string& message) {
   sceneLoaded_ = 0;
   ClearSceneFields();
   SetKindButtonsEnabled(true);
-  messages_.ShowMessage(message);
+  if (!message.empty()) messages_.ShowMessage(message);
 }
 
 Status ConverterDialog::ShowMeasure(std::uint32_t framesToUse) {
@@ -205,42 +207,46 @@ Status ConverterDialog::ShowMeasure(std::uint32_t framesToUse) {
   }
   framesToUse_ = framesToUse;
   measure_ = measured;
-  ShowNewSize();
+  if (sizesTyped_) {
+    KeepTypedSizes();
+  } else {
+    ShowNewSize();
+  }
   return Status::Ok();
 }
 
-void ConverterDialog::Load() {
-  // The scene read before goes first, also one that had no frames to use, and with
-  // it everything shown of it: until this load succeeds, nothing can be saved.
-  conversion_.ReleaseScene();
-  sceneLoaded_ = 0;
-  ClearSceneFields();
-  SetKindButtonsEnabled(true);
+// The sizes the user typed stay: with the sizes linked, the two that follow the
+// size typed last are worked out again from the new original size.
+void ConverterDialog::KeepTypedSizes() {
+  if (linkSizes_ != 0 && IsNewSizeEdit(lastTypedSize_)) NewSizeEdited(lastTypedSize_);
+}
 
-  const KindButton* kind = &kKindButtons[0];
-  for (const KindButton& button : kKindButtons) {
-    if (Checked(button.id)) {
-      kind = &button;
-      break;
-    }
-  }
-  std::string folder = ModelFolderPath(paths_, kind->modelKind);
+void ConverterDialog::Load() {
+  // Until a file is chosen that can be read, nothing changes: a cancelled file
+  // dialog keeps the scene loaded before, and all that the dialog shows of it.
+  const std::string folder = ModelFolderPath(paths_, CheckedKind().kind);
   if (folder.size() > kLongestPath) {
     messages_.ShowMessage("Cannot load: the model folder " + folder + " is longer than " +
                           std::to_string(kLongestPath) + " characters.");
     return;
   }
-  kindFolder_ = folder;
-  modelKind_ = static_cast<std::int32_t>(kind->modelKind);
-
   std::optional<std::string> chosen =
-      chooser_.ChooseFile({kindFolder_, kFilterName, kFilterPattern, true});
+      chooser_.ChooseFile({folder, kFilterName, kFilterPattern, true, kOtherFilters});
   if (!chosen || chosen->empty()) return;
   if (chosen->size() > kLongestPath) {
     messages_.ShowMessage("Cannot load " + *chosen + ": the path is longer than " +
                           std::to_string(kLongestPath) + " characters.");
     return;
   }
+
+  // The scene read before goes now, also one that had no frames to use, and with
+  // it everything shown of it: until this load succeeds, nothing can be saved.
+  conversion_.ReleaseScene();
+  sceneLoaded_ = 0;
+  ClearSceneFields();
+  SetKindButtonsEnabled(true);
+  kindFolder_ = folder;
+  modelKind_ = static_cast<std::int32_t>(CheckedKind().kind);
 
   sourcePath_ = *chosen;
   // A name of four characters or fewer leaves the name empty: the user types one.
@@ -251,16 +257,30 @@ void ConverterDialog::Load() {
 
   std::uint32_t frames = 0;
   const std::string path = sourcePath_;
-  if (Status loaded = RunGuardedStep(console_, [&] { return conversion_.LoadScene(path, frames); });
-      !loaded.ok()) {
+  Status loaded = RunGuardedStep(console_, [&] { return conversion_.LoadScene(path, frames); });
+  // A glTF file of several animations: the user picks one before it is measured.
+  const std::vector<std::string>& animations = conversion_.AnimationNames();
+  if (animations.size() > 1 && !conversion_.sceneChoices().animation &&
+      (loaded.ok() || conversion_.SceneWithoutFrames())) {
+    const std::optional<std::size_t> picked =
+        messages_.ChooseOne("Which animation of " + path + " do you want to convert?", animations);
+    if (!picked || *picked >= animations.size()) {
+      LoadFailed("Nothing to convert: no animation of " + path + " was chosen.");
+      return;
+    }
+    const std::size_t index = *picked;
+    loaded = RunGuardedStep(console_, [&] { return conversion_.UseAnimation(index, frames); });
+  }
+  if (!loaded.ok()) {
     if (!conversion_.SceneWithoutFrames()) {
-      LoadFailed(CannotLoad(path, loaded.message()));
+      LoadFailed(CannotLoadText(path, loaded.message()));
       return;
     }
     if (!messages_.AskYesNo(loaded.message() +
                             ". Convert it as a static model of one frame, each object where "
                             "the file places it?")) {
-      LoadFailed("Nothing to convert: " + loaded.message() + ".");
+      // The user has just said No: no second box tells it again.
+      LoadFailed(std::string());
       return;
     }
     frames = conversion_.UseStaticScene();
@@ -268,28 +288,34 @@ void ConverterDialog::Load() {
   }
   framesInFile_ = frames;
 
-  framesToUse_ = DefaultFramesToUse(kind->modelKind, framesInFile_);
-  if (Status measured = ShowMeasure(framesToUse_); !measured.ok()) {
-    LoadFailed(CannotLoad(path, measured.message()));
+  const std::uint32_t framesToUse =
+      DefaultFramesToUse(static_cast<std::uint32_t>(modelKind_), framesInFile_);
+  if (Status measured = ShowMeasure(framesToUse); !measured.ok()) {
+    LoadFailed(CannotLoadText(path, measured.message()));
     return;
   }
   SetText(kIdFramesInFileEdit, std::to_string(framesInFile_));
   sceneLoaded_ = 1;
   ShowOriginalSize();
-
-  DialogControl& framesButton = Control(kIdFramesButton);
-  framesButton.enabled = true;
-  if (framesToUse_ == 1) framesButton.text = kOneFrameCaption;
-  if (framesToUse_ == framesInFile_) framesButton.text = kEveryFrameCaption;
+  Control(kIdFramesButton).enabled = true;
+  ShowFramesCaption();
 
   linkSizes_ = Checked(kIdLinkSizesCheck) ? 1 : 0;
 }
 
+// The kind checked now is the kind a save writes: a click sets the kind's check
+// boxes, as before a load, and with a scene loaded also its frames to use.
 void ConverterDialog::ChooseKind(int id) {
   if (!Checked(id)) return;
-  const ModelKind* kind = FindModelKind(KindButtonWithId(id)->modelKind);
-  Control(kIdBoundingBoxCheck).checked = kind->coverWithBoundingBox != 0;
-  Control(kIdOnePerFrameCheck).checked = kind->oneObjectPerFrame != 0;
+  const ModelKind& kind = *ModelKindOfButton(id);
+  Control(kIdBoundingBoxCheck).checked = kind.coverWithBoundingBox;
+  Control(kIdOnePerFrameCheck).checked = kind.oneObjectPerFrame;
+  if (sceneLoaded_ == 0) return;
+  if (Status used = UseCheckedKind(); !used.ok()) {
+    messages_.ShowMessage("Cannot save as this kind: " + used.message() + ".");
+  }
+  const std::uint32_t frames = DefaultFramesToUse(kind.kind, framesInFile_);
+  if (frames != framesToUse_) UseFrames(frames);
 }
 
 void ConverterDialog::NewSizeEdited(int id) {
@@ -313,46 +339,93 @@ void ConverterDialog::NewSizeEdited(int id) {
 
 void ConverterDialog::ToggleFrames() {
   if (sceneLoaded_ == 0) return;
-  std::uint32_t frames = framesToUse_;
-  const char* caption = nullptr;
-  if (frames == 1) {
-    frames = framesInFile_;
-    caption = kEveryFrameCaption;
-  } else if (frames == framesInFile_) {
-    frames = 1;
-    caption = kOneFrameCaption;
+  if (framesToUse_ == 1) {
+    UseFrames(framesInFile_);
+  } else if (framesToUse_ == framesInFile_) {
+    UseFrames(1);
   }
+}
+
+void ConverterDialog::UseFrames(std::uint32_t frames) {
   if (Status measured = ShowMeasure(frames); !measured.ok()) {
     messages_.ShowMessage("Cannot measure the model: " + measured.message() + ".");
     return;
   }
-  if (caption != nullptr) Control(kIdFramesButton).text = caption;
+  ShowFramesCaption();
   ShowOriginalSize();
+}
+
+// One frame shows "ONE/every", every frame "one/EVERY"; a file of one frame uses
+// both at once and shows "one/EVERY".
+void ConverterDialog::ShowFramesCaption() {
+  DialogControl& framesButton = Control(kIdFramesButton);
+  if (framesToUse_ == 1) framesButton.text = kOneFrameCaption;
+  if (framesToUse_ == framesInFile_) framesButton.text = kEveryFrameCaption;
+}
+
+const ModelKind& ConverterDialog::CheckedKind() const {
+  for (const ModelKind& kind : kModelKinds) {
+    if (Checked(kind.buttonId)) return kind;
+  }
+  return kModelKinds[0];
+}
+
+Status ConverterDialog::UseCheckedKind() {
+  const std::uint32_t kind = CheckedKind().kind;
+  std::string folder = ModelFolderPath(paths_, kind);
+  if (folder.size() > kLongestPath) {
+    return Status::Error("the model folder " + folder + " is longer than " +
+                         std::to_string(kLongestPath) + " characters");
+  }
+  kindFolder_ = std::move(folder);
+  modelKind_ = static_cast<std::int32_t>(kind);
+  return Status::Ok();
+}
+
+std::optional<float> ConverterDialog::TypedSize(int axis) const {
+  const std::string& text = FindControl(kIdNewSizeX + axis)->text;
+  std::optional<float> size = ParseNewSize(text);
+  // A model flat along an axis keeps the 0 that the linked sizes give that axis.
+  if (!size && measure_.originalSize[axis] == 0.0f && ParseDecimal(text) == 0.0f) size = 0.0f;
+  return size;
 }
 
 Status ConverterDialog::MeasureToSave(ModelMeasure& measure) const {
   measure = measure_;
   if (!sizesTyped_) return Status::Ok();
+  float typed[3] = {};
   for (int axis = 0; axis < 3; ++axis) {
-    const std::string& text = FindControl(kIdNewSizeX + axis)->text;
-    std::optional<float> size = ParseNewSize(text);
-    // A model flat along an axis keeps the 0 that the linked sizes give that axis.
-    if (!size && measure_.originalSize[axis] == 0.0f && ParseDecimal(text) == 0.0f) size = 0.0f;
+    const std::optional<float> size = TypedSize(axis);
     if (!size) {
-      return Status::Error(std::string("the new model size ") + kAxisNames[axis] + ", \"" + text +
+      return Status::Error(std::string("the new model size ") + kAxisNames[axis] + ", \"" +
+                           FindControl(kIdNewSizeX + axis)->text +
                            "\", is not a size in centimetres above 0 and below 100000");
     }
-    measure.newSize[axis] = *size;
+    typed[axis] = *size;
   }
-  return Status::Ok();
+  return ApplyNewSize(typed, measure);
+}
+
+int ConverterDialog::TakeFocusRequest() {
+  const int id = focusRequest_;
+  focusRequest_ = kNoControlId;
+  return id;
 }
 
 void ConverterDialog::Save() {
-  if (sceneLoaded_ == 0) return;
-  // Whatever the save gives, the kind can be changed for the next load.
+  if (sceneLoaded_ == 0) {
+    messages_.ShowMessage("Load a .3ds file first.");
+    return;
+  }
+  // Whatever the save gives, the kind can be changed for the next save or load.
   SetKindButtonsEnabled(true);
-  if (Status name = CheckModelName(destinationName_); !name.ok()) {
-    messages_.ShowMessage("Cannot save: " + name.message() +
+  if (Status kind = UseCheckedKind(); !kind.ok()) {
+    messages_.ShowMessage("Cannot save: " + kind.message() + ".");
+    return;
+  }
+  std::string name;
+  if (Status named = CheckModelName(destinationName_, name); !named.ok()) {
+    messages_.ShowMessage("Cannot save: " + named.message() +
                           ". Type the model's name into \"Destination name(without "
                           "extension)\".");
     return;
@@ -360,13 +433,21 @@ void ConverterDialog::Save() {
   ModelMeasure measure = {};
   if (Status sizes = MeasureToSave(measure); !sizes.ok()) {
     messages_.ShowMessage("Cannot save: " + sizes.message() + ".");
+    // The edit to mend takes the keyboard once the message is gone.
+    for (int axis = 0; axis < 3; ++axis) {
+      if (!TypedSize(axis)) {
+        focusRequest_ = kIdNewSizeX + axis;
+        break;
+      }
+    }
     return;
   }
   std::string path;
   Status saved = RunGuardedStep(console_, [&] {
-    return conversion_.SaveModel(kindFolder_, destinationName_,
-                                 static_cast<std::uint32_t>(modelKind_),
-                                 Checked(kIdBoundingBoxCheck) ? 1 : 0, framesToUse_, measure, path);
+    const ModelFileOptions options = {.modelKind = static_cast<std::uint32_t>(modelKind_),
+                                      .coverWithBoundingBox = Checked(kIdBoundingBoxCheck),
+                                      .frameCount = framesToUse_};
+    return conversion_.SaveModel(kindFolder_, name, options, measure, path);
   });
   if (!saved.ok()) {
     messages_.ShowMessage("Cannot save: " + saved.message() + ".");

@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "common/game_paths.h"
+#include "common/model_kinds.h"
 #include "common/status.h"
 #include "converter/dialog/dialog_platform.h"
 #include "converter/dialog/dialog_template.h"
@@ -77,6 +78,8 @@ class ConverterDialog {
   const ModelMeasure& measure() const { return measure_; }
   std::int32_t sceneLoaded() const { return sceneLoaded_; }
   std::int32_t linkSizes() const { return linkSizes_; }
+  // The folder and kind a save writes: those of the kind button checked at the
+  // last load, kind click or save.
   const std::string& kindFolder() const { return kindFolder_; }
   // The model's name: set by a load, then as the user types it into edit 1002.
   const std::string& destinationName() const { return destinationName_; }
@@ -88,11 +91,19 @@ class ConverterDialog {
   const std::string& lastWrittenPath() const { return lastWrittenPath_; }
   // The scene loaded last.
   const Conversion& conversion() const { return conversion_; }
+  // The animation and frame rate the next loads of a glTF file use (a .3ds file
+  // refuses either); without an animation, the dialog asks when a file has several.
+  void SetSceneChoices(const SceneChoices& choices) { conversion_.SetSceneChoices(choices); }
 
   // The measure a save writes: the measured one until the user types a size;
   // after that with the three new sizes the edits show. An edit that holds no
   // size is an error that names it.
   common::Status MeasureToSave(ModelMeasure& measure) const;
+
+  // The control that should take the keyboard focus, with an edit's text selected
+  // (the new-size edit a save refused), once; kNoControlId when none. A front-end
+  // asks after each event it hands on.
+  int TakeFocusRequest();
 
  private:
   DialogControl& Control(int id);
@@ -104,16 +115,31 @@ class ConverterDialog {
   // Every field that belongs to a scene back to its state before any load.
   void ClearSceneFields();
   // A load that gave no usable scene: released, its fields cleared, the kind
-  // buttons enabled, and the message shown.
+  // buttons enabled, and the message shown (none when empty).
   void LoadFailed(const std::string& message);
+
+  // The kind whose button is checked now (one always is).
+  const common::ModelKind& CheckedKind() const;
+  // kindFolder and modelKind become those of the checked kind; a folder path that
+  // does not fit a path field is an error and changes nothing.
+  common::Status UseCheckedKind();
+
+  // The new size of an axis as its edit holds it; nothing when it holds no size.
+  std::optional<float> TypedSize(int axis) const;
 
   void Load();
   void ChooseKind(int id);
   void NewSizeEdited(int id);
   void ToggleFrames();
+  // Measures and shows frames frames of the loaded scene, with the frames
+  // button's caption and the original size; a failure is shown as a message.
+  void UseFrames(std::uint32_t frames);
+  void ShowFramesCaption();
   void Save();
-  // Measures framesToUse frames into the measure and shows the new size.
+  // Measures framesToUse frames into the measure and shows the new size; sizes the
+  // user typed stay (KeepTypedSizes).
   common::Status ShowMeasure(std::uint32_t framesToUse);
+  void KeepTypedSizes();
 
   const common::GamePaths& paths_;
   FileChooser& chooser_;
@@ -135,7 +161,10 @@ class ConverterDialog {
   bool staticScene_ = false;
   // The user typed a new size (or applied one with Enter) since the last measure.
   bool sizesTyped_ = false;
+  // The new-size edit typed into (or given Enter) last; 0 before.
+  int lastTypedSize_ = 0;
   std::string lastWrittenPath_;
+  int focusRequest_ = kNoControlId;
 };
 
 }  // namespace converter

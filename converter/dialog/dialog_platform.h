@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace converter {
 
@@ -9,12 +12,34 @@ namespace converter {
 // to show messages and ask questions. A desktop front-end shows them in windows; a headless driver
 // answers from its arguments and prints.
 
-struct FileRequest {
-  std::string initialFolder;  // a system path (backslashes)
-  std::string filterName;     // the one filter entry, selected
-  std::string pattern;        // matched without regard to case
-  bool mustExist = true;      // the file and its folder must exist
+struct FileFilter {
+  std::string name;
+  std::string pattern;  // patterns separated by ';', matched without regard to case
 };
+
+struct FileRequest {
+  FileRequest() = default;
+  FileRequest(std::string folder, std::string name, std::string patterns, bool exists,
+              std::vector<FileFilter> others = {})
+      : initialFolder(std::move(folder)),
+        filterName(std::move(name)),
+        pattern(std::move(patterns)),
+        mustExist(exists),
+        otherFilters(std::move(others)) {}
+
+  std::string initialFolder;  // a system path (backslashes)
+  std::string filterName;     // the first filter entry, selected
+  std::string pattern;        // patterns separated by ';', matched without regard to case
+  bool mustExist = true;      // the file and its folder must exist
+  std::vector<FileFilter> otherFilters;  // offered after the first
+};
+
+// A filter's entry as a file dialog lists it: "3D scenes (*.3ds; *.gltf; *.glb)".
+inline std::string FilterCaption(const std::string& name, const std::string& pattern) {
+  std::string patterns;
+  for (char c : pattern) patterns += c == ';' ? std::string("; ") : std::string(1, c);
+  return name + " (" + patterns + ")";
+}
 
 class FileChooser {
  public:
@@ -32,6 +57,10 @@ class MessageSink {
   virtual void ShowNote(const std::string& text) = 0;
   // A question answered Yes (true) or No.
   virtual bool AskYesNo(const std::string& question) = 0;
+  // A question answered by picking one of choices: its index, or nothing when the
+  // user cancels.
+  virtual std::optional<std::size_t> ChooseOne(const std::string& question,
+                                               const std::vector<std::string>& choices) = 0;
 };
 
 }  // namespace converter

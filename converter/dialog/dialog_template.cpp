@@ -4,6 +4,7 @@ namespace converter {
 
 namespace {
 
+using common::kModelKinds;
 using K = ControlKind;
 constexpr bool kTab = true;
 constexpr bool kNoTab = false;
@@ -23,17 +24,17 @@ constexpr ControlTemplate kControls[] = {
     {kIdDestinationEdit, K::Edit, "", 15, 50, 105, 14, kTab, kOn, kNoGroup},
     {kIdLoadButton, K::PushButton, "Load 3ds file", 130, 20, 50, 14, kTab, kOn, kNoGroup},
     {kNoControlId, K::StaticText, "Type of the Model:", 185, 10, 60, 8, kNoTab, kOn, kNoGroup},
-    {kIdObjectsOnMapKind, K::AutoRadioButton, "Objects on Map(tables, steps,...)", 200, 20, 117, 10,
-     kTab, kOn, kKindGroup},
-    {kIdWallKind, K::AutoRadioButton, "Wall Models(put on the wall)", 200, 35, 105, 10, kNoTab, kOn,
-     kKindGroup},
-    {kIdDoorKind, K::AutoRadioButton, "Door Models(doors)", 200, 65, 77, 10, kNoTab, kOn,
-     kKindGroup},
-    {kIdEnemyKind, K::AutoRadioButton, "Enemy Models(enemy monsters...)", 200, 50, 123, 10, kNoTab,
+    {kIdObjectsOnMapKind, K::AutoRadioButton, kModelKinds[0].buttonText, 200, 20, 117, 10, kTab,
      kOn, kKindGroup},
-    {kIdHoleKind, K::AutoRadioButton, "Hole Models(not door/wnd in wall)", 197, 80, 123, 10, kNoTab,
-     kOn, kKindGroup},
-    {kIdWindowKind, K::AutoRadioButton, "Window Models(windows)", 200, 95, 98, 10, kNoTab, kOn,
+    {kIdWallKind, K::AutoRadioButton, kModelKinds[1].buttonText, 200, 35, 105, 10, kNoTab, kOn,
+     kKindGroup},
+    {kIdDoorKind, K::AutoRadioButton, kModelKinds[3].buttonText, 200, 65, 77, 10, kNoTab, kOn,
+     kKindGroup},
+    {kIdEnemyKind, K::AutoRadioButton, kModelKinds[2].buttonText, 200, 50, 123, 10, kNoTab, kOn,
+     kKindGroup},
+    {kIdHoleKind, K::AutoRadioButton, kModelKinds[4].buttonText, 197, 80, 123, 10, kNoTab, kOn,
+     kKindGroup},
+    {kIdWindowKind, K::AutoRadioButton, kModelKinds[5].buttonText, 200, 95, 98, 10, kNoTab, kOn,
      kKindGroup},
     {kIdBoundingBoxCheck, K::AutoCheckBox, "Cover with Bounding-box at Collision detection", 15, 70,
      161, 10, kTab, kOn, kNoGroup},
@@ -69,24 +70,5 @@ constexpr ControlTemplate kControls[] = {
 const DialogTemplate kConverterTemplate = {
     102, "Karvex", "MS Sans Serif", 8, 327, 199, kControls,
 };
-
-const KindButton kKindButtons[6] = {
-    {kIdObjectsOnMapKind, 1}, {kIdWallKind, 2}, {kIdEnemyKind, 3},
-    {kIdDoorKind, 4},         {kIdHoleKind, 5}, {kIdWindowKind, 6},
-};
-
-const KindButton* KindButtonOf(std::uint32_t modelKind) {
-  for (const KindButton& button : kKindButtons) {
-    if (button.modelKind == modelKind) return &button;
-  }
-  return nullptr;
-}
-
-const KindButton* KindButtonWithId(int id) {
-  for (const KindButton& button : kKindButtons) {
-    if (button.id == id) return &button;
-  }
-  return nullptr;
-}
 
 }  // namespace converter

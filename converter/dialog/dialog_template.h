@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "common/model_kinds.h"
+
 namespace converter {
 
 // The converter dialog as the template lays it out: every control with its id,
@@ -23,12 +25,13 @@ constexpr int kIdExit = 1;
 constexpr int kIdSourceEdit = 1000;
 constexpr int kIdDestinationEdit = 1002;
 constexpr int kIdLoadButton = 1003;
-constexpr int kIdObjectsOnMapKind = 1004;
-constexpr int kIdWallKind = 1005;
-constexpr int kIdDoorKind = 1006;
-constexpr int kIdEnemyKind = 1007;
-constexpr int kIdHoleKind = 1008;
-constexpr int kIdWindowKind = 1009;
+// The kind buttons, 1004 to 1009, as the table of model kinds numbers them.
+constexpr int kIdObjectsOnMapKind = common::kModelKinds[0].buttonId;
+constexpr int kIdWallKind = common::kModelKinds[1].buttonId;
+constexpr int kIdEnemyKind = common::kModelKinds[2].buttonId;
+constexpr int kIdDoorKind = common::kModelKinds[3].buttonId;
+constexpr int kIdHoleKind = common::kModelKinds[4].buttonId;
+constexpr int kIdWindowKind = common::kModelKinds[5].buttonId;
 constexpr int kIdBoundingBoxCheck = 1010;
 constexpr int kIdOriginalSizeX = 1012;  // X, Y, Z follow one another
 constexpr int kIdNewSizeX = 1015;       // X, Y, Z follow one another
@@ -65,20 +68,5 @@ struct DialogTemplate {
 
 // Template 102, the converter dialog.
 extern const DialogTemplate kConverterTemplate;
-
-// A kind button and the model kind it stands for; the kind's folder, check-box
-// states and frames are in kModelKinds.
-struct KindButton {
-  int id;
-  std::uint32_t modelKind;
-};
-
-// In the order a load examines them: 1004, 1005, 1007, 1006, 1008, 1009.
-extern const KindButton kKindButtons[6];
-
-// The button of a model kind 1-6; nullptr for any other number.
-const KindButton* KindButtonOf(std::uint32_t modelKind);
-// The kind button with this control id; nullptr when it is none.
-const KindButton* KindButtonWithId(int id);
 
 }  // namespace converter

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "converter/model/model_builder.h"
+
 namespace converter {
 
 namespace {
@@ -49,7 +51,6 @@ std::optional<float> ParseDecimal(std::string_view text) {
 }
 
 std::optional<float> ParseNewSize(std::string_view text) {
-  constexpr float kLargestNewSize = 100000.0f;
   std::optional<float> value = ParseDecimal(text);
   if (!value || !(*value > 0.0f && *value < kLargestNewSize)) return std::nullopt;
   return value;

@@ -10,7 +10,8 @@ namespace converter {
 
 namespace {
 
-// The console's words are part of what the tools promise: scripts and users read them.
+// The console's words are part of what the tools promise: scripts and users read them,
+// so this line stays word for word as it has always been.
 constexpr const char* kOutOfMemoryText = "Not enough memory, bazzeg!\n";
 
 }  // namespace

@@ -8,8 +8,7 @@
 
 namespace converter {
 
-// Platform pieces for driving the dialog without a desktop: from a program's
-// arguments or from a test.
+// Platform pieces for driving the dialog without a desktop, as the tests do.
 
 // Answers every file request with the path it holds, or cancels when it holds
 // none. Keeps the requests it was asked.

@@ -39,7 +39,7 @@ void MatrixTransformPoint(const Matrix3x4& m, const Point3& in, Point3& out) {
   out = {r[0], r[1], r[2]};
 }
 
-int MatrixInvertAxes(const Matrix3x4& m, Matrix3x4& out) {
+bool MatrixInvertAxes(const Matrix3x4& m, Matrix3x4& out) {
   Matrix3x4 r;
   for (int row = 0; row < 3; ++row) {
     const double s = static_cast<double>(m.m[row][0]) * m.m[row][0] +
@@ -47,14 +47,14 @@ int MatrixInvertAxes(const Matrix3x4& m, Matrix3x4& out) {
                      static_cast<double>(m.m[row][2]) * m.m[row][2];
     if (s == 0) {
       out = kIdentity;
-      return 1;
+      return false;
     }
     const double f = 1.0 / s;
     for (int col = 0; col < 3; ++col) r.m[row][col] = static_cast<float>(m.m[row][col] * f);
     r.m[row][3] = m.m[row][3];
   }
   out = r;
-  return 0;
+  return true;
 }
 
 void MatrixScaling(double sx, double sy, double sz, Matrix3x4& out) {

@@ -19,8 +19,9 @@ void MatrixCopy(const Matrix3x4& src, Matrix3x4& dst);
 void MatrixMultiply(const Matrix3x4& a, const Matrix3x4& b, Matrix3x4& out);
 // May alias.
 void MatrixTransformPoint(const Matrix3x4& m, const Point3& in, Point3& out);
-// Rows scaled by 1 / their squared length; 1 and the identity for a zero row. May alias.
-int MatrixInvertAxes(const Matrix3x4& m, Matrix3x4& out);
+// Rows scaled by 1 / their squared length: true; the identity for a zero row: false.
+// May alias.
+[[nodiscard]] bool MatrixInvertAxes(const Matrix3x4& m, Matrix3x4& out);
 void MatrixScaling(double sx, double sy, double sz, Matrix3x4& out);
 void MatrixSwapYZ(Matrix3x4& m);
 

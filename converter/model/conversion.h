@@ -1,32 +1,43 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/console.h"
 #include "common/game_paths.h"
 #include "common/status.h"
+#include "converter/gltf/gltf_scene_poser.h"
 #include "converter/model/model_builder.h"
+#include "converter/model/model_file.h"
+#include "converter/model/model_name.h"
 #include "converter/reader/reader_state.h"
 #include "converter/reader/scene_store.h"
 
 namespace converter {
 
-// The load and save steps of a conversion, as the converter dialog runs them (and
-// karvex-convert through the dialog).
+// The steps of a conversion: load, measure, size, name and save. The converter
+// dialog and karvex-convert both run them, each with its own way of asking the user.
 
 // firstRoot + "\(Developer Files)" + "\Models\" + the kind's folder name, without a
 // trailing backslash; empty for a kind outside 1-6.
 std::string ModelFolderPath(const common::GamePaths& paths, std::uint32_t modelKind);
 
 // The source file's name after its last separator (backslash or slash) without its
-// last four characters (the extension ".3ds"). A name that would be empty is an
-// error.
+// last four characters (the extension ".3ds"), or without ".gltf" for a glTF
+// file of that extension. A name that would be empty is an error.
 common::Status DestinationNameOf(const std::string& sourcePath, std::string& name);
 
-// A model name as the user types it: not empty, and none of \ / : * ? " < > |
-// or a control character, so that it names one file in the kind's folder.
-common::Status CheckModelName(const std::string& name);
+// "Cannot load FILE: what is wrong.", as the dialog and karvex-convert report a
+// load that gave no scene. The converter's own reasons mostly start with the file.
+std::string CannotLoadText(const std::string& sourcePath, const std::string& reason);
+
+// The size step: measure's newSize becomes newSize, each above 0 and below 100 000
+// centimetres; an axis without extent may also take 0. Anything else is an error
+// naming the axis, and measure is unchanged.
+common::Status ApplyNewSize(const float newSize[3], ModelMeasure& measure);
 
 // The full path of a file on this host, from a system path.
 std::string FullHostPath(const std::string& systemPath);
@@ -35,9 +46,16 @@ std::string FullHostPath(const std::string& systemPath);
 // else every frame of the file.
 std::uint32_t DefaultFramesToUse(std::uint32_t modelKind, std::uint32_t framesInFile);
 
+// What a load of a glTF file uses; a .3ds file takes neither choice.
+struct SceneChoices {
+  std::optional<std::string> animation;  // a name or an index; none: the first
+  std::optional<std::uint32_t> fps;      // frames per second; none: 30
+};
+
 // The scene of one dialog and its steps: the store and the reader's state it is
 // read with, and how the loaded scene is built. The store lives as long as the
-// conversion: each load replaces the scene of the one before.
+// conversion: each load replaces the scene of the one before. The file's content
+// picks the reader: a glTF file (binary or JSON) or a .3ds file.
 class Conversion {
  public:
   // The reader's and the builder's lines go to console.
@@ -48,10 +66,20 @@ class Conversion {
   // Releases the scene of an earlier load, reads sourcePath into the store and
   // gives the scene's frame count (its lastFrame). A file the reader refuses is an
   // error carrying the reader's console lines, with no scene left. A scene without
-  // frames, or one whose tables or tracks do not hold what the build needs, is an
-  // error; the scene then stays in the store until ReleaseScene or the next load.
+  // frames, or one whose tables or tracks do not hold what the build needs, or with
+  // a face that uses a vertex its object lacks, is an error; the scene then stays
+  // in the store until ReleaseScene or the next load.
   // Running out of memory throws std::bad_alloc.
   common::Status LoadScene(const std::string& sourcePath, std::uint32_t& framesInFile);
+
+  // The choices the next loads use; a load of a .3ds file refuses any.
+  void SetSceneChoices(const SceneChoices& choices) { choices_ = choices; }
+  const SceneChoices& sceneChoices() const { return choices_; }
+  // The animations of the glTF scene loaded last; empty for a .3ds scene.
+  const std::vector<std::string>& AnimationNames() const;
+  // Uses animation index of the loaded glTF scene instead, as LoadScene's result
+  // would have been with it (SceneWithoutFrames included).
+  common::Status UseAnimation(std::size_t index, std::uint32_t& framesInFile);
 
   // Whether the last LoadScene failed only because the scene has no frames (no
   // frame range, or frames 0 to 0): it can then be made a static model.
@@ -69,19 +97,20 @@ class Conversion {
   // kMaxModelFrames frames.
   common::Status MeasureFrames(std::uint32_t framesToUse, ModelMeasure& measure);
 
-  // Writes the model file of the loaded scene (framesToUse frames) into kindFolder
-  // (WriteModelFile) and gives its path in the system's form.
+  // Writes the model file of the loaded scene into kindFolder (WriteModelFile),
+  // named as CheckModelName makes the name, and gives its path in the system's form.
   common::Status SaveModel(const std::string& kindFolder, const std::string& name,
-                           std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
-                           std::uint32_t framesToUse, const ModelMeasure& measure,
+                           const ModelFileOptions& options, const ModelMeasure& measure,
                            std::string& modelPath);
 
   const SceneStore& store() const { return store_; }
   SceneStore& store() { return store_; }
   // The builder of the loaded scene.
-  ModelBuilder Builder() { return ModelBuilder{store_, console_, staticScene_}; }
+  ModelBuilder Builder() { return ModelBuilder{store_, console_, staticScene_, gltf_.get()}; }
 
  private:
+  common::Status LoadGltfScene(const std::string& sourcePath, std::uint32_t& framesInFile);
+
   common::Console& console_;
   SceneStore store_;
   ReaderState reader_;
@@ -90,6 +119,9 @@ class Conversion {
   // The last load read the whole scene, but it has no frames.
   bool sceneWithoutFrames_ = false;
   bool staticScene_ = false;
+  SceneChoices choices_;
+  // The loaded scene is a glTF scene, posed by it.
+  std::unique_ptr<gltf::GltfScenePoser> gltf_;
 };
 
 }  // namespace converter

@@ -33,6 +33,8 @@ void WriteFaceRecords(const SceneStore& store, const SceneObject& object, std::u
       face.transparency = store.materials[static_cast<std::size_t>(material)].transparency;
     }
     for (auto& corner : face.lightmapCoords) corner[0] = corner[1] = 0.0f;
+    // The builder's one report of a face that is not a triangle, as it has always
+    // printed it: kept on purpose.
     if (face.cornerCount != 3) console.Write("lofasz\n");
     face.cornerCount = 3;
     face.flags = kFaceFlags;

@@ -47,11 +47,6 @@ FrameTotals CountOutput(const ModelBuilder& builder) {
 
 }  // namespace
 
-SceneObject* ObjectAt(const SceneStore& store, int index) {
-  if (index < 0 || index >= store.objectCount) return nullptr;
-  return store.objects[static_cast<std::size_t>(index)].get();
-}
-
 std::string ObjectName(const SceneObject& object) {
   const char* end = static_cast<const char*>(std::memchr(object.name, '\0', sizeof object.name));
   return std::string(object.name, end != nullptr ? end : object.name + sizeof object.name);
@@ -70,7 +65,11 @@ std::optional<FrameTotals> BuildFrame(const ModelBuilder& builder, float frame, 
   AtomicFile* out =
       mode == BuildMode::Write && centre != nullptr && scale != nullptr ? file : nullptr;
 
-  if (!builder.staticScene) {
+  if (builder.staticScene) {
+    // Every object stays where the file places it.
+  } else if (builder.poser != nullptr) {
+    builder.poser->PoseFrame(store, frame);
+  } else {
     PoseScene(store, frame);
     EvaluateMorph(store, frame);
   }
@@ -147,17 +146,15 @@ Status CheckSceneTracks(const SceneStore& store) {
   return Status::Ok();
 }
 
-Status CheckFaceCorners(const ModelBuilder& builder) {
-  const SceneStore& store = builder.store;
+Status CheckFaceCorners(const SceneStore& store) {
   for (int i = 0; i < store.objectCount; ++i) {
     const SceneObject& object = *store.objects[static_cast<std::size_t>(i)];
-    if (object.morphRole == kMorphTarget && !builder.staticScene) continue;
     for (std::uint32_t f = 0; f < object.faceCount; ++f) {
       const SceneFace& face = object.faces[f];
       for (int k = 0; k < 3; ++k) {
         if (face.corners[k] >= object.vertexCount) {
           return Status::Error("object " + std::to_string(i) + " (" + ObjectName(object) +
-                               "): face " + std::to_string(f) + " uses vertex " +
+                               ") face " + std::to_string(f) + " uses vertex " +
                                std::to_string(face.corners[k]) + " of " +
                                std::to_string(object.vertexCount));
         }

@@ -6,6 +6,7 @@
 
 #include "common/console.h"
 #include "common/status.h"
+#include "converter/model/frame_poser.h"
 
 namespace common {
 class AtomicFile;
@@ -36,6 +37,9 @@ struct ModelBuilder {
   // A scene without animation, built as one still frame: every object is output
   // where the file stores it, and no keyframer node is posed. Set per load.
   bool staticScene = false;
+  // How an animated frame is posed: null by the keyframer nodes (a .3ds scene),
+  // else by this poser (a glTF scene).
+  const FramePoser* poser = nullptr;
 };
 
 // The faces and vertices of one built frame.
@@ -43,6 +47,9 @@ struct FrameTotals {
   std::uint32_t faceTotal = 0;
   std::uint32_t vertexTotal = 0;
 };
+
+// A new size is below this many centimetres.
+constexpr float kLargestNewSize = 100000.0f;
 
 // Faces address the vertices of their frame with 16-bit indices.
 constexpr std::uint32_t kMaxFrameVertices = 65536;
@@ -57,7 +64,7 @@ constexpr std::uint32_t kMaxModelFrames = 65535;
 // not object nodes take the identity as their own pose; objects that no node
 // drives keep the transform they were created with (all zero); a node without
 // rotation keys keeps its axes. Expects a scene that passed CheckSceneTables and
-// CheckSceneTracks; a Write build expects CheckFaceCorners.
+// CheckSceneTracks and CheckFaceCorners.
 std::optional<FrameTotals> BuildFrame(const ModelBuilder& builder, float frame, BuildMode mode,
                                       const float centre[3], const float scale[3],
                                       common::AtomicFile* file);
@@ -74,9 +81,6 @@ bool MeasureHasExtent(const ModelMeasure& measure);
 // not hidden; in a static scene every object is.
 bool IsOutputObject(const ModelBuilder& builder, const SceneObject& object);
 
-// The object at index, or null outside the store's count.
-SceneObject* ObjectAt(const SceneStore& store, int index);
-
 // An object's name; a name that fills its field has no terminator.
 std::string ObjectName(const SceneObject& object);
 
@@ -86,7 +90,8 @@ common::Status CheckSceneTables(const SceneStore& store);
 // every object node has the position and scale keys its pose is built from (an
 // animated scene only):
 common::Status CheckSceneTracks(const SceneStore& store);
-// every face of every object that can be output uses vertices of its own object.
-common::Status CheckFaceCorners(const ModelBuilder& builder);
+// every face of every object (morph targets too, which a static scene outputs) uses
+// vertices of its own object.
+common::Status CheckFaceCorners(const SceneStore& store);
 
 }  // namespace converter

@@ -7,23 +7,16 @@
 #include <system_error>
 
 #include "common/host_file.h"
+#include "converter/model/model_name.h"
 #include "converter/reader/scene_store.h"
 
 using common::AtomicFile;
 using common::FileSystemPath;
+using common::FindModelKind;
 using common::HostPath;
 using common::Status;
 
 namespace converter {
-
-const ModelKind kModelKinds[kModelKindCount] = {
-    {1, "ObjectonMapModels.mod", "Objects on Map(tables, steps,...)", 1, 1, false},
-    {2, "WallModels.mod", "Wall Models(put on the wall)", 0, 1, false},
-    {3, "EnemyModels.mod", "Enemy Models(enemy monsters...)", 1, 0, true},
-    {4, "DoorModels.mod", "Door Models(doors)", 1, 0, true},
-    {5, "HoleModels.mod", "Hole Models(not door/wnd in wall)", 1, 1, false},
-    {6, "WindowModels.mod", "Window Models(windows)", 1, 1, true},
-};
 
 namespace {
 
@@ -42,20 +35,22 @@ bool IsFolder(const std::string& systemPath) {
   return std::filesystem::is_directory(FileSystemPath(systemPath), error);
 }
 
-Status CheckRequest(const char* folder, const char* name, std::uint32_t modelKind,
-                    std::uint32_t frameCount, const ModelMeasure& measure) {
-  if (folder == nullptr || name == nullptr || name[0] == '\0') {
-    return Status::Error("the model has no name");
+Status CheckRequest(const char* folder, const char* name, const ModelFileOptions& options,
+                    const ModelMeasure& measure) {
+  if (folder == nullptr || name == nullptr) return Status::Error("the model has no name");
+  // The callers check the name as typed; here it must already be the checked one.
+  std::string checked;
+  if (Status named = CheckModelName(name, checked); !named.ok()) return named;
+  if (checked != name) {
+    return Status::Error(std::string("the model name ") + name + " is not a checked model name");
   }
-  if (std::strpbrk(name, "\\/") != nullptr) {
-    return Status::Error(std::string("the model name ") + name + " holds a path separator");
+  if (FindModelKind(options.modelKind) == nullptr) {
+    return Status::Error("model kind " + std::to_string(options.modelKind) +
+                         " is not one of 1 to 6");
   }
-  if (FindModelKind(modelKind) == nullptr) {
-    return Status::Error("model kind " + std::to_string(modelKind) + " is not one of 1 to 6");
-  }
-  if (frameCount < 1 || frameCount > kMaxModelFrames) {
+  if (options.frameCount < 1 || options.frameCount > kMaxModelFrames) {
     return Status::Error("a model holds 1 to " + std::to_string(kMaxModelFrames) + " frames, not " +
-                         std::to_string(frameCount));
+                         std::to_string(options.frameCount));
   }
   if (!MeasureHasExtent(measure)) {
     return Status::Error(
@@ -70,11 +65,6 @@ Status CheckRequest(const char* folder, const char* name, std::uint32_t modelKin
 
 }  // namespace
 
-const ModelKind* FindModelKind(std::uint32_t kind) {
-  if (kind < 1 || kind > static_cast<std::uint32_t>(kModelKindCount)) return nullptr;
-  return &kModelKinds[kind - 1];
-}
-
 void ModelScale(const ModelMeasure& measure, float scale[3]) {
   for (int axis = 0; axis < 3; ++axis) {
     scale[axis] = measure.originalSize[axis] > 0.0f
@@ -84,13 +74,12 @@ void ModelScale(const ModelMeasure& measure, float scale[3]) {
 }
 
 ModelFileHeader MakeModelHeader(const std::string& name, std::uint32_t objectCount,
-                                std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
-                                std::uint32_t frameCount, const ModelMeasure& measure) {
+                                const ModelFileOptions& options, const ModelMeasure& measure) {
   ModelFileHeader header;
   std::memset(&header, 0, sizeof header);
   // A name of 64 characters or more keeps its first 64 and no terminator.
   std::memcpy(header.name, name.data(), std::min(name.size(), sizeof header.name));
-  header.modelKind = modelKind;
+  header.modelKind = options.modelKind;
   header.cellsX = CellCount(measure.newSize[0], true);
   header.cellsY = CellCount(measure.newSize[1], false);
   header.cellsZ = CellCount(measure.newSize[2], true);
@@ -104,8 +93,8 @@ ModelFileHeader MakeModelHeader(const std::string& name, std::uint32_t objectCou
         (double{measure.boundsMax[axis]} - double{measure.centre[axis]}) * double{scale[axis]});
   }
   header.objectCount = objectCount;
-  header.coverWithBoundingBox = coverWithBoundingBox != 0 ? 1 : 0;
-  header.frameCount = frameCount;
+  header.coverWithBoundingBox = options.coverWithBoundingBox ? 1 : 0;
+  header.frameCount = options.frameCount;
   return header;
 }
 
@@ -114,23 +103,21 @@ std::string ModelFilePath(const std::string& folder, const std::string& name) {
 }
 
 Status WriteModelFile(const ModelBuilder& builder, const char* folder, const char* name,
-                      std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
-                      std::uint32_t frameCount, const ModelMeasure& measure) {
-  if (Status request = CheckRequest(folder, name, modelKind, frameCount, measure); !request.ok()) {
+                      const ModelFileOptions& options, const ModelMeasure& measure) {
+  if (Status request = CheckRequest(folder, name, options, measure); !request.ok()) {
     return request;
   }
-  if (Status corners = CheckFaceCorners(builder); !corners.ok()) return corners;
+  if (Status corners = CheckFaceCorners(builder.store); !corners.ok()) return corners;
 
   AtomicFile file(ModelFilePath(folder, name));
   if (Status opened = file.Open(); !opened.ok()) return opened;
-  const ModelFileHeader header =
-      MakeModelHeader(name, static_cast<std::uint32_t>(builder.store.objectCount), modelKind,
-                      coverWithBoundingBox, frameCount, measure);
+  const ModelFileHeader header = MakeModelHeader(
+      name, static_cast<std::uint32_t>(builder.store.objectCount), options, measure);
   file.Write(&header, sizeof header);
 
   float scale[3];
   ModelScale(measure, scale);
-  for (std::uint32_t f = 0; f < frameCount; ++f) {
+  for (std::uint32_t f = 0; f < options.frameCount; ++f) {
     const auto frame = static_cast<float>(f);
     const std::optional<FrameTotals> totals =
         BuildFrame(builder, frame, BuildMode::Count, nullptr, nullptr, nullptr);

@@ -3,28 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "common/model_kinds.h"
 #include "common/status.h"
 #include "converter/model/model_builder.h"
 
 namespace converter {
-
-constexpr int kModelKindCount = 6;
-
-// The model kinds 1-6: folder names, dialog buttons, and what choosing a kind
-// sets: the "Cover with Bounding-box at Collision detection" and "Generate 1
-// object per a frame" check boxes, and whether a load uses every frame or one.
-struct ModelKind {
-  std::uint32_t kind;
-  const char* folderName;
-  const char* buttonText;
-  std::uint32_t coverWithBoundingBox;
-  std::uint32_t oneObjectPerFrame;
-  bool everyFrame;
-};
-extern const ModelKind kModelKinds[kModelKindCount];  // index kind - 1
-
-// The entry of a kind 1-6, or null.
-const ModelKind* FindModelKind(std::uint32_t kind);
 
 struct ModelFileHeader {
   char name[64];
@@ -53,6 +36,13 @@ struct ModelFrame {
 };
 static_assert(sizeof(ModelFrame) == 8);
 
+// What a model file holds besides its name and geometry.
+struct ModelFileOptions {
+  std::uint32_t modelKind = 1;  // 1-6
+  bool coverWithBoundingBox = true;
+  std::uint32_t frameCount = 1;  // frame blocks: frames 0 to frameCount - 1
+};
+
 // The scale factors newSize / originalSize; an axis without extent keeps 1, so
 // that its coordinates become 0 after centring.
 void ModelScale(const ModelMeasure& measure, float scale[3]);
@@ -60,20 +50,18 @@ void ModelScale(const ModelMeasure& measure, float scale[3]);
 // The header of a model file: every reserved byte zero, the bounds centred and
 // scaled, the cell counts from newSize, objectCount from the scene's.
 ModelFileHeader MakeModelHeader(const std::string& name, std::uint32_t objectCount,
-                                std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
-                                std::uint32_t frameCount, const ModelMeasure& measure);
+                                const ModelFileOptions& options, const ModelMeasure& measure);
 
 // folder + "\\" + name + ".mod", in the system's form.
 std::string ModelFilePath(const std::string& folder, const std::string& name);
 
-// Writes folder\name.mod of the builder's scene: the header and frameCount frame blocks, centred
-// and scaled by the measure, through a temporary file that replaces the old model only when
-// complete. Refuses, writing nothing, a missing folder, a name that is empty or holds a separator,
-// a kind outside 1-6, a frame count outside 1 to kMaxModelFrames, a measure without extent
-// (MeasureHasExtent), faces that use vertices their object lacks, and a frame of more than
+// Writes folder\name.mod of the builder's scene: the header and options.frameCount frame blocks,
+// centred and scaled by the measure, through a temporary file that replaces the old model only
+// when complete. Refuses, writing nothing, a missing folder, a name that CheckModelName refuses or
+// changes, a kind outside 1-6, a frame count outside 1 to kMaxModelFrames, a measure without
+// extent (MeasureHasExtent), faces that use vertices their object lacks, and a frame of more than
 // kMaxFrameVertices vertices.
 common::Status WriteModelFile(const ModelBuilder& builder, const char* folder, const char* name,
-                              std::uint32_t modelKind, std::uint32_t coverWithBoundingBox,
-                              std::uint32_t frameCount, const ModelMeasure& measure);
+                              const ModelFileOptions& options, const ModelMeasure& measure);
 
 }  // namespace converter

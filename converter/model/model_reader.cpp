@@ -9,6 +9,7 @@
 #include "common/host_file.h"
 
 using common::BoundedReader;
+using common::FindModelKind;
 using common::HostPath;
 using common::ModelFace;
 using common::ModelVertex;
@@ -20,83 +21,101 @@ namespace converter {
 
 namespace {
 
-// Why a model cannot be read; caught in ReadModelFile.
-struct BadModel {
-  std::string what;
-};
+// Each step returns why the model cannot be read, without the file's name, which
+// ReadModelFile adds.
 
 // Reads what, or fails saying where the file ran out.
-void Read(BoundedReader& reader, void* data, std::int64_t bytes, const std::string& what) {
+Status Read(BoundedReader& reader, void* data, std::int64_t bytes, const std::string& what) {
   if (!reader.Read(data, bytes)) {
-    throw BadModel{"ends early in " + what + ": " + reader.Shortfall(bytes)};
+    return Status::Error("ends early in " + what + ": " + reader.Shortfall(bytes));
   }
+  return Status::Ok();
 }
 
-void ReadHeader(BoundedReader& reader, ModelFileHeader& header) {
-  Read(reader, &header, sizeof header, "the header");
+Status ReadHeader(BoundedReader& reader, ModelFileHeader& header) {
+  if (Status read = Read(reader, &header, sizeof header, "the header"); !read.ok()) return read;
   if (FindModelKind(header.modelKind) == nullptr) {
-    throw BadModel{"model kind " + std::to_string(header.modelKind) + " is not one of 1 to 6"};
+    return Status::Error("model kind " + std::to_string(header.modelKind) +
+                         " is not one of 1 to 6");
   }
-  if (header.frameCount == 0) throw BadModel{"the model holds no frames"};
+  if (header.frameCount == 0) return Status::Error("the model holds no frames");
   if (header.frameCount > kMaxModelFrames) {
-    throw BadModel{"frame count " + std::to_string(header.frameCount) + " exceeds the limit of " +
-                   std::to_string(kMaxModelFrames)};
+    return Status::Error("frame count " + std::to_string(header.frameCount) +
+                         " exceeds the limit of " + std::to_string(kMaxModelFrames));
   }
   // Each frame block needs at least its 8-byte counts.
   if (std::int64_t{header.frameCount} * std::int64_t{sizeof(ModelFrame)} > reader.left()) {
-    throw BadModel{"frame count " + std::to_string(header.frameCount) +
-                   " claims more data than the file holds"};
+    return Status::Error("frame count " + std::to_string(header.frameCount) +
+                         " claims more data than the file holds");
   }
+  return Status::Ok();
 }
 
-void CheckFrame(const std::string& where, const ModelFrameBlock& block) {
+Status CheckFrame(const std::string& where, const ModelFrameBlock& block) {
   for (std::size_t f = 0; f < block.faces.size(); ++f) {
     const ModelFace& face = block.faces[f];
     if (face.cornerCount != 3 && face.cornerCount != 4) {
-      throw BadModel{where + ", face " + std::to_string(f) + ": corner count " +
-                     std::to_string(face.cornerCount) + " is not 3 or 4"};
+      return Status::Error(where + ", face " + std::to_string(f) + ": corner count " +
+                           std::to_string(face.cornerCount) + " is not 3 or 4");
     }
     for (int c = 0; c < face.cornerCount; ++c) {
       if (face.corners[c] >= block.vertices.size()) {
-        throw BadModel{where + ", face " + std::to_string(f) + " uses vertex " +
-                       std::to_string(face.corners[c]) + " of " +
-                       std::to_string(block.vertices.size())};
+        return Status::Error(where + ", face " + std::to_string(f) + " uses vertex " +
+                             std::to_string(face.corners[c]) + " of " +
+                             std::to_string(block.vertices.size()));
       }
     }
   }
   for (std::size_t v = 0; v < block.vertices.size(); ++v) {
     const float* p = block.vertices[v].position;
     if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
-      throw BadModel{where + ", vertex " + std::to_string(v) + ": its position is not finite"};
+      return Status::Error(where + ", vertex " + std::to_string(v) +
+                           ": its position is not finite");
     }
   }
+  return Status::Ok();
 }
 
-void ReadFrame(BoundedReader& reader, std::uint32_t index, ModelFrameBlock& block) {
+Status ReadFrame(BoundedReader& reader, std::uint32_t index, ModelFrameBlock& block) {
   const std::string where = "frame " + std::to_string(index);
   ModelFrame counts{};
-  Read(reader, &counts, sizeof counts, where + "'s counts");
+  if (Status read = Read(reader, &counts, sizeof counts, where + "'s counts"); !read.ok()) {
+    return read;
+  }
   if (counts.vertexCount > kMaxFrameVertices) {
-    throw BadModel{where + ": vertex count " + std::to_string(counts.vertexCount) +
-                   " exceeds the limit of " + std::to_string(kMaxFrameVertices)};
+    return Status::Error(where + ": vertex count " + std::to_string(counts.vertexCount) +
+                         " exceeds the limit of " + std::to_string(kMaxFrameVertices));
   }
   if (counts.faceCount > kMaxFrameFaces) {
-    throw BadModel{where + ": face count " + std::to_string(counts.faceCount) +
-                   " exceeds the limit of " + std::to_string(kMaxFrameFaces)};
+    return Status::Error(where + ": face count " + std::to_string(counts.faceCount) +
+                         " exceeds the limit of " + std::to_string(kMaxFrameFaces));
   }
   const std::int64_t faceBytes = std::int64_t{counts.faceCount} * std::int64_t{sizeof(ModelFace)};
   const std::int64_t vertexBytes =
       std::int64_t{counts.vertexCount} * std::int64_t{sizeof(ModelVertex)};
   if (faceBytes + vertexBytes > reader.left()) {
-    throw BadModel{where + ": " + std::to_string(counts.faceCount) + " faces and " +
-                   std::to_string(counts.vertexCount) +
-                   " vertices claim more data than the file holds"};
+    return Status::Error(where + ": " + std::to_string(counts.faceCount) + " faces and " +
+                         std::to_string(counts.vertexCount) +
+                         " vertices claim more data than the file holds");
   }
   block.faces.resize(counts.faceCount);
   block.vertices.resize(counts.vertexCount);
-  Read(reader, block.faces.data(), faceBytes, where + "'s faces");
-  Read(reader, block.vertices.data(), vertexBytes, where + "'s vertices");
-  CheckFrame(where, block);
+  Status status = Read(reader, block.faces.data(), faceBytes, where + "'s faces");
+  if (status.ok()) status = Read(reader, block.vertices.data(), vertexBytes, where + "'s vertices");
+  if (status.ok()) status = CheckFrame(where, block);
+  return status;
+}
+
+Status ReadModel(BoundedReader& reader, ModelFileData& model) {
+  if (Status read = ReadHeader(reader, model.header); !read.ok()) return read;
+  model.frames.resize(model.header.frameCount);
+  for (std::uint32_t f = 0; f < model.header.frameCount; ++f) {
+    if (Status read = ReadFrame(reader, f, model.frames[f]); !read.ok()) return read;
+  }
+  if (reader.left() != 0) {
+    return Status::Error(std::to_string(reader.left()) + " bytes follow the last frame");
+  }
+  return Status::Ok();
 }
 
 }  // namespace
@@ -111,19 +130,10 @@ Status ReadModelFile(const std::string& systemPath, ModelFileData& model) {
   if (!size) {
     return Status::Error("cannot read model " + HostPath(systemPath) + ": not a regular file");
   }
-  try {
-    BoundedReader reader(file.get(), 0, *size);
-    ReadHeader(reader, model.header);
-    model.frames.resize(model.header.frameCount);
-    for (std::uint32_t f = 0; f < model.header.frameCount; ++f) {
-      ReadFrame(reader, f, model.frames[f]);
-    }
-    if (reader.left() != 0) {
-      throw BadModel{std::to_string(reader.left()) + " bytes follow the last frame"};
-    }
-  } catch (const BadModel& bad) {
+  BoundedReader reader(file.get(), 0, *size);
+  if (Status read = ReadModel(reader, model); !read.ok()) {
     model = ModelFileData{};
-    return Status::Error("cannot read model " + HostPath(systemPath) + ": " + bad.what);
+    return Status::Error("cannot read model " + HostPath(systemPath) + ": " + read.message());
   }
   return Status::Ok();
 }

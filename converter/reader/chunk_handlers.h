@@ -48,15 +48,20 @@ common::Status KeepNothing(ReaderContext& reader, std::uint64_t chunkEnd);
 // The failure of a read the reader will not take: one line naming the file.
 common::Status RefuseFile(const ReaderContext& reader, const std::string& problem);
 
-// The entry being filled, or null before the first one (or after a camera
-// released the current object).
+// The entry being filled, the last one counted; null before the first one (or
+// after a camera released the current object).
 SceneObject* CurrentObject(ReaderContext& reader);
 SceneMaterial* CurrentMaterial(ReaderContext& reader);
 TrackNode* CurrentNode(ReaderContext& reader);
+// The index of the object being filled, and of the keyframer node being filled
+// (its entry in every track table); -1 before the first.
+std::int32_t CurrentObjectIndex(const ReaderContext& reader);
+std::int32_t CurrentNodeIndex(const ReaderContext& reader);
 
-// Index of a new object, one past objectCount, with room made for it; the file is
-// refused past the store's limit. The caller increases objectCount.
+// Index of a new object, objectCount, with room made for it; the file is refused
+// past the store's limit. AddObject then puts the object there and counts it.
 common::Status NextObjectIndex(ReaderContext& reader, std::int32_t& index);
+void AddObject(ReaderContext& reader, std::int32_t index, std::unique_ptr<SceneObject> object);
 
 // Gives up the current object: the next object takes its slot. Nothing before
 // the first object.

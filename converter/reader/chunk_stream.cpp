@@ -24,14 +24,6 @@ ChunkStream::ChunkStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(byt
   }
 }
 
-void ChunkStream::Seek(std::uint64_t position) {
-  if (position > kMaxPosition) {
-    error_ = true;
-    return;
-  }
-  position_ = position;
-}
-
 std::size_t ChunkStream::Read(void* out, std::size_t byteCount) {
   if (position_ >= bytes_.size()) return 0;
   const std::size_t available =

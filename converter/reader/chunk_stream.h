@@ -7,23 +7,17 @@
 namespace converter {
 
 // The .3ds file held whole in memory, read like a buffered binary file stream:
-// reads fall short at the end of the file, a seek may go past the end (later reads
-// then give nothing), and an error indicator ends the walk. No read touches memory
-// outside the buffer.
+// reads fall short at the end of the file and a seek may go past the end (later
+// reads then give nothing). No read touches memory outside the buffer.
 class ChunkStream {
  public:
-  // File offsets in the format are 32-bit; a seek beyond this sets the error.
-  static constexpr std::uint64_t kMaxPosition = 0x7FFFFFFF;
-
   explicit ChunkStream(std::vector<std::uint8_t> bytes);
 
   std::uint64_t Tell() const { return position_; }
   std::uint64_t Size() const { return bytes_.size(); }
-  bool Error() const { return error_; }
 
-  // Moves to an absolute position, which may lie past the end. A position the
-  // format cannot hold sets the error indicator and leaves the position as it was.
-  void Seek(std::uint64_t position);
+  // Moves to an absolute position, which may lie past the end.
+  void Seek(std::uint64_t position) { position_ = position; }
 
   // Copies up to byteCount bytes into out and returns how many were available.
   // A value read short keeps the bytes that were read and the rest of out as it was.
@@ -52,7 +46,6 @@ class ChunkStream {
   // at or after the block's start, so that names are found in bounded time.
   std::vector<std::uint64_t> firstZeroFrom_;
   std::uint64_t position_ = 0;
-  bool error_ = false;
 };
 
 }  // namespace converter

@@ -27,6 +27,8 @@ namespace {
 // Far above any real scene; keeps a hostile length field from costing memory.
 constexpr long kMaxFileSize = 256L * 1024 * 1024;
 
+// The reader's own lines, word for word as it has always printed them (scripts and
+// users compare them): kept on purpose, not to be tidied.
 constexpr const char* kCannotOpenText =
     "\nCouldn't open any fucking file\n\nOrvandel filename.3ds\n";
 constexpr const char* kNot3dsText = "\nYou should enter a 3ds-file\n";
@@ -110,12 +112,20 @@ class DepthGuard {
   ReaderState& state_;
 };
 
-// The walk over one chunk's children.
+// The bytes of a chunk header: the id and the length.
+constexpr std::uint64_t kChunkHeaderBytes = 6;
+
+// The walk over one chunk's children, or over the file's top level.
 Status WalkChunks(ReaderContext& reader, std::uint64_t end) {
   ChunkStream& stream = reader.stream;
   ReaderState& state = reader.state;
+  // A chunk's end was checked against the file's; the top level ends with the file.
+  const bool insideChunk = state.depth > 1;
   while (stream.Tell() < end) {
     const std::uint64_t start = stream.Tell();
+    // Fewer bytes than a header left in a chunk that fits: what remains of it holds
+    // no chunk, as writers leave padding or a payload word in a container.
+    if (insideChunk && end - start < kChunkHeaderBytes) return Status::Ok();
     std::uint16_t id = 0;
     std::uint32_t length = 0;
     if (!stream.ReadU16(id) || !stream.ReadU32(length)) {
@@ -140,7 +150,6 @@ Status WalkChunks(ReaderContext& reader, std::uint64_t end) {
       state.transparencyPending = 0;
     }
     stream.Seek(chunkEnd);
-    if (stream.Error()) return Status::Ok();
   }
   return Status::Ok();
 }
@@ -318,7 +327,6 @@ Status ReadScene(const std::string& path, SceneStore& store, ReaderState& state,
     store.Release();
     return status;
   }
-  store.Finish();
   DropDanglingReferences(store);
   return Status::Ok();
 }

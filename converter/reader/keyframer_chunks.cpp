@@ -75,7 +75,7 @@ Status ReadVectorTrack(ReaderContext& reader, std::uint64_t chunkEnd, std::vecto
   if (CurrentNode(reader) == nullptr) return Status::Ok();
   std::uint16_t looping = 0, count = 0;
   if (!ReadTrackHeader(stream, looping, count)) return Status::Ok();
-  KeyTrack& track = table[static_cast<std::size_t>(reader.store.trackNodeCount)];
+  KeyTrack& track = table[static_cast<std::size_t>(CurrentNodeIndex(reader))];
   StartTrack(track, looping);
   const std::uint64_t dataBytes = data == TrackData::Vector ? 12 : 4;
   TrackKey* keys = NewKeyArray(reader, chunkEnd, count, kKeyHeaderBytes + dataBytes);
@@ -117,11 +117,6 @@ std::int32_t AddWholeAngle(std::int32_t total, float angle) {
   return static_cast<std::int32_t>(std::clamp(sum, kLow, kHigh));
 }
 
-SceneObject* ObjectAt(SceneStore& store, std::int32_t index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= store.objects.size()) return nullptr;
-  return store.objects[static_cast<std::size_t>(index)].get();
-}
-
 // A second node naming a claimed mesh moves a copy of it, as the mesh is now; copy
 // gets its index.
 Status CopyObject(ReaderContext& reader, const SceneObject& source, const char* nodeName,
@@ -146,8 +141,7 @@ Status CopyObject(ReaderContext& reader, const SceneObject& source, const char* 
   std::copy_n(source.vertices.begin(), vertexCount, copy->vertices.begin());
   std::copy_n(source.faces.begin(), faceCount, copy->faces.begin());
   std::copy_n(source.faceMaterials.begin(), faceCount, copy->faceMaterials.begin());
-  reader.store.objects[static_cast<std::size_t>(index)] = std::move(copy);
-  reader.store.objectCount = index;
+  AddObject(reader, index, std::move(copy));
   copyIndex = static_cast<std::int16_t>(index);
   return Status::Ok();
 }
@@ -205,17 +199,17 @@ Status ReadTrackObjectName(ReaderContext& reader, std::uint64_t) {
     return Status::Ok();
   }
 
-  const std::int32_t index = store.trackNodeCount + 1;
+  const std::int32_t index = store.trackNodeCount;
   if (!store.ReserveTrackNode(index)) {
     return RefuseFile(reader, "more than " + std::to_string(kMaxTrackNodes) + " keyframer nodes");
   }
-  store.trackNodeCount = index;
+  store.trackNodeCount = index + 1;
   const std::uint16_t kind = reader.state.currentContainerId;
   std::int16_t object = -1;
   if (kind == kNodeObject) {
     // Claims every unclaimed mesh of that name up to the first claimed one, which
     // is copied instead.
-    for (std::int32_t i = 0; i <= store.objectCount; ++i) {
+    for (std::int32_t i = 0; i < store.objectCount; ++i) {
       SceneObject* candidate = ObjectAt(store, i);
       if (candidate == nullptr || !MatchesObjectName(*candidate, name)) continue;
       if (candidate->claimed == 0) {
@@ -280,8 +274,7 @@ Status ReadRotationKeys(ReaderContext& reader, std::uint64_t chunkEnd) {
   if (CurrentNode(reader) == nullptr) return Status::Ok();
   std::uint16_t looping = 0, count = 0;
   if (!ReadTrackHeader(stream, looping, count)) return Status::Ok();
-  KeyTrack& track =
-      reader.store.rotationTracks[static_cast<std::size_t>(reader.store.trackNodeCount)];
+  KeyTrack& track = reader.store.rotationTracks[static_cast<std::size_t>(CurrentNodeIndex(reader))];
   StartTrack(track, looping);
   TrackKey* keys = NewKeyArray(reader, chunkEnd, count, kKeyHeaderBytes + 16);
   QuatIdentity(accumulator);
@@ -323,7 +316,7 @@ Status ReadMorphKeys(ReaderContext& reader, std::uint64_t chunkEnd) {
   if (node == nullptr) return Status::Ok();
   std::uint16_t looping = 0, count = 0;
   if (!ReadTrackHeader(stream, looping, count)) return Status::Ok();
-  KeyTrack& track = store.morphTracks[static_cast<std::size_t>(store.trackNodeCount)];
+  KeyTrack& track = store.morphTracks[static_cast<std::size_t>(CurrentNodeIndex(reader))];
   StartTrack(track, looping);
   // The shortest target name is its terminating 0 byte.
   TrackKey* keys = NewKeyArray(reader, chunkEnd, count, kKeyHeaderBytes + 1);
@@ -334,7 +327,7 @@ Status ReadMorphKeys(ReaderContext& reader, std::uint64_t chunkEnd) {
     ReadName(stream, reader.state.nameBuffer, kNameBufferSize);
     // A name that matches no object leaves the key pointing at none.
     key.morphObject = kNoObject;
-    for (std::int32_t j = 0; j <= store.objectCount; ++j) {
+    for (std::int32_t j = 0; j < store.objectCount; ++j) {
       SceneObject* object = ObjectAt(store, j);
       if (object == nullptr || !MatchesObjectName(*object, name)) continue;
       key.morphObject = static_cast<std::uint16_t>(j);
@@ -354,7 +347,7 @@ Status ReadHideKeys(ReaderContext& reader, std::uint64_t chunkEnd) {
     if (!stream.ReadU16(word)) return Status::Ok();
   }
   if (!stream.ReadU16(count) || !stream.ReadU16(word)) return Status::Ok();
-  KeyTrack& track = reader.store.hideTracks[static_cast<std::size_t>(reader.store.trackNodeCount)];
+  KeyTrack& track = reader.store.hideTracks[static_cast<std::size_t>(CurrentNodeIndex(reader))];
   StartTrack(track, 0);
   // Frame and spline flags; values the flags announce are not read.
   TrackKey* keys = NewKeyArray(reader, chunkEnd, count, kKeyHeaderBytes);

@@ -29,11 +29,11 @@ Status ReadMaterialName(ReaderContext& reader, std::uint64_t) {
   ReaderState& state = reader.state;
   SceneStore& store = reader.store;
   ReadName(reader.stream, state.nameBuffer, kNameBufferSize);
-  const std::int32_t index = store.materialCount + 1;
+  const std::int32_t index = store.materialCount;
   if (!store.ReserveMaterial(index)) {
     return RefuseFile(reader, "more than " + std::to_string(kMaxMaterials) + " materials");
   }
-  store.materialCount = index;
+  store.materialCount = index + 1;
   SceneMaterial& material = store.materials[static_cast<std::size_t>(index)];
   CopyName(material.name, kMaterialNameSize, state.nameBuffer);
   reader.console.Print("    Reading Material block: %s\n", material.name);
@@ -54,6 +54,8 @@ Status ReadRgbFloat(ReaderContext& reader, std::uint64_t) {
   float rgb[3];
   if (reader.stream.Read(rgb, sizeof rgb) != sizeof rgb) return Status::Ok();
   if (reader.state.currentContainerId == chunk_id::kSpecularColor) {
+    // The reader's line for a specular colour, as it has always printed it: kept on
+    // purpose.
     reader.console.Write("YEAH!!!!!!!!!!!!!!!!1\n");
   }
   return Status::Ok();

@@ -37,9 +37,7 @@ Status ReadObjectBlock(ReaderContext& reader, std::uint64_t chunkEnd) {
   auto object = std::make_unique<SceneObject>();
   ReadName(reader.stream, object->name, kObjectNameSize);
   reader.console.Print("Reading Object Block(%u) %s\n", static_cast<unsigned>(index), object->name);
-  // The slot may still hold an object that a light or hierarchy gave back.
-  reader.store.objects[static_cast<std::size_t>(index)] = std::move(object);
-  reader.store.objectCount = index;
+  AddObject(reader, index, std::move(object));
   return ChunkWalker(reader, chunkEnd);
 }
 
@@ -138,7 +136,7 @@ Status ReadLocalAxes(ReaderContext& reader, std::uint64_t) {
   for (float& value : origin) stream.ReadFloat(value);
   MatrixSwapYZ(m);
   // A zero axis leaves the identity: the vertices are then only moved by the origin.
-  (void)MatrixInvertAxes(m, m);
+  if (!MatrixInvertAxes(m, m)) MatrixIdentity(m);
 
   SceneObject* object = CurrentObject(reader);
   if (object == nullptr) return Status::Ok();
@@ -165,9 +163,9 @@ Status ReadLight(ReaderContext& reader, std::uint64_t chunkEnd) {
 Status ReadCamera(ReaderContext& reader, std::uint64_t) {
   std::uint8_t camera[kCameraBytes];
   reader.stream.Read(camera, sizeof camera);
-  SceneStore& store = reader.store;
-  if (store.objectCount < 0) return Status::Ok();
-  store.objects[static_cast<std::size_t>(store.objectCount)].reset();
+  const std::int32_t index = CurrentObjectIndex(reader);
+  if (index < 0) return Status::Ok();
+  reader.store.objects[static_cast<std::size_t>(index)].reset();
   GiveUpCurrentObject(reader);
   return Status::Ok();
 }

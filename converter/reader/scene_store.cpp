@@ -54,15 +54,9 @@ void SceneStore::Reset() {
   for (SceneMaterial& material : materials) material.transparency = 0;
   // Poses of the previous file must not reach the first build of this one.
   for (TrackNode& node : trackNodes) node = TrackNode{};
-  objectCount = -1;
-  materialCount = -1;
-  trackNodeCount = -1;
-}
-
-void SceneStore::Finish() {
-  ++objectCount;
-  ++materialCount;
-  ++trackNodeCount;
+  objectCount = 0;
+  materialCount = 0;
+  trackNodeCount = 0;
 }
 
 void SceneStore::Release() {
@@ -86,6 +80,14 @@ bool SceneStore::ReserveTrackNode(std::int32_t index) {
   if (!Reserve(trackNodes, index, kMaxTrackNodes)) return false;
   SizeTracks(*this, trackNodes.size());
   return true;
+}
+
+SceneObject* ObjectAt(const SceneStore& store, int index) {
+  if (index < 0 || index >= store.objectCount ||
+      static_cast<std::size_t>(index) >= store.objects.size()) {
+    return nullptr;
+  }
+  return store.objects[static_cast<std::size_t>(index)].get();
 }
 
 }  // namespace converter

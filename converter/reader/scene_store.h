@@ -87,8 +87,8 @@ constexpr std::uint16_t kNodeSpotLight = chunk_id::kSpotlightTrack;
 // A store lives across the loads of one dialog: a read replaces what the earlier
 // read left except the frame range (kept when the file has no Frames chunk) and
 // the material slots' names and colours, which the next read overwrites as far as
-// it reaches. During a read the three counts hold the index of the entry being filled (-1
-// before the first); Finish turns them into counts.
+// it reaches. The three counts are counts at all times: during a read the entry
+// being filled is the last one counted (the reader's CurrentObject and its kin).
 struct SceneStore {
   std::vector<std::unique_ptr<SceneObject>> objects;
   std::int32_t objectCount = 0;
@@ -104,8 +104,7 @@ struct SceneStore {
   std::uint32_t firstFrame = 0;
   std::uint32_t lastFrame = 0;
 
-  void Reset();    // before a read; drops whatever an earlier read left
-  void Finish();   // after a read
+  void Reset();    // before a read; drops whatever an earlier read left, counts 0
   void Release();  // frees every object and key array, counts 0: the one place a scene goes
 
   // Make room for the entry at index in objects, in materials, or in trackNodes
@@ -114,5 +113,9 @@ struct SceneStore {
   bool ReserveMaterial(std::int32_t index);
   bool ReserveTrackNode(std::int32_t index);
 };
+
+// The object at index, or null outside the store's count: the one lookup of an
+// object by an index that a file or a node gave.
+SceneObject* ObjectAt(const SceneStore& store, int index);
 
 }  // namespace converter

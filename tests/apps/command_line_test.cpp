@@ -1,5 +1,5 @@
 // The built programs answer --help and --version without touching any file, and
-// solvane takes no other argument.
+// solvane refuses any argument it does not know.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,20 +90,53 @@ TEST(CommandLine, SolvaneRefusesEveryOtherArgumentAndBakesNothing) {
   const std::filesystem::path map = tree / "Maps" / "map01.mp1";
   const std::string before = FileText(map);
   ASSERT_FALSE(before.empty());
-  const std::vector<std::vector<std::string>> refused = {
-      {"--bake"}, {"map01.mp1"}, {"-h"}, {"--help", "extra"}, {""}};
+  const std::vector<std::vector<std::string>> refused = {{"--bake"},
+                                                         {"map01.mp1"},
+                                                         {"-h"},
+                                                         {"--help", "extra"},
+                                                         {""},
+                                                         {"--threads"},
+                                                         {"--threads", "0"},
+                                                         {"--threads", "257"},
+                                                         {"--threads=four"},
+                                                         {"--threads", "-2"},
+                                                         {"--threads", "2", "--threads", "2"}};
   for (const std::vector<std::string>& arguments : refused) {
     SCOPED_TRACE(arguments.front());
     const ProgramRun run = RunIn(solvane, arguments, tree);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("usage: solvane"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: solvane [--threads N]"), std::string::npos) << run.err;
   }
   EXPECT_EQ(FileText(map), before);
   // Without arguments it bakes.
   const ProgramRun bake = RunIn(solvane, {}, tree);
   EXPECT_EQ(bake.exitCode, 0) << bake.err;
   EXPECT_NE(FileText(map), before);
+}
+
+TEST(CommandLine, Mp1GenLeavesAFolderHoldingADataTreeUnlessForced) {
+  ScratchDir dir;
+  const std::filesystem::path mp1Gen = BuiltProgram("mp1-gen");
+  const std::filesystem::path tree = dir.path() / "tree";
+  // A folder of a real tree: a map of another name, or only its config.cfg or colours.
+  const std::vector<std::filesystem::path> kept = {"Maps/level7.MP1", "config.cfg",
+                                                   "(Developer Files)/radhelp.rad"};
+  for (const std::filesystem::path& file : kept) {
+    SCOPED_TRACE(file.string());
+    std::filesystem::remove_all(tree);
+    std::filesystem::create_directories((tree / file).parent_path());
+    std::ofstream(tree / file) << "the user's own";
+    const ProgramRun refused = RunIn(mp1Gen, {tree.string()}, dir.path());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+    EXPECT_EQ(FileText(tree / file), "the user's own");
+    EXPECT_FALSE(std::filesystem::exists(tree / "Maps" / "map01.mp1"));
+  }
+  const ProgramRun forced = RunIn(mp1Gen, {"--force", tree.string()}, dir.path());
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_TRUE(std::filesystem::exists(tree / "Maps" / "map01.mp1"));
+  EXPECT_NE(FileText(tree / "(Developer Files)" / "radhelp.rad"), "the user's own");
 }
 
 }  // namespace

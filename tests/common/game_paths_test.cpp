@@ -75,6 +75,15 @@ TEST(LoadConfig, ReadsTwoWhitespaceSeparatedRoots) {
       {"third word ignored", "A B C", "A", "B"},
       {"long root cut, its rest not the second root", longRoot + " B", longRoot.substr(0, 255),
        "B"},
+      {"byte-order mark skipped",
+       "\xEF\xBB\xBF"
+       "C:\\A\r\nD:\\B\r\n",
+       "C:\\A", "D:\\B"},
+      {"quoted roots hold spaces", "\"C:\\Program Files\\Game\\\"\r\n\"D:\\My Backup\"",
+       "C:\\Program Files\\Game", "D:\\My Backup"},
+      {"a quoted root beside a plain one", "C:\\A \"D:\\B C\"", "C:\\A", "D:\\B C"},
+      {"UTF-8 kept as it is", "C:\\Jeux\\Mod\xC3\xA8les D:\\\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0",
+       "C:\\Jeux\\Mod\xC3\xA8les", "D:\\\xD0\x98\xD0\xB3\xD1\x80\xD0\xB0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -119,7 +128,33 @@ TEST(LoadConfig, MissingFileIsAnErrorNamingItAndLeavesRootsEmpty) {
   SetField(paths.exePath, dir.pathText() + "/solvane");
   Status status = paths.LoadConfig();
   ASSERT_FALSE(status.ok());
-  EXPECT_NE(status.message().find(dir.pathText() + "/config.cfg"), std::string::npos)
+  EXPECT_NE(status.message().find(HostPath(dir.pathText() + "/config.cfg")), std::string::npos)
+      << status.message();
+  EXPECT_STREQ(paths.firstRoot, "");
+  EXPECT_STREQ(paths.secondRoot, "");
+}
+
+// A file that is not UTF-8 is read in the Windows code page on Windows and refused
+// elsewhere; a quote that is not closed is refused. Refused files leave no roots.
+TEST(LoadConfig, TextThatIsNotUtf8OrAnOpenQuoteIsHandledInOneLine) {
+  ScratchDir dir;
+  GamePaths paths;
+  SetField(paths.exePath, dir.pathText() + "/solvane");
+  WriteText(dir.path() / "config.cfg", "C:\\Jeux\\Mod\xE8les D:\\B");  // Latin-1 e-grave
+  Status status = paths.LoadConfig();
+#if defined(_WIN32)
+  ASSERT_TRUE(status.ok()) << status.message();
+  EXPECT_EQ(std::string(paths.firstRoot).substr(0, 11), "C:\\Jeux\\Mod");
+  EXPECT_STREQ(paths.secondRoot, "D:\\B");
+#else
+  ASSERT_FALSE(status.ok());
+  EXPECT_EQ(status.message(), "config.cfg is not UTF-8: " + HostPath(paths.configPath));
+  EXPECT_STREQ(paths.firstRoot, "");
+#endif
+  WriteText(dir.path() / "config.cfg", "C:\\A \"D:\\No end");
+  status = paths.LoadConfig();
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.message().find(": a quoted root has no closing quote"), std::string::npos)
       << status.message();
   EXPECT_STREQ(paths.firstRoot, "");
   EXPECT_STREQ(paths.secondRoot, "");

@@ -14,8 +14,11 @@
 #include <windows.h>
 #else
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
+#include "common/temporary_files.h"
 #include "tests/common/scratch_dir.h"
 
 using namespace common;
@@ -237,6 +240,70 @@ TEST(HostFile, LongPathsWork) {
     RemoveDirectoryW(longPath(folder).c_str());
   }
   EXPECT_TRUE(opened);
+}
+#endif
+
+TEST(TemporaryFiles, NamesOfADestinationsKindCarryTheirProcess) {
+  const std::string destination = "models/table.mod";
+  const struct {
+    const char* name;
+    std::optional<std::uint32_t> process;
+  } cases[] = {
+      {"chair.mod.tmp4711", 4711},
+      {"table.mod.tmp4294967295", 4294967295u},
+      {"chair.mod.tmp", std::nullopt},
+      {"chair.mod.tmp12a", std::nullopt},
+      {"chair.mod.tmp4294967296", std::nullopt},
+      {"chair.png.tmp12", std::nullopt},
+      {".mod.tmp12", std::nullopt},
+      {"chair.mod", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TemporaryFileProcess(c.name, destination), c.process) << c.name;
+  }
+  EXPECT_EQ(TemporaryFileProcess("a.tmp12", "models/noextension"), std::nullopt);
+}
+
+TEST(TemporaryFiles, ASaveRemovesWhatKilledSavesLeftInItsFolder) {
+  ScratchDir dir;
+  // No process has this id: above Linux's largest, and not a multiple of 4 (Windows).
+  const std::string dead = "chair.mod.tmp4294967";
+  const std::string own = "door.mod.tmp" + std::to_string(OwnProcessId());
+  for (const std::string& name :
+       {dead, own, std::string("notes.txt.tmp5"), std::string("keep.mod.tmpX")}) {
+    WriteText(dir.path() / name, "left");
+  }
+  AtomicFile file((dir.path() / "table.mod").string());
+  ASSERT_TRUE(file.Open().ok());
+  ASSERT_TRUE(file.Commit().ok());
+  EXPECT_EQ(Entries(dir.path()),
+            (std::vector<std::string>{own, "keep.mod.tmpX", "notes.txt.tmp5", "table.mod"}));
+}
+
+#if !defined(_WIN32)
+// Ctrl-C or SIGTERM during a save: the temporary file goes, the old file stays, and
+// the program ends by the signal.
+TEST(TemporaryFiles, AnInterruptedSaveLeavesNoTemporaryFile) {
+  for (int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signalNumber);
+    ScratchDir dir;
+    WriteText(dir.path() / "map.mp1", "old");
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      AtomicFile file((dir.path() / "map.mp1").string());
+      if (!file.Open().ok() || !file.Write("new", 3)) _exit(3);
+      std::fflush(file.stream());
+      raise(signalNumber);
+      _exit(4);  // not reached: the signal ends the program
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signalNumber);
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"map.mp1"});
+    EXPECT_EQ(ReadText(dir.path() / "map.mp1"), "old");
+  }
 }
 #endif
 

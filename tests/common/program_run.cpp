@@ -1,9 +1,11 @@
 #include "tests/common/program_run.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "common/host_file.h"
@@ -42,7 +44,8 @@ std::string ReadOutput(const fs::path& file) {
 class OutputFolder {
  public:
   OutputFolder() {
-    static int runs = 0;
+    // Tests may run programs from several threads at once.
+    static std::atomic<int> runs{0};
     path_ = fs::temp_directory_path() /
             ("ks-run-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(++runs));
     fs::create_directories(path_);
@@ -80,6 +83,14 @@ std::wstring Quoted(const std::wstring& argument) {
   return quoted + L"\"";
 }
 
+// Held while a run's output files are open in this process: a program started from
+// another thread meanwhile would inherit them too (the C runtime's files as well),
+// and hold them open.
+std::mutex& HandlesOfRuns() {
+  static std::mutex handles;
+  return handles;
+}
+
 HANDLE InheritableFile(const fs::path& file) {
   SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
   return CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &security, CREATE_ALWAYS,
@@ -94,6 +105,7 @@ int Run(const fs::path& program, const std::vector<std::string>& arguments,
     // As UTF-8 text, each character as it is: a slash stays a slash.
     line += L" " + Quoted(fs::path(std::u8string(argument.begin(), argument.end())).wstring());
   }
+  std::unique_lock<std::mutex> onlyThisStart(HandlesOfRuns());
   HANDLE out = InheritableFile(output.out());
   HANDLE err = InheritableFile(output.err());
   STARTUPINFOW startup{};
@@ -109,6 +121,7 @@ int Run(const fs::path& program, const std::vector<std::string>& arguments,
                      folder.empty() ? nullptr : folder.c_str(), &startup, &process);
   CloseHandle(out);
   CloseHandle(err);
+  onlyThisStart.unlock();
   if (!started) {
     failure = "CreateProcessW failed with error " + std::to_string(GetLastError());
     return -1;
@@ -169,8 +182,13 @@ ProgramRun RunProgram(const fs::path& program, const std::vector<std::string>& a
   // assertion that prints err says it.
   std::string failure;
   run.exitCode = Run(program, arguments, options, output, failure);
-  run.out = ReadOutput(output.out());
-  run.err = ReadOutput(output.err());
+  {
+#if defined(_WIN32)
+    std::lock_guard<std::mutex> reading(HandlesOfRuns());
+#endif
+    run.out = ReadOutput(output.out());
+    run.err = ReadOutput(output.err());
+  }
   if (!failure.empty()) run.err += "[" + failure + "]\n";
   return run;
 }

@@ -11,6 +11,8 @@ void RunThreeDsInput(const std::uint8_t* data, std::size_t size);
 void RunMapInput(const std::uint8_t* data, std::size_t size);
 void RunConfigInput(const std::uint8_t* data, std::size_t size);
 void RunModelInput(const std::uint8_t* data, std::size_t size);
+// A .gltf or .glb file (told apart by content, as the converter does).
+void RunGltfInput(const std::uint8_t* data, std::size_t size);
 
 // A folder of this process for the files the targets read and write.
 const char* FuzzScratchDir();

@@ -32,9 +32,20 @@ void ReplayFolder(const std::string& target, void (*run)(const std::uint8_t*, st
   }
 }
 
-TEST(FuzzRegressions, ThreeDsInputsRunCleanly) { ReplayFolder("fuzz-3ds", RunThreeDsInput); }
-TEST(FuzzRegressions, MapInputsRunCleanly) { ReplayFolder("fuzz-mp1", RunMapInput); }
-TEST(FuzzRegressions, ConfigInputsRunCleanly) { ReplayFolder("fuzz-config", RunConfigInput); }
-TEST(FuzzRegressions, ModelInputsRunCleanly) { ReplayFolder("fuzz-mod", RunModelInput); }
+TEST(FuzzRegressions, ThreeDsInputsRunCleanly) {
+  ReplayFolder("fuzz-3ds", RunThreeDsInput);
+}
+TEST(FuzzRegressions, MapInputsRunCleanly) {
+  ReplayFolder("fuzz-mp1", RunMapInput);
+}
+TEST(FuzzRegressions, ConfigInputsRunCleanly) {
+  ReplayFolder("fuzz-config", RunConfigInput);
+}
+TEST(FuzzRegressions, ModelInputsRunCleanly) {
+  ReplayFolder("fuzz-mod", RunModelInput);
+}
+TEST(FuzzRegressions, GltfInputsRunCleanly) {
+  ReplayFolder("fuzz-gltf", RunGltfInput);
+}
 
 }  // namespace

@@ -40,7 +40,9 @@ Status Convert(Conversion& conversion, const std::string& dir, const std::string
     return measured;
   }
   std::string written;
-  return conversion.SaveModel(dir, "input", 3, 1, frames, measure, written);
+  return conversion.SaveModel(dir, "input",
+                              {.modelKind = 3, .coverWithBoundingBox = true, .frameCount = frames},
+                              measure, written);
 }
 
 }  // namespace

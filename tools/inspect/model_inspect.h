@@ -15,11 +15,11 @@
 namespace inspect {
 
 // The model file's records and reader, from the converter.
-using converter::FindModelKind;
+using common::FindModelKind;
+using common::ModelKind;
 using converter::ModelFileData;
 using converter::ModelFileHeader;
 using converter::ModelFrameBlock;
-using converter::ModelKind;
 using converter::ReadModelFile;
 
 void PrintModelSummary(const ModelFileData& model, std::FILE* out);

@@ -9,12 +9,14 @@
 
 #include "common/game_paths.h"
 #include "common/host_file.h"
+#include "common/model_kinds.h"
 #include "tools/mapbuild/map_builder.h"
 
 using common::FileSystemPath;
+using common::kModelKinds;
 using common::kPathFieldSize;
 using common::kPieceDeveloperFiles;
-using common::kPieceFirstModelFolder;
+using common::ModelKind;
 using common::PathPieces;
 using common::PathText;
 using common::Status;
@@ -33,6 +35,23 @@ Status MakeFolder(const fs::path& folder) {
 }
 
 }  // namespace
+
+std::string FindDataTreeFile(const std::string& folder) {
+  const fs::path root = FileSystemPath(folder);
+  std::error_code error;
+  for (const fs::path& file : {root / "config.cfg", root / "(Developer Files)" / "radhelp.rad"}) {
+    if (fs::exists(file, error)) return PathText(file);
+  }
+  // Any map, not only the demo's own map01.mp1.
+  for (fs::directory_iterator entry(root / "Maps", error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::string extension = PathText(entry->path().extension());
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".mp1") return PathText(entry->path());
+  }
+  return std::string();
+}
 
 Status WriteDataTree(const std::string& folder) {
   std::error_code error;
@@ -62,8 +81,8 @@ Status WriteDataTree(const std::string& folder) {
     Status status = MakeFolder(made);
     if (!status.ok()) return status;
   }
-  for (int kind = 0; kind < 6; ++kind) {
-    Status status = MakeFolder(developer / "Models" / PathPieces[kPieceFirstModelFolder + kind]);
+  for (const ModelKind& kind : kModelKinds) {
+    Status status = MakeFolder(developer / "Models" / kind.folderName);
     if (!status.ok()) return status;
   }
 

@@ -14,4 +14,8 @@ namespace mapbuild {
 // A folder whose absolute path holds whitespace cannot be a data root and is refused.
 common::Status WriteDataTree(const std::string& folder);
 
+// The first file of a data tree that folder already holds (its config.cfg, a map in
+// Maps/, (Developer Files)/radhelp.rad), as a host path; empty when it holds none.
+std::string FindDataTreeFile(const std::string& folder);
+
 }  // namespace mapbuild

@@ -116,10 +116,16 @@ std::vector<float> DemoTextureColours();
 // lumels a room), and lights lights spread over the rooms, mostly point lights. The
 // same seed builds the same map.
 Map RoomsMap(int rooms, int lights, std::uint32_t seed = 1);
-// The rooms map is built with z up and its faces run counter-clockwise seen from
-// outside their rooms; the game's maps stand on y and are lit from the side where
-// the corners run counter-clockwise. Exchanging y and z (of the vertices and of the
-// lights' world places and directions) mends both.
+// The rooms map is built with z up; the game's maps stand on y. A quarter turn
+// about x, (x, y, z) to (x, z, -y), of the vertices and of the lights' world places
+// and directions stands it on y, each face still lit from inside its room.
 void StandOnY(Map& map);
+
+// A level of rooms rooms in a square grid, each 300, 400 or 500 units wide and deep
+// and 200 high, tiled in tiles of 100 units and lit from inside, with a door to each
+// neighbour (its frame through the 20 units between the rooms), one or two pillars, a
+// table and four to six crates, and one point light. The default is the level the
+// benchmarks bake: about 50,000 lit faces, 4 million lumels and 344 lights.
+Map LevelMap(int rooms = 344, std::uint32_t seed = 1);
 
 }  // namespace mapbuild

@@ -34,17 +34,18 @@ class Dice {
 void AddRoomTo(Map& map, Area& area, float x0, float y0, Dice& dice) {
   const float x1 = x0 + kRoomSide;
   const float y1 = y0 + kRoomSide;
-  // Floor, ceiling and walls, each lit from inside, walls as area parts.
-  AddTiledQuad(area.ownSet, {x0, y0, 0}, {0, kRoomSide, 0}, {kRoomSide, 0, 0}, kShellTile, 1);
-  AddTiledQuad(area.ownSet, {x0, y0, kRoomHeight}, {kRoomSide, 0, 0}, {0, kRoomSide, 0}, kShellTile,
+  // Floor, ceiling and walls, each lit from inside (across x up points into the
+  // room, as AddRoom lays them), walls as area parts.
+  AddTiledQuad(area.ownSet, {x0, y0, 0}, {kRoomSide, 0, 0}, {0, kRoomSide, 0}, kShellTile, 1);
+  AddTiledQuad(area.ownSet, {x0, y0, kRoomHeight}, {0, kRoomSide, 0}, {kRoomSide, 0, 0}, kShellTile,
                3);
-  AddTiledQuad(area.parts.emplace_back(), {x0, y0, 0}, {0, 0, kRoomHeight}, {0, kRoomSide, 0},
+  AddTiledQuad(area.parts.emplace_back(), {x0, y0, 0}, {0, kRoomSide, 0}, {0, 0, kRoomHeight},
                kShellTile, 2);
-  AddTiledQuad(area.parts.emplace_back(), {x1, y0, 0}, {0, kRoomSide, 0}, {0, 0, kRoomHeight},
+  AddTiledQuad(area.parts.emplace_back(), {x1, y0, 0}, {0, 0, kRoomHeight}, {0, kRoomSide, 0},
                kShellTile, 2);
-  AddTiledQuad(area.parts.emplace_back(), {x0, y0, 0}, {kRoomSide, 0, 0}, {0, 0, kRoomHeight},
+  AddTiledQuad(area.parts.emplace_back(), {x0, y0, 0}, {0, 0, kRoomHeight}, {kRoomSide, 0, 0},
                kShellTile, 2);
-  AddTiledQuad(area.parts.emplace_back(), {x0, y1, 0}, {0, 0, kRoomHeight}, {kRoomSide, 0, 0},
+  AddTiledQuad(area.parts.emplace_back(), {x0, y1, 0}, {kRoomSide, 0, 0}, {0, 0, kRoomHeight},
                kShellTile, 2);
 
   // Two pillars from floor to ceiling and a crate with a pyramid lid, at places that
@@ -68,8 +69,14 @@ void AddRoomTo(Map& map, Area& area, float x0, float y0, Dice& dice) {
   AddTriangle(crate.setB, d, a, apex, 6);
 }
 
+// A quarter turn about x, (x, y, z) to (x, z, -y): the height becomes y, and the
+// corners keep their turn, so each face stays lit from inside its room.
 void Stand(baker::PolygonSet& set) {
-  for (common::MapVertex& v : set.vertices) std::swap(v.position[1], v.position[2]);
+  for (common::MapVertex& v : set.vertices) {
+    const float y = v.position[1];
+    v.position[1] = v.position[2];
+    v.position[2] = -y;
+  }
 }
 
 }  // namespace
@@ -118,12 +125,12 @@ void StandOnY(Map& map) {
     for (baker::PolygonSet* set : {&object.setA, &object.setB, &object.setC}) Stand(*set);
   }
   // The file holds lights with z mirrored: world (x, y, z) is (x, y, -z) there, so
-  // world (x, z, y) is (x, -z, -y) of the file's values.
+  // the turned world (x, z, -y) is (x, -z, y) of the file's values.
   for (baker::MapLight& light : map.lights) {
     for (float* v : {light.position, light.direction}) {
       const float y = v[1];
       v[1] = -v[2];
-      v[2] = -y;
+      v[2] = y;
     }
   }
 }

@@ -22,6 +22,12 @@ int QtLength(std::size_t limit) {
   return limit > INT_MAX ? INT_MAX : static_cast<int>(limit);
 }
 
+bool IsEnter(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<const QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 }  // namespace
 
 ConverterWindow::ConverterWindow(ConverterDialog& logic, QWidget* parent)
@@ -59,6 +65,9 @@ ConverterWindow::ConverterWindow(ConverterDialog& logic, QWidget* parent)
   }
   Mirror();
   WidenToText();
+  // A key pressed right after the start must not end the program, as it would
+  // with the focus on Exit, the first tab stop.
+  if (QWidget* load = ControlWidget(kIdLoadButton)) load->setFocus();
 }
 
 // The desktop's font is wider than the template's: a static text, check box or
@@ -84,6 +93,10 @@ QWidget* ConverterWindow::MakeWidget(const DialogControl& control) {
     case ControlKind::PushButton: {
       auto* button = new QPushButton(this);
       button->setDefault(control.kind == ControlKind::DefaultPushButton);
+      // A push button with the focus does not become the default: Enter outside an
+      // edit does nothing (Space still clicks the focused button).
+      button->setAutoDefault(false);
+      button->installEventFilter(this);
       connect(button, &QPushButton::clicked, this, [this, id] {
         logic_.Clicked(id);
         Mirror();
@@ -176,12 +189,20 @@ void ConverterWindow::Mirror() {
         // A text the program sets is shown from its start, as the template's edits do.
         edit->setCursorPosition(0);
       }
+      // A disabled edit cannot be scrolled: its whole text is its tooltip (the
+      // original sizes are wider than their edits).
+      const QString tip = control.enabled ? QString() : text;
+      if (edit->toolTip() != tip) edit->setToolTip(tip);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       if (button->text() != text) button->setText(text);
       if (button->isCheckable()) SetChecked(button, control.checked);
     }
   }
   MoveGroupTabStops();
+  if (auto* edit = qobject_cast<QLineEdit*>(ControlWidget(logic_.TakeFocusRequest()))) {
+    edit->setFocus();
+    edit->selectAll();
+  }
   if (logic_.closed() && isVisible()) done(0);
 }
 
@@ -202,17 +223,23 @@ void ConverterWindow::MoveGroupTabStops() {
 }
 
 void ConverterWindow::keyPressEvent(QKeyEvent* event) {
-  // Enter in an edit goes to the logic; the default button (Exit) takes it only
-  // from elsewhere.
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  // Enter in an edit goes to the logic; anywhere else it does nothing, so that it
+  // never reaches the default button (Exit) and ends the program.
+  if (IsEnter(event)) {
     if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) {
       logic_.EnterPressed(edit->property("controlId").toInt());
       Mirror();
-      event->accept();
-      return;
     }
+    event->accept();
+    return;
   }
   QDialog::keyPressEvent(event);
+}
+
+bool ConverterWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The default button clicks itself on Enter when it has the focus.
+  if (IsEnter(event) && qobject_cast<QPushButton*>(watched) != nullptr) return true;
+  return QDialog::eventFilter(watched, event);
 }
 
 void ConverterWindow::reject() {

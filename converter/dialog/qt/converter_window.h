@@ -38,6 +38,8 @@ class ConverterWindow : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Enter on a push button goes no further than the dialog's own handling.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void MoveGroupTabStops();

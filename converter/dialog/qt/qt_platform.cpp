@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -23,8 +24,20 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const FileRequest& request, QWidget*
   // Without QDir::CaseSensitive the dialog matches the filter's pattern without
   // regard to case: *.3DS takes chair.3ds too.
   dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
-  QString filter = QString::fromStdString(request.filterName + " (" + request.pattern + ")");
-  dialog->setNameFilter(filter);
+  // Qt separates a filter's patterns with spaces.
+  const auto qtFilter = [](const std::string& name, const std::string& pattern) {
+    std::string patterns = pattern;
+    for (char& c : patterns) {
+      if (c == ';') c = ' ';
+    }
+    return QString::fromStdString(name + " (" + patterns + ")");
+  };
+  QString filter = qtFilter(request.filterName, request.pattern);
+  QStringList filters{filter};
+  for (const FileFilter& other : request.otherFilters) {
+    filters.append(qtFilter(other.name, other.pattern));
+  }
+  dialog->setNameFilters(filters);
   dialog->selectNameFilter(filter);
   return dialog;
 }
@@ -44,6 +57,20 @@ void QtMessageSink::ShowMessage(const std::string& text) {
 
 void QtMessageSink::ShowNote(const std::string& text) {
   QMessageBox::information(parent_, QStringLiteral("Karvex"), QString::fromStdString(text));
+}
+
+std::optional<std::size_t> QtMessageSink::ChooseOne(const std::string& question,
+                                                    const std::vector<std::string>& choices) {
+  QStringList items;
+  for (const std::string& choice : choices) items.append(QString::fromStdString(choice));
+  bool accepted = false;
+  const QString item =
+      QInputDialog::getItem(parent_, QStringLiteral("Karvex"), QString::fromStdString(question),
+                            items, 0, false, &accepted);
+  if (!accepted) return std::nullopt;
+  const qsizetype index = items.indexOf(item);
+  if (index < 0) return std::nullopt;
+  return static_cast<std::size_t>(index);
 }
 
 bool QtMessageSink::AskYesNo(const std::string& question) {

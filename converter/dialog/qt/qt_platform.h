@@ -32,6 +32,8 @@ class QtMessageSink : public MessageSink {
   void ShowMessage(const std::string& text) override;
   void ShowNote(const std::string& text) override;
   bool AskYesNo(const std::string& question) override;
+  std::optional<std::size_t> ChooseOne(const std::string& question,
+                                       const std::vector<std::string>& choices) override;
 
  private:
   QPointer<QWidget> parent_;

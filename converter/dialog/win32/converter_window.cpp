@@ -1,5 +1,6 @@
 #include "converter/dialog/win32/converter_window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "converter/dialog/win32/dialog_resource.h"
@@ -15,6 +16,8 @@ namespace {
 constexpr int kSmallIconSize = 16;
 constexpr int kBigIconSize = 32;
 constexpr UINT kDefaultDpi = 96;
+// Posted after a change of scaling, once the dialog manager has moved the controls.
+constexpr UINT kPlaceTipsMessage = WM_APP + 1;
 
 bool IsButton(ControlKind kind) {
   return kind != ControlKind::StaticText && kind != ControlKind::Edit;
@@ -69,11 +72,17 @@ INT_PTR CALLBACK Win32ConverterWindow::DialogProcedure(HWND window, UINT message
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(window, DWLP_USER, l);
     auto* self = reinterpret_cast<Win32ConverterWindow*>(l);
-    if (!self->Initialise(window)) EndDialog(window, 1);
-    return TRUE;  // the first tab stop takes the focus
+    if (!self->Initialise(window)) {
+      EndDialog(window, 1);
+      return TRUE;
+    }
+    // "Load 3ds file" takes the focus, not the first tab stop (Exit): a key pressed
+    // right after the start must not end the program.
+    SetFocus(GetDlgItem(window, kIdLoadButton));
+    return FALSE;
   }
   auto* self = reinterpret_cast<Win32ConverterWindow*>(GetWindowLongPtrW(window, DWLP_USER));
-  return self != nullptr ? self->Handle(message, w) : FALSE;
+  return self != nullptr ? self->Handle(message, w, l) : FALSE;
 }
 
 // The dialog manager creates the controls in template order, each below the ones
@@ -92,29 +101,91 @@ bool Win32ConverterWindow::Initialise(HWND dialog) {
   if (windows.size() != controls.size()) return false;
   windows_ = std::move(windows);
   limits_.assign(windows_.size(), 0);
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == ControlKind::AutoRadioButton) {
+      SetWindowSubclass(windows_[i], &RadioProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
+    }
+  }
   LoadIcons(WindowDpi(dialog));
+  WidenTexts();
+  AddEditTips();
   Mirror();
   return true;
 }
 
-INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w) {
+INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
       Command(LOWORD(w), HIWORD(w));
       return TRUE;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(l);
+      if (header->hwndFrom != tips_ || header->code != TTN_GETDISPINFOW) return FALSE;
+      return GiveTipText(*reinterpret_cast<NMTTDISPINFOW*>(l)) ? TRUE : FALSE;
+    }
     case WM_CLOSE:  // the close box
       Command(IDCANCEL, BN_CLICKED);
       return TRUE;
     case WM_DPICHANGED:
       // The dialog manager scales the dialog itself; the icons are drawn anew.
       LoadIcons(LOWORD(w));
+      PostMessageW(dialog_, kPlaceTipsMessage, 0, 0);
       return FALSE;
+    case kPlaceTipsMessage:
+      WidenTexts();
+      PlaceEditTips();
+      return TRUE;
     case WM_DESTROY:
       owner_.handle = nullptr;
       FreeIcons();
       return FALSE;
     default:
       return FALSE;
+  }
+}
+
+LRESULT CALLBACK Win32ConverterWindow::RadioProcedure(HWND button, UINT message, WPARAM w, LPARAM l,
+                                                      UINT_PTR, DWORD_PTR self) {
+  if (message == WM_GETDLGCODE) return DefSubclassProc(button, message, w, l) | DLGC_WANTARROWS;
+  if (message == WM_KEYDOWN && (w == VK_DOWN || w == VK_RIGHT || w == VK_UP || w == VK_LEFT)) {
+    reinterpret_cast<Win32ConverterWindow*>(self)->MoveInGroup(
+        button, w == VK_DOWN || w == VK_RIGHT ? 1 : -1);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(button, &RadioProcedure, 1);
+  return DefSubclassProc(button, message, w, l);
+}
+
+void Win32ConverterWindow::MoveInGroup(HWND from, int step) {
+  const std::vector<DialogControl>& controls = logic_.controls();
+  std::vector<std::size_t> group;
+  int number = kNoGroup;
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (windows_[i] == from) number = controls[i].group;
+  }
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind == ControlKind::AutoRadioButton && controls[i].group == number) {
+      group.push_back(i);
+    }
+  }
+  // Top to bottom, then left to right, as the buttons stand.
+  std::sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
+    return std::pair(controls[a].y, controls[a].x) < std::pair(controls[b].y, controls[b].x);
+  });
+  const auto at =
+      std::find_if(group.begin(), group.end(), [&](std::size_t i) { return windows_[i] == from; });
+  if (at == group.end()) return;
+  // Past the last button comes the first again, as the dialog manager has it;
+  // disabled buttons are passed over.
+  const auto count = static_cast<std::ptrdiff_t>(group.size());
+  std::ptrdiff_t position = at - group.begin();
+  for (std::ptrdiff_t tried = 1; tried < count; ++tried) {
+    position = (position + step + count) % count;
+    HWND next = windows_[group[static_cast<std::size_t>(position)]];
+    if (IsWindowEnabled(next) == FALSE) continue;
+    SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+    SendMessageW(next, BM_CLICK, 0, 0);
+    return;
   }
 }
 
@@ -131,17 +202,18 @@ void Win32ConverterWindow::Command(int id, int notification) {
 
 bool Win32ConverterWindow::Deliver(int id, int notification) {
   const DialogControl* control = logic_.FindControl(id);
-  // Enter in an edit reaches the dialog as a click on the default button (Exit);
-  // it goes to the logic as Enter in that edit, and closes nothing.
-  if (id == kIdExit && notification == BN_CLICKED && GetKeyState(VK_RETURN) < 0) {
+  // Enter reaches the dialog as a click on the default button (Exit), or on the
+  // push button that has the focus. In an edit it goes to the logic as Enter in
+  // that edit; anywhere else it does nothing, so that it never ends the program.
+  if (control != nullptr && IsButton(control->kind) && notification == BN_CLICKED &&
+      GetKeyState(VK_RETURN) < 0) {
     HWND focus = GetFocus();
     const DialogControl* focused = focus != nullptr && IsChild(dialog_, focus)
                                        ? logic_.FindControl(GetDlgCtrlID(focus))
                                        : nullptr;
-    if (focused != nullptr && focused->kind == ControlKind::Edit) {
-      logic_.EnterPressed(focused->id);
-      return true;
-    }
+    if (focused == nullptr || focused->kind != ControlKind::Edit) return false;
+    logic_.EnterPressed(focused->id);
+    return true;
   }
   if (control == nullptr) {
     // The Escape key and the close box: the dialog manager's Cancel, which no
@@ -186,12 +258,84 @@ void Win32ConverterWindow::Mirror() {
   }
   busy_ = false;
 
+  // The control the logic asks for takes the keyboard; the dialog manager selects
+  // an edit's whole text as it moves the focus there.
+  if (int wanted = logic_.TakeFocusRequest(); wanted != kNoControlId) {
+    if (HWND control = GetDlgItem(dialog_, wanted); control != nullptr) {
+      SendMessageW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    }
+  }
   // A control that has just been disabled cannot keep the keyboard.
   HWND focus = GetFocus();
   if (focus != nullptr && IsChild(dialog_, focus) && !IsWindowEnabled(focus)) {
     SendMessageW(dialog_, WM_NEXTDLGCTL, 0, FALSE);
   }
   if (logic_.closed()) EndDialog(dialog_, 0);
+}
+
+void Win32ConverterWindow::WidenTexts() {
+  const std::vector<DialogControl>& controls = logic_.controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind != ControlKind::StaticText) continue;
+    HWND text = windows_[i];
+    HDC dc = GetDC(text);
+    HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0)));
+    const std::wstring wide = WideFromUtf8(controls[i].text);
+    RECT needed = {};
+    DrawTextW(dc, wide.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    ReleaseDC(text, dc);
+    RECT shown = {};
+    GetWindowRect(text, &shown);
+    if (needed.right > shown.right - shown.left) {
+      SetWindowPos(text, nullptr, 0, 0, needed.right, shown.bottom - shown.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
+void Win32ConverterWindow::AddEditTips() {
+  tips_ = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog_,
+                          nullptr, instance_, nullptr);
+  if (tips_ == nullptr) return;
+  for (const DialogControl& control : logic_.controls()) {
+    if (control.kind != ControlKind::Edit) continue;
+    TTTOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = dialog_;
+    tool.uId = static_cast<UINT_PTR>(control.id);
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  PlaceEditTips();
+}
+
+// The edits' places change with the monitor's scaling.
+void Win32ConverterWindow::PlaceEditTips() {
+  if (tips_ == nullptr) return;
+  const std::vector<DialogControl>& controls = logic_.controls();
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    if (controls[i].kind != ControlKind::Edit) continue;
+    TTTOOLINFOW tool = {};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = dialog_;
+    tool.uId = static_cast<UINT_PTR>(controls[i].id);
+    GetWindowRect(windows_[i], &tool.rect);
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&tool.rect), 2);
+    SendMessageW(tips_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+bool Win32ConverterWindow::GiveTipText(NMTTDISPINFOW& request) {
+  const DialogControl* control = logic_.FindControl(static_cast<int>(request.hdr.idFrom));
+  if (control == nullptr) return false;
+  // An enabled edit shows its text itself; an empty tip shows nothing.
+  tipText_ = control->enabled ? std::wstring() : WideFromUtf8(control->text);
+  request.lpszText = tipText_.data();
+  return true;
 }
 
 // The window keeps using its icons until it has the new ones.

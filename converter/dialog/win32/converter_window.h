@@ -1,8 +1,11 @@
 #pragma once
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "common/status.h"
@@ -28,13 +31,28 @@ class Win32ConverterWindow {
 
  private:
   static INT_PTR CALLBACK DialogProcedure(HWND window, UINT message, WPARAM w, LPARAM l);
-  INT_PTR Handle(UINT message, WPARAM w);
+  INT_PTR Handle(UINT message, WPARAM w, LPARAM l);
   bool Initialise(HWND dialog);
   void Command(int id, int notification);
   // Hands a control's notification to the logic; false when the logic takes no
   // such event.
   bool Deliver(int id, int notification);
   void Mirror();
+  // The arrow keys in a radio group move through its buttons in the order the
+  // screen shows them (the template lists the door before the enemy kind), and
+  // choose the button they reach, as a click does.
+  static LRESULT CALLBACK RadioProcedure(HWND button, UINT message, WPARAM w, LPARAM l,
+                                         UINT_PTR subclass, DWORD_PTR self);
+  void MoveInGroup(HWND from, int step);
+  // A disabled edit cannot be scrolled: its whole text is its tooltip (the original
+  // sizes are wider than their edits). Disabled controls take no mouse messages,
+  // so each edit is a tool of the dialog, over the edit's place.
+  // A static text that the monitor's font would cut (wrapped onto a line it has no
+  // room for) grows to the right until its text fits on one line.
+  void WidenTexts();
+  void AddEditTips();
+  void PlaceEditTips();
+  bool GiveTipText(NMTTDISPINFOW& request);
   void LoadIcons(UINT dpi);
   void FreeIcons();
 
@@ -46,6 +64,8 @@ class Win32ConverterWindow {
   std::vector<std::size_t> limits_;  // each edit's input limit as last set
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
+  HWND tips_ = nullptr;
+  std::wstring tipText_;  // the text of the tooltip shown
   // Set while an event runs or the controls are brought in line: the texts the
   // program sets, and events that arrive while a file dialog or message box is
   // open, are no events of the user.

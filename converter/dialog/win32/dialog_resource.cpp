@@ -7,9 +7,10 @@ namespace converter {
 namespace {
 
 // A modal-frame popup with a caption and a system menu (which gives the close
-// box), visible at once and shown in the task bar.
+// box), visible at once and shown in the task bar, centred in the work area of
+// its monitor.
 constexpr const char* kDialogStyle =
-    "DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE";
+    "DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE";
 constexpr const char* kDialogExtendedStyle = "WS_EX_APPWINDOW";
 
 const char* KindStyle(ControlKind kind) {

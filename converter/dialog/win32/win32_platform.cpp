@@ -8,6 +8,7 @@
 
 #include "common/host_file.h"
 #include "converter/dialog/dialog_template.h"
+#include "converter/dialog/win32/choice_dialog.h"
 #include "converter/dialog/win32/wide_text.h"
 
 using common::HostPath;
@@ -33,11 +34,16 @@ void UseThemedControls() {
 }
 
 std::optional<std::string> Win32FileChooser::ChooseFile(const FileRequest& request) {
-  // One filter entry: its name, its pattern, and the empty entry that ends the list.
-  std::wstring filter = WideFromUtf8(request.filterName);
-  filter.push_back(L'\0');
-  filter += WideFromUtf8(request.pattern);
-  filter.push_back(L'\0');
+  // Each filter entry's caption and pattern, then the empty entry that ends the list.
+  std::wstring filter;
+  const auto addFilter = [&filter](const std::string& name, const std::string& pattern) {
+    filter += WideFromUtf8(FilterCaption(name, pattern));
+    filter.push_back(L'\0');
+    filter += WideFromUtf8(pattern);
+    filter.push_back(L'\0');
+  };
+  addFilter(request.filterName, request.pattern);
+  for (const FileFilter& other : request.otherFilters) addFilter(other.name, other.pattern);
   std::wstring folder = WideFromUtf8(HostPath(request.initialFolder));
   std::vector<wchar_t> chosen(kChosenPathRoom, L'\0');
 
@@ -65,6 +71,25 @@ std::optional<std::string> Win32FileChooser::ChooseFile(const FileRequest& reque
   return Utf8FromWide(chosen.data());
 }
 
+void ShowConsoleText(const std::string& text, const char* caption) {
+  const HANDLE given = GetStdHandle(STD_OUTPUT_HANDLE);
+  const bool redirected =
+      given != nullptr && given != INVALID_HANDLE_VALUE && GetFileType(given) != FILE_TYPE_UNKNOWN;
+  std::FILE* console = nullptr;
+  if (redirected) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+  } else if (AttachConsole(ATTACH_PARENT_PROCESS) &&
+             freopen_s(&console, "CONOUT$", "w", stdout) == 0) {
+    // The prompt has already printed its next prompt line; begin on a line of our own.
+    std::fputs(("\n" + text).c_str(), stdout);
+    std::fflush(stdout);
+  } else {
+    MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
+                MB_OK | MB_ICONINFORMATION);
+  }
+}
+
 void Win32MessageSink::ShowMessage(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   ShowBox(owner_.handle, text, MB_OK | MB_ICONWARNING);
@@ -72,6 +97,11 @@ void Win32MessageSink::ShowMessage(const std::string& text) {
 
 void Win32MessageSink::ShowNote(const std::string& text) {
   ShowBox(owner_.handle, text, MB_OK | MB_ICONINFORMATION);
+}
+
+std::optional<std::size_t> Win32MessageSink::ChooseOne(const std::string& question,
+                                                       const std::vector<std::string>& choices) {
+  return ShowChoiceDialog(owner_.handle, kConverterTemplate.caption, question, choices);
 }
 
 bool Win32MessageSink::AskYesNo(const std::string& question) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "converter/dialog/dialog_platform.h"
 
 namespace converter {
@@ -9,6 +11,12 @@ namespace converter {
 // The controls' themed look: the program's manifest asks for version 6 of the
 // common controls, and this loads them. Called once, before the dialog is made.
 void UseThemedControls();
+
+// Shows text that a console program would print (the answer to --help or
+// --version) from a windowed program, which has no console of its own: on the
+// standard output it was given (a pipe or file), else in the console of the
+// command prompt that started it, else in a message box.
+void ShowConsoleText(const std::string& text, const char* caption);
 
 // The window that the file-open dialog and the message boxes belong to, so that
 // they stay in front of it and keep it from taking events while they are open. The
@@ -35,6 +43,8 @@ class Win32MessageSink : public MessageSink {
   void ShowMessage(const std::string& text) override;
   void ShowNote(const std::string& text) override;
   bool AskYesNo(const std::string& question) override;
+  std::optional<std::size_t> ChooseOne(const std::string& question,
+                                       const std::vector<std::string>& choices) override;
 
  private:
   const OwnerWindow& owner_;

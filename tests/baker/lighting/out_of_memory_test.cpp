@@ -33,7 +33,7 @@ TEST(SolvaneMemory, RunningOutOfMemoryEndsWithOneLineAndExitCode1) {
   const std::string program = dir.pathText() + "/solvane";
   testing::internal::CaptureStderr();
   SetAllocationLimit(std::size_t{1} << 20);
-  const int exitCode = RunSolvane(program.c_str(), paths, data, console);
+  const int exitCode = RunSolvane(program.c_str(), paths, data, {}, console);
   SetAllocationLimit(0);
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string& out = console.text();

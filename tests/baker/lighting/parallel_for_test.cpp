@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "common/host_cores.h"
 
 using namespace baker;
 
@@ -62,5 +71,55 @@ TEST(ParallelFor, ConcurrentAndNestedCallsFinish) {
   for (std::thread& caller : callers) caller.join();
   EXPECT_EQ(total.load(), 4u * 20u * 8u * 10u);
 }
+
+// The threads that take part are the caller and at most ParallelThreads() - 1
+// workers, whatever the pool has started before.
+TEST(ParallelFor, RunsOnAsManyThreadsAsSet) {
+  for (int threads : {4, 1, 2}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    SetParallelThreads(threads);
+    EXPECT_EQ(ParallelThreads(), threads);
+    std::mutex lock;
+    std::set<std::thread::id> seen;
+    ParallelFor(64, 1, [&](std::size_t, std::size_t) {
+      // Long enough that idle workers come to take chunks.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::lock_guard<std::mutex> hold(lock);
+      seen.insert(std::this_thread::get_id());
+    });
+    EXPECT_LE(seen.size(), static_cast<std::size_t>(threads));
+    if (threads == 1) EXPECT_EQ(seen.count(std::this_thread::get_id()), 1u);
+  }
+  SetParallelThreads(kMaxThreads + 1);
+  EXPECT_EQ(ParallelThreads(), kMaxThreads);
+  SetParallelThreads(0);
+  EXPECT_EQ(ParallelThreads(), std::min(common::UsableProcessorCount(), kMaxThreads));
+}
+
+#if defined(__linux__)
+// The default follows the processors the process may run on, not the machine's.
+TEST(UsableProcessorCount, FollowsTheAffinityMask) {
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  ASSERT_EQ(sched_getaffinity(0, sizeof own, &own), 0);
+  EXPECT_EQ(common::UsableProcessorCount(), CPU_COUNT(&own));
+  std::vector<std::size_t> processors;
+  for (std::size_t p = 0; p < CPU_SETSIZE; ++p) {
+    if (CPU_ISSET(p, &own)) processors.push_back(p);
+  }
+  // The mask belongs to the thread that asks: a thread of its own narrows it.
+  for (std::size_t narrowed = 1; narrowed <= std::min<std::size_t>(2, processors.size());
+       ++narrowed) {
+    int counted = 0;
+    std::thread([&] {
+      cpu_set_t mask;
+      CPU_ZERO(&mask);
+      for (std::size_t i = 0; i < narrowed; ++i) CPU_SET(processors[i], &mask);
+      if (sched_setaffinity(0, sizeof mask, &mask) == 0) counted = common::UsableProcessorCount();
+    }).join();
+    EXPECT_EQ(counted, static_cast<int>(narrowed));
+  }
+}
+#endif
 
 }  // namespace

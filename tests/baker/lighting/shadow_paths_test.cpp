@@ -1,9 +1,10 @@
-// Whole bakes of maps made to be hard for the occluder search, once through the
-// patch tree on every core and once with the plain search: the written map files
-// must be the same, byte for byte.
+// Whole bakes of maps made to be hard for the occluder search, through the patch tree
+// on every number of threads from one to more than the cores, and once with the plain
+// search: the written map files must be the same, byte for byte.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "baker/lighting/lighting.h"
+#include "baker/lighting/parallel_for.h"
+#include "common/host_cores.h"
 #include "tests/common/scratch_dir.h"
 #include "tools/mapbuild/map_builder.h"
 
@@ -35,7 +38,9 @@ enum class Shadows { kTree, kEveryPatch, kNone };
 // Loads mapFile, bakes every light and writes the result to outFile.
 void BakeFile(const fs::path& mapFile, const fs::path& colourFile, const fs::path& outFile,
               Shadows shadows) {
-  fs::copy_file(mapFile, outFile, fs::copy_options::overwrite_existing);
+  // Removed first: the Windows build's copy does not overwrite.
+  fs::remove(outFile);
+  fs::copy_file(mapFile, outFile);
   MapData map;
   map.SetFileName(outFile.string().c_str());
   ASSERT_TRUE(map.Load().ok());
@@ -233,10 +238,14 @@ std::vector<HardMap> HardMaps() {
          AddPointLights(map, {{0, 0, 50}, {20, 20, 25}, {-40, -50, 20}, {0, 0, 61}});
        }},
       {"lights at and near the planes of far, long thin and huge patches", AddPlaneSweep},
+      {"rooms of the benchmarks", [](mapbuild::Map& map) { map = mapbuild::RoomsMap(2, 3); }},
   };
 }
 
 TEST(ShadowPaths, HardMapsBakeToTheSameBytesThroughTheTreeAndThePlainSearch) {
+  // One thread, every count up to the processors this test may use, and more threads
+  // than those.
+  const int mostThreads = std::max(common::UsableProcessorCount(), 2) + 1;
   for (const HardMap& hard : HardMaps()) {
     SCOPED_TRACE(hard.name);
     ScratchDir scratch;
@@ -253,13 +262,18 @@ TEST(ShadowPaths, HardMapsBakeToTheSameBytesThroughTheTreeAndThePlainSearch) {
     const fs::path tree = scratch.path() / "tree.mp1";
     const fs::path plain = scratch.path() / "plain.mp1";
     const fs::path unshadowed = scratch.path() / "unshadowed.mp1";
-    BakeFile(source, colours, tree, Shadows::kTree);
     BakeFile(source, colours, plain, Shadows::kEveryPatch);
     BakeFile(source, colours, unshadowed, Shadows::kNone);
-    std::vector<std::uint8_t> treeBytes = ReadBytes(tree);
-    EXPECT_TRUE(treeBytes == ReadBytes(plain));
+    const std::vector<std::uint8_t> plainBytes = ReadBytes(plain);
     // The occluders do cast shadows, so a search that missed them would show.
-    EXPECT_FALSE(treeBytes == ReadBytes(unshadowed));
+    EXPECT_FALSE(plainBytes == ReadBytes(unshadowed));
+    for (int threads = 1; threads <= mostThreads; ++threads) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      SetParallelThreads(threads);
+      BakeFile(source, colours, tree, Shadows::kTree);
+      EXPECT_TRUE(ReadBytes(tree) == plainBytes);
+    }
+    SetParallelThreads(0);
   }
 }
 

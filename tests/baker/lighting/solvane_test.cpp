@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baker/lighting/lighting.h"
+#include "baker/lighting/parallel_for.h"
+#include "common/host_cores.h"
 #include "common/host_file.h"
 #include "tests/common/program_run.h"
 #include "tests/common/scratch_dir.h"
@@ -100,6 +106,9 @@ class SolvaneTree {
   // Runs the program copied beside config.cfg.
   ProgramRun Run(const StartOptions& options = {}) const {
     return RunProgram(program_, {}, options);
+  }
+  ProgramRun RunWith(const std::vector<std::string>& arguments) const {
+    return RunProgram(program_, arguments);
   }
 
  private:
@@ -203,6 +212,86 @@ TEST(Solvane, BakesTheMapAndPrintsItsProgress) {
   }
 }
 
+// --threads changes how many threads share the bake, never what it writes.
+TEST(Solvane, WritesTheSameMapOnAnyNumberOfThreads) {
+  ScratchDir scratch;
+  SolvaneTree tree(scratch);
+  const std::vector<std::uint8_t> original = mapbuild::WriteMap(mapbuild::RoomsMap(3, 5));
+  tree.WriteColours();
+  std::vector<std::uint8_t> first;
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {}, {"--threads", "1"}, {"--threads=3"}, {"--threads", "256"}}) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    tree.WriteMap(original);
+    const ProgramRun run = tree.RunWith(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::uint8_t> baked = ReadBytes(tree.MapFile());
+    EXPECT_GT(baked.size(), original.size());
+    if (first.empty()) first = baked;
+    EXPECT_TRUE(baked == first);
+  }
+}
+
+// Many small bakes at once in several processes, each on more threads than the
+// processors the test may use, as fuzzing or a busy build machine runs them: a bake
+// whose caller waited for a worker that lost its core would take seconds. Each bake
+// must finish well inside a limit hundreds of times what it takes alone. Every
+// process bakes its map again and again in place (a baked map bakes to the same
+// bytes), and the harnesses touch no file meanwhile: on Windows a program started
+// from one harness would inherit the files another has open.
+TEST(Solvane, ManyBakesAtOnceOnMoreThreadsThanProcessorsNeverStall) {
+  constexpr std::size_t kProcesses = 6;
+  constexpr std::size_t kBakesEach = 10;
+  constexpr double kLimitSeconds = 10;
+  const std::string threads =
+      std::to_string(std::min(kMaxThreads, 2 * common::UsableProcessorCount() + 1));
+  ScratchDir scratch;
+  const std::vector<std::uint8_t> original = mapbuild::WriteMap(SmallMap(12));
+  SolvaneTree alone(scratch.path() / "alone");
+  alone.WriteMap(original);
+  alone.WriteColours();
+  ASSERT_EQ(alone.Run().exitCode, 0);
+  const std::vector<std::uint8_t> expected = ReadBytes(alone.MapFile());
+  ASSERT_GT(expected.size(), original.size());
+
+  std::vector<std::unique_ptr<SolvaneTree>> trees;
+  for (std::size_t p = 0; p < kProcesses; ++p) {
+    trees.push_back(std::make_unique<SolvaneTree>(scratch.path() / std::to_string(p)));
+    trees.back()->WriteMap(original);
+    trees.back()->WriteColours();
+  }
+  struct Bake {
+    int exitCode = -1;
+    std::string err;
+    double seconds = 0;
+  };
+  std::vector<std::vector<Bake>> bakes(kProcesses, std::vector<Bake>(kBakesEach));
+  std::vector<std::thread> harnesses;
+  for (std::size_t p = 0; p < kProcesses; ++p) {
+    harnesses.emplace_back([&, p] {
+      for (Bake& bake : bakes[p]) {
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = trees[p]->RunWith({"--threads", threads});
+        bake.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bake.exitCode = run.exitCode;
+        bake.err = run.err;
+      }
+    });
+  }
+  for (std::thread& harness : harnesses) harness.join();
+  for (std::size_t p = 0; p < kProcesses; ++p) {
+    SCOPED_TRACE("process " + std::to_string(p));
+    for (std::size_t b = 0; b < kBakesEach; ++b) {
+      SCOPED_TRACE("bake " + std::to_string(b));
+      EXPECT_EQ(bakes[p][b].exitCode, 0) << bakes[p][b].err;
+      EXPECT_LT(bakes[p][b].seconds, kLimitSeconds);
+    }
+    EXPECT_TRUE(ReadBytes(trees[p]->MapFile()) == expected);
+  }
+}
+
 TEST(Solvane, FindsItsConfigurationWhenStartedByBareName) {
   ScratchDir scratch;
   SolvaneTree tree(scratch);
@@ -213,6 +302,23 @@ TEST(Solvane, FindsItsConfigurationWhenStartedByBareName) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Done.\n"), std::string::npos);
 }
+
+#if !defined(_WIN32)
+// A symbolic link to the program elsewhere (as in ~/bin): config.cfg is beside the
+// program itself, not beside the link.
+TEST(Solvane, FindsItsConfigurationBesideItselfWhenStartedThroughALink) {
+  ScratchDir scratch;
+  SolvaneTree tree(scratch);
+  tree.WriteMap(mapbuild::WriteMap(SmallMap(1)));
+  tree.WriteColours();
+  const fs::path links = scratch.path() / "links";
+  fs::create_directories(links);
+  fs::create_symlink(tree.Bin() / BuiltProgram("solvane").filename(), links / "solvane");
+  ProgramRun run = RunProgram(links / "solvane", {}, {});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Done.\n"), std::string::npos);
+}
+#endif
 
 // The program, its config.cfg and the data tree in folders named in other scripts.
 TEST(Solvane, WorksInFoldersWithNonAsciiNames) {
@@ -294,6 +400,12 @@ TEST(Solvane, StopsWithoutWritingOnBadInput) {
     ProgramRun run = tree.Run();
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    // Paths are spelled as the host spells them.
+#if defined(_WIN32)
+    EXPECT_EQ(run.err.find('/'), std::string::npos) << run.err;
+#else
+    EXPECT_EQ(run.err.find('\\'), std::string::npos) << run.err;
+#endif
     EXPECT_EQ(run.out.find("Saving MP1"), std::string::npos);
     if (c.map.empty()) {
       EXPECT_FALSE(fs::exists(tree.MapFile()));

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "converter/dialog/dialog_text.h"
 #include "tests/converter/dialog/dialog_fixture.h"
+#include "tests/converter/dialog/gltf_scenes.h"
 #include "tests/converter/dialog/sample_chunks.h"
 
 using namespace common;
@@ -23,15 +26,15 @@ std::size_t BoxFileSize(std::uint32_t frames) {
 }
 
 bool KindButtonsEnabled(const ConverterDialog& dialog) {
-  for (const KindButton& button : kKindButtons) {
-    if (!dialog.FindControl(button.id)->enabled) return false;
+  for (const ModelKind& kind : kModelKinds) {
+    if (!dialog.FindControl(kind.buttonId)->enabled) return false;
   }
   return true;
 }
 
 bool KindButtonsDisabled(const ConverterDialog& dialog) {
-  for (const KindButton& button : kKindButtons) {
-    if (dialog.FindControl(button.id)->enabled) return false;
+  for (const ModelKind& kind : kModelKinds) {
+    if (dialog.FindControl(kind.buttonId)->enabled) return false;
   }
   return true;
 }
@@ -120,13 +123,13 @@ void ExpectNoSceneShown(const ConverterDialog& dialog) {
   EXPECT_TRUE(KindButtonsEnabled(dialog));
 }
 
-TEST_F(DialogTest, SaveBeforeAnyLoadWritesNothing) {
+TEST_F(DialogTest, SaveBeforeAnyLoadWritesNothingAndSaysWhy) {
   dialog.Clicked(kIdSaveButton);
   for (const ModelKind& kind : kModelKinds) {
     EXPECT_TRUE(
         std::filesystem::is_empty(tree.root() / "(Developer Files)" / "Models" / kind.folderName));
   }
-  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(messages.messages, std::vector<std::string>{"Load a .3ds file first."});
   EXPECT_TRUE(KindButtonsEnabled(dialog));
 }
 
@@ -140,8 +143,11 @@ TEST_F(DialogTest, WallLoadOfAChairUsesOneFrameAndSavesBesideIt) {
   ASSERT_EQ(chooser.requests().size(), 1u);
   const FileRequest& request = chooser.requests()[0];
   EXPECT_EQ(request.initialFolder, tree.KindFolder(kWall));
-  EXPECT_EQ(request.filterName, "3D Studio files");
-  EXPECT_EQ(request.pattern, "*.3DS");
+  EXPECT_EQ(FilterCaption(request.filterName, request.pattern), "3D scenes (*.3ds; *.gltf; *.glb)");
+  ASSERT_EQ(request.otherFilters.size(), 3u);
+  EXPECT_EQ(request.otherFilters[0].name, "3D Studio files");
+  EXPECT_EQ(request.otherFilters[0].pattern, "*.3ds");
+  EXPECT_EQ(request.otherFilters[2].pattern, "*.glb");
   EXPECT_TRUE(request.mustExist);
 
   EXPECT_EQ(dialog.kindFolder(), tree.KindFolder(kWall));
@@ -253,6 +259,9 @@ TEST_F(DialogTest, TypedSizesReachTheModel) {
   EXPECT_NE(messages.messages[0].find("size Y, \"12x\""), std::string::npos)
       << messages.messages[0];
   EXPECT_TRUE(FileBytes(model).empty());
+  // The refused edit takes the focus, once.
+  EXPECT_EQ(dialog.TakeFocusRequest(), 1016);
+  EXPECT_EQ(dialog.TakeFocusRequest(), kNoControlId);
 
   // 45 x 15 x 22.5: the header's size, cells and bounds and the vertices follow.
   dialog.TextEdited(1015, "45");
@@ -313,6 +322,74 @@ TEST_F(DialogTest, LinkedSizesWithAFlatAxis) {
   dialog.Clicked(kIdSaveButton);
   EXPECT_TRUE(messages.messages.empty());
   EXPECT_EQ(HeaderOf(FileBytes(dialog.lastWrittenPath())).size[2], 45.0f);
+}
+
+// A size the user typed outlives a change of the frames: linked, the other two
+// follow it in the new proportions; unlinked, each stays as typed.
+TEST_F(DialogTest, TypedSizesSurviveTheFramesButton) {
+  dialog.Clicked(kIdEnemyKind);
+  // Every frame measures 80 x 10 x 15 (the walk), one frame 30 x 10 x 15.
+  LoadFile(tree.Put(kEnemy, "walker.3ds", BoxScene("Walker", 30, 10, 15, 100, 50)));
+  ASSERT_EQ(dialog.linkSizes(), 1);
+  dialog.TextEdited(kIdNewSizeX, "60");
+  EXPECT_EQ(Text(1016), "7.500000");
+
+  struct Step {
+    const char* what;
+    int edit;  // typed into before the click; 0: nothing
+    const char* typed;
+    const char* x;
+    const char* y;
+    const char* z;
+    std::uint32_t frames;
+  };
+  const Step steps[] = {
+      {"linked, one frame", 0, nullptr, "60", "20.000000", "30.000000", 1},
+      {"linked, every frame", 0, nullptr, "60", "7.500000", "11.250000", 100},
+      {"linked, the last size typed leads", 1017, "45", "90.000000", "30.000000", "45", 1},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.edit != 0) dialog.TextEdited(s.edit, s.typed);
+    dialog.Clicked(kIdFramesButton);
+    EXPECT_EQ(dialog.framesToUse(), s.frames);
+    EXPECT_EQ(Text(1015), s.x);
+    EXPECT_EQ(Text(1016), s.y);
+    EXPECT_EQ(Text(1017), s.z);
+  }
+
+  // Unlinked, the typed texts stay through the change and reach the model.
+  dialog.Clicked(kIdLinkSizesCheck);
+  dialog.TextEdited(1016, "25");
+  dialog.Clicked(kIdFramesButton);
+  EXPECT_EQ(dialog.framesToUse(), 100u);
+  EXPECT_EQ(Text(1015), "90.000000");
+  EXPECT_EQ(Text(1016), "25");
+  EXPECT_EQ(Text(1017), "45");
+  dialog.Clicked(kIdSaveButton);
+  const ModelFileHeader header = HeaderOf(FileBytes(dialog.lastWrittenPath()));
+  EXPECT_EQ(header.frameCount, 100u);
+  EXPECT_EQ(header.size[0], 90.0f);
+  EXPECT_EQ(header.size[1], 25.0f);
+  EXPECT_EQ(header.size[2], 45.0f);
+}
+
+TEST_F(DialogTest, DamagedFaceIsFoundAtTheLoad) {
+  using namespace chunkbuild;
+  // The second face of Box01 uses vertex 7 of its 4.
+  const Chunk scene =
+      Chunk(id::kMain)
+          .child(Chunk(id::kObjectMesh)
+                     .child(MeshObject("Box01", {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 5}},
+                                       {{0, 1, 2}, {0, 2, 7}})))
+          .child(Chunk(id::kKeyframer).child(Frames(0, 10)));
+  const std::string path = tree.Put(1, "broken.3ds", scene);
+  LoadFile(path);
+  EXPECT_EQ(messages.messages,
+            std::vector<std::string>{"Cannot load " + path +
+                                     ": object 0 (Box01) face 1 uses vertex 7 of 4."});
+  EXPECT_EQ(dialog.sceneLoaded(), 0);
+  ExpectNoSceneShown(dialog);
 }
 
 TEST_F(DialogTest, ToggleShowsTheProposalOfTheFramesUsed) {
@@ -392,8 +469,8 @@ TEST_F(DialogTest, KindButtonsSetTheTwoCheckBoxes) {
     dialog.Clicked(c.button);
     EXPECT_EQ(C(kIdBoundingBoxCheck).checked, c.cover);
     EXPECT_EQ(C(kIdOnePerFrameCheck).checked, c.onePerFrame);
-    for (const KindButton& button : kKindButtons) {
-      EXPECT_EQ(C(button.id).checked, button.id == c.button);
+    for (const ModelKind& kind : kModelKinds) {
+      EXPECT_EQ(C(kind.buttonId).checked, kind.buttonId == c.button);
     }
   }
   // The check boxes themselves flip on a click, whatever the kind.
@@ -401,37 +478,97 @@ TEST_F(DialogTest, KindButtonsSetTheTwoCheckBoxes) {
   EXPECT_FALSE(C(kIdBoundingBoxCheck).checked);
 }
 
-TEST_F(DialogTest, SaveAfterChoosingAnotherKindKeepsTheLoadedKind) {
-  dialog.Clicked(kIdWallKind);
-  LoadFile(tree.Put(kWall, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
+// What the dialog shows when Save is clicked is what the file holds: the kind
+// checked then, its folder, the check box as it stands, the frames and sizes shown.
+TEST_F(DialogTest, SaveWritesTheKindCheckedAtThatMoment) {
+  constexpr std::uint32_t kDoor = 4;
+  // The box walks 50 units along X over its 100 frames.
+  LoadFile(tree.Put(1, "claw.3ds", BoxScene("Claw", 30, 10, 15, 100, 50)));
   dialog.Clicked(kIdSaveButton);
-  const std::string written = dialog.lastWrittenPath();
-  EXPECT_EQ(HeaderOf(FileBytes(written)).coverWithBoundingBox, 0u);
+  const std::string objectModel = tree.KindFolder(1) + "\\claw.mod";
+  const std::vector<char> objectFile = FileBytes(objectModel);
+  ASSERT_EQ(objectFile.size(), BoxFileSize(1));
+  EXPECT_EQ(HeaderOf(objectFile).modelKind, 1u);
 
+  struct Step {
+    int button;
+    std::uint32_t kind;
+    bool cover;
+    std::uint32_t frames;
+    const char* caption;
+    const char* originalX;
+    const char* newX;
+  };
+  const Step steps[] = {
+      {kIdWallKind, kWall, false, 1, "ONE/every", "30.000000", "120.000000"},
+      {kIdEnemyKind, kEnemy, true, 100, "one/EVERY", "80.000000", "160.000000"},
+      {kIdDoorKind, kDoor, true, 100, "one/EVERY", "80.000000", "160.000000"},
+      {kIdObjectsOnMapKind, 1, true, 1, "ONE/every", "30.000000", "120.000000"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.kind);
+    dialog.Clicked(s.button);
+    EXPECT_EQ(C(kIdBoundingBoxCheck).checked, s.cover);
+    EXPECT_EQ(dialog.modelKind(), static_cast<std::int32_t>(s.kind));
+    EXPECT_EQ(dialog.kindFolder(), tree.KindFolder(s.kind));
+    EXPECT_EQ(dialog.framesToUse(), s.frames);
+    EXPECT_EQ(Text(kIdFramesButton), s.caption);
+    EXPECT_EQ(Text(kIdOriginalSizeX), s.originalX);
+    EXPECT_EQ(Text(kIdNewSizeX), s.newX);
+
+    dialog.Clicked(kIdSaveButton);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(dialog.lastWrittenPath(), tree.KindFolder(s.kind) + "\\claw.mod");
+    const std::vector<char> file = FileBytes(dialog.lastWrittenPath());
+    ASSERT_EQ(file.size(), BoxFileSize(s.frames));
+    const ModelFileHeader header = HeaderOf(file);
+    EXPECT_EQ(header.modelKind, s.kind);
+    EXPECT_EQ(header.coverWithBoundingBox, s.cover ? 1u : 0u);
+    EXPECT_EQ(header.frameCount, s.frames);
+    EXPECT_EQ(FormatFixed(header.size[0]), s.newX);
+  }
+  // The first save of the objects' kind is as it was until the last step wrote it
+  // again with the same settings.
+  EXPECT_EQ(FileBytes(objectModel), objectFile);
+
+  // The check box as it stands at the save, whatever the kind set it to.
   dialog.Clicked(kIdDoorKind);
-  EXPECT_TRUE(C(kIdBoundingBoxCheck).checked);
+  dialog.Clicked(kIdBoundingBoxCheck);
   dialog.Clicked(kIdSaveButton);
-  EXPECT_EQ(dialog.lastWrittenPath(), written);
-  ModelFileHeader header = HeaderOf(FileBytes(written));
-  EXPECT_EQ(header.modelKind, 2u);
-  EXPECT_EQ(header.coverWithBoundingBox, 1u);
-  EXPECT_TRUE(
-      std::filesystem::is_empty(tree.root() / "(Developer Files)" / "Models" / "DoorModels.mod"));
+  EXPECT_EQ(HeaderOf(FileBytes(tree.KindFolder(kDoor) + "\\claw.mod")).coverWithBoundingBox, 0u);
 }
 
-TEST_F(DialogTest, CancelledLoadClearsWhatBelongedToTheScene) {
+// Cancelling the file dialog, or choosing a path too long to use, keeps the scene
+// loaded before with everything shown of it and typed into the dialog.
+TEST_F(DialogTest, CancelledLoadChangesNothing) {
   LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
   ASSERT_EQ(dialog.sceneLoaded(), 1);
-  ASSERT_TRUE(KindButtonsDisabled(dialog));
+  dialog.TextEdited(kIdNewSizeX, "60");
+  dialog.TextEdited(kIdDestinationEdit, "stool");
+  const std::vector<DialogControl> shown = dialog.controls();
 
-  LoadFile(std::nullopt);
-  ExpectNoSceneShown(dialog);
-  EXPECT_EQ(store().objectCount, 0);
-  EXPECT_EQ(C(kIdNewSizeX).inputLimit, kDefaultInputLimit);
+  for (const std::optional<std::string>& chosen :
+       {std::optional<std::string>(), std::optional<std::string>(std::string(300, 'n'))}) {
+    messages.messages.clear();
+    LoadFile(chosen);
+    EXPECT_EQ(messages.messages.size(), chosen ? 1u : 0u);
+    ASSERT_EQ(dialog.controls().size(), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      SCOPED_TRACE(shown[i].id);
+      EXPECT_EQ(dialog.controls()[i].text, shown[i].text);
+      EXPECT_EQ(dialog.controls()[i].enabled, shown[i].enabled);
+      EXPECT_EQ(dialog.controls()[i].checked, shown[i].checked);
+    }
+    EXPECT_EQ(dialog.sceneLoaded(), 1);
+    EXPECT_EQ(store().objectCount, 1);
+    EXPECT_TRUE(KindButtonsDisabled(dialog));
+  }
+  messages.messages.clear();
   dialog.Clicked(kIdSaveButton);
-  dialog.Clicked(kIdFramesButton);
-  EXPECT_TRUE(FileBytes(tree.KindFolder(1) + "\\chair.mod").empty());
   EXPECT_TRUE(messages.messages.empty());
+  const ModelFileHeader header = HeaderOf(FileBytes(tree.KindFolder(1) + "\\stool.mod"));
+  EXPECT_EQ(header.size[0], 60.0f);
+  EXPECT_EQ(header.size[1], 20.0f);
 }
 
 TEST_F(DialogTest, FileWithoutFramesAnsweredNoLoadsNothingUsable) {
@@ -439,11 +576,12 @@ TEST_F(DialogTest, FileWithoutFramesAnsweredNoLoadsNothingUsable) {
   ASSERT_EQ(messages.questions.size(), 1u);
   EXPECT_NE(messages.questions[0].find("static model of one frame"), std::string::npos);
   ExpectNoSceneShown(dialog);
-  ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_NE(messages.messages[0].find("flat.3ds has no animation frames"), std::string::npos);
+  // "No" is the user's own answer: no second box tells it again.
+  EXPECT_TRUE(messages.messages.empty());
 
   dialog.Clicked(kIdSaveButton);
   EXPECT_TRUE(FileBytes(tree.KindFolder(1) + "\\flat.mod").empty());
+  EXPECT_EQ(messages.messages, std::vector<std::string>{"Load a .3ds file first."});
 
   // The next load releases that scene and goes on as usual.
   LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
@@ -559,7 +697,8 @@ TEST_F(DialogTest, BadFilesAreMessagesAndTheDialogGoesOn) {
     EXPECT_EQ(store().objectCount, 0);
     ExpectNoSceneShown(dialog);
     dialog.Clicked(kIdSaveButton);
-    EXPECT_EQ(messages.messages.size(), 1u);
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[1], "Load a .3ds file first.");
   }
   EXPECT_TRUE(FileBytes(tree.KindFolder(1) + "\\cut.mod").empty());
 }
@@ -585,7 +724,7 @@ TEST_F(DialogTest, NoCutOfARealSampleGivesAModel) {
       messages.messages.clear();
       LoadFile(path);
       dialog.Clicked(kIdSaveButton);
-      ASSERT_EQ(messages.messages.size(), 1u);
+      ASSERT_EQ(messages.messages.size(), 2u);
       refused += messages.messages[0].find("cut.3ds: cut short at offset " +
                                            std::to_string(length) + ": ") != std::string::npos;
     }
@@ -598,8 +737,8 @@ TEST_F(DialogTest, NoCutOfARealSampleGivesAModel) {
 
 TEST_F(DialogTest, TypedNameIsTheModelsName) {
   LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
-  for (const char* name :
-       {"", "a/b", "a\\b", "c:", "x*", "why?", "say\"", "<a", "b>", "a|b", "tab\t", "\x7F"}) {
+  for (const char* name : {"", "a/b", "a\\b", "c:", "x*", "why?", "say\"", "<a", "b>", "a|b",
+                           "tab\t", "\x7F", "..", " chair", "chair ", "CON", "lpt1.mod", ".mod"}) {
     SCOPED_TRACE(name);
     messages.messages.clear();
     dialog.TextEdited(kIdDestinationEdit, name);
@@ -607,8 +746,9 @@ TEST_F(DialogTest, TypedNameIsTheModelsName) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].find("Destination name"), std::string::npos);
   }
-  dialog.TextEdited(kIdDestinationEdit, "table 2");
-  EXPECT_EQ(dialog.destinationName(), "table 2");
+  // A typed extension is not doubled.
+  dialog.TextEdited(kIdDestinationEdit, "table 2.mod");
+  EXPECT_EQ(dialog.destinationName(), "table 2.mod");
   dialog.Clicked(kIdSaveButton);
   EXPECT_EQ(dialog.lastWrittenPath(), tree.KindFolder(1) + "\\table 2.mod");
   EXPECT_STREQ(HeaderOf(FileBytes(dialog.lastWrittenPath())).name, "table 2");
@@ -693,3 +833,26 @@ TEST_F(DialogTest, DisabledControlsTakeNoEvents) {
 }
 
 }  // namespace
+
+TEST_F(DialogTest, AGltfFileOfSeveralAnimationsAsksWhichOneBeforeMeasuring) {
+  dialog.Clicked(kIdEnemyKind);
+  const std::string path = PutTwoAnimations(tree);
+  messages.chosen = 1;
+  LoadFile(path);
+  ASSERT_EQ(messages.offered, (std::vector<std::string>{"Walk", "animation 1"}));
+  EXPECT_EQ(messages.questions.back(), "Which animation of " + path + " do you want to convert?");
+  EXPECT_EQ(dialog.sceneLoaded(), 1);
+  EXPECT_EQ(dialog.destinationName(), "Fox");
+  EXPECT_EQ(dialog.framesInFile(), 60u);
+  EXPECT_EQ(Text(kIdFramesInFileEdit), "60");
+  // The second animation lifts it 1 m by 2 s; frame 59, the last measured, is 59/60 of the way.
+  EXPECT_EQ(Text(kIdOriginalSizeX + 1), "198.333328");
+
+  messages.chosen = std::nullopt;
+  LoadFile(path);
+  EXPECT_EQ(dialog.sceneLoaded(), 0);
+  ASSERT_FALSE(messages.messages.empty());
+  EXPECT_EQ(messages.messages.back(),
+            "Nothing to convert: no animation of " + path + " was chosen.");
+  EXPECT_TRUE(C(kIdEnemyKind).enabled);
+}

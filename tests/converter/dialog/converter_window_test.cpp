@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,8 +23,11 @@
 
 #include "converter/dialog/qt/qt_platform.h"
 #include "tests/converter/dialog/dialog_fixture.h"
+#include "tests/converter/dialog/gltf_scenes.h"
 
 using namespace converter;
+using common::kModelKinds;
+using common::ModelKind;
 
 namespace {
 
@@ -143,8 +147,8 @@ TEST_F(WindowTest, ShowsTheTemplateInItsInitialState) {
   ASSERT_NE(kinds, nullptr);
   EXPECT_TRUE(kinds->exclusive());
   EXPECT_EQ(kinds->buttons().size(), 6);
-  for (const KindButton& button : kKindButtons) {
-    EXPECT_EQ(kinds->button(button.id), window.ControlWidget(button.id));
+  for (const ModelKind& kind : kModelKinds) {
+    EXPECT_EQ(kinds->button(kind.buttonId), window.ControlWidget(kind.buttonId));
   }
   EXPECT_NE(Widget<QRadioButton>(kIdUnusedRadio)->group(), kinds);
 
@@ -265,6 +269,10 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
   EXPECT_EQ(Widget<QPushButton>(kIdFramesButton)->text(), QStringLiteral("ONE/every"));
   EXPECT_TRUE(Widget<QPushButton>(kIdFramesButton)->isEnabled());
   EXPECT_FALSE(Widget<QRadioButton>(kIdDoorKind)->isEnabled());
+  // The disabled edits, too narrow for their numbers, show them whole as tooltips.
+  EXPECT_EQ(Widget<QLineEdit>(kIdOriginalSizeX)->toolTip(), QStringLiteral("30.000000"));
+  EXPECT_EQ(Widget<QLineEdit>(kIdFramesInFileEdit)->toolTip(), QStringLiteral("100"));
+  EXPECT_EQ(Widget<QLineEdit>(kIdNewSizeX)->toolTip(), QString());
 
   // Typing goes to the logic key by key; the linked sizes follow.
   QLineEdit* newX = Widget<QLineEdit>(kIdNewSizeX);
@@ -295,8 +303,9 @@ TEST_F(WindowTest, LoadsAndSavesWithClicks) {
   EXPECT_EQ(header.modelKind, 2u);
   EXPECT_EQ(header.coverWithBoundingBox, 0u);
   EXPECT_EQ(header.frameCount, 1u);
-  EXPECT_FLOAT_EQ(header.size[0], 120.0f);
-  EXPECT_FLOAT_EQ(header.size[1], 40.0f);
+  // The typed width outlives the frames button.
+  EXPECT_FLOAT_EQ(header.size[0], 60.0f);
+  EXPECT_FLOAT_EQ(header.size[1], 20.0f);
   EXPECT_TRUE(Widget<QRadioButton>(kIdDoorKind)->isEnabled());
   ExpectMirrors(dialog, window);
 }
@@ -323,6 +332,49 @@ TEST_F(WindowTest, TypedSizeMovesTheLinkedSizesAndStaysAsTyped) {
   }
   EXPECT_EQ(dialog.linkSizes(), 1);
   ExpectMirrors(dialog, window);
+}
+
+// Enter or Space right after the start must not end the program: the focus starts
+// on "Load 3ds file", and Enter outside an edit does nothing, on a check box, a
+// radio button or a push button alike.
+TEST_F(WindowTest, EnterOutsideAnEditDoesNothing) {
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_EQ(QApplication::focusWidget(), window.ControlWidget(kIdLoadButton));
+  for (int id : {kIdLoadButton, kIdBoundingBoxCheck, kIdObjectsOnMapKind, kIdLinkSizesCheck,
+                 kIdSaveButton, kIdExit}) {
+    SCOPED_TRACE(id);
+    window.ControlWidget(id)->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    EXPECT_FALSE(dialog.closed());
+    EXPECT_TRUE(window.isVisible());
+  }
+  EXPECT_TRUE(chooser.requests().empty());
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_TRUE(C(kIdBoundingBoxCheck).checked);
+  // Space still presses the button that has the focus.
+  window.ControlWidget(kIdLoadButton)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(chooser.requests().size(), 1u);
+  EXPECT_TRUE(Widget<QPushButton>(kIdExit)->isDefault());
+}
+
+TEST_F(WindowTest, RefusedSizeTakesTheFocusWithItsTextSelected) {
+  LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
+  window.Mirror();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Click(kIdLinkSizesCheck);
+  QLineEdit* newZ = Widget<QLineEdit>(kIdNewSizeX + 2);
+  newZ->setFocus();
+  newZ->selectAll();
+  QTest::keyClicks(newZ, QStringLiteral("1e9"));
+  Click(kIdSaveButton);
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(QApplication::focusWidget(), newZ);
+  EXPECT_EQ(newZ->selectedText(), QStringLiteral("1e9"));
 }
 
 TEST_F(WindowTest, ExitEscapeAndTheCloseBoxCloseTheDialog) {
@@ -370,6 +422,49 @@ TEST_F(WindowTest, BadFileIsShownInAMessageBoxAndTheWindowStays) {
   EXPECT_FALSE(logic.closed());
   EXPECT_TRUE(badWindow.isVisible());
   EXPECT_TRUE(badWindow.ControlWidget(kIdWallKind)->isEnabled());
+}
+
+TEST_F(WindowTest, AGltfFileOfTwoAnimationsAsksInAListWhichOne) {
+  const std::string path = PutTwoAnimations(tree);
+  PresetChooser preset(path);
+  QtMessageSink boxes;
+  ConverterDialog logic(tree.paths(), preset, boxes, console);
+  ConverterWindow gltfWindow(logic);
+  boxes.SetParent(&gltfWindow);
+  gltfWindow.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&gltfWindow));
+
+  QStringList offered;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&offered] {
+    if (auto* list = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+      offered = list->comboBoxItems();
+      list->setTextValue(offered.value(1));
+      list->accept();
+    }
+  });
+  poll.start(20);
+  QTest::mouseClick(gltfWindow.ControlWidget(kIdEnemyKind), Qt::LeftButton);
+  QTest::mouseClick(gltfWindow.ControlWidget(kIdLoadButton), Qt::LeftButton);
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("Walk"), QStringLiteral("animation 1")}));
+  ASSERT_EQ(logic.sceneLoaded(), 1);
+  EXPECT_EQ(logic.framesInFile(), 60u);
+  EXPECT_EQ(logic.destinationName(), "Fox");
+}
+
+TEST(FileDialogTest, OffersEveryScene3dFileThenEachKind) {
+  std::unique_ptr<QFileDialog> dialog = MakeFileDialog(
+      {"C:\\",
+       "3D scenes",
+       "*.3ds;*.gltf;*.glb",
+       true,
+       {{"3D Studio files", "*.3ds"}, {"glTF files", "*.gltf"}, {"glTF binary files", "*.glb"}}},
+      nullptr);
+  EXPECT_EQ(dialog->nameFilters(), (QStringList{QStringLiteral("3D scenes (*.3ds *.gltf *.glb)"),
+                                                QStringLiteral("3D Studio files (*.3ds)"),
+                                                QStringLiteral("glTF files (*.gltf)"),
+                                                QStringLiteral("glTF binary files (*.glb)")}));
+  EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("3D scenes (*.3ds *.gltf *.glb)"));
 }
 
 TEST(FileDialogTest, OffersOnlyExistingStudioFilesWhateverTheirCase) {

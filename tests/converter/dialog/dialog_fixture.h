@@ -16,10 +16,13 @@
 #include "converter/dialog/headless.h"
 #include "converter/model/model_file.h"
 #include "converter/reader/scene_store.h"
+#include "tests/common/program_run.h"
 #include "tools/chunkbuild/chunk.h"
 #include "tools/chunkbuild/scene_chunks.h"
 
 using namespace converter;
+using common::kModelKinds;
+using common::ModelKind;
 
 // A data tree in a temporary folder: the first root with the six model folders.
 // paths() names it as the first root.
@@ -27,8 +30,11 @@ class DataTree {
  public:
   DataTree() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // The process id keeps runs of the same test side by side (ctest -j, several
+    // builds on one machine) out of each other's trees.
     root_ = std::filesystem::path(::testing::TempDir()) /
-            (std::string("karvex_") + info->test_suite_name() + "_" + info->name());
+            (std::string("karvex_") + info->test_suite_name() + "_" + info->name() + "_" +
+             std::to_string(CurrentProcessId()));
     std::filesystem::remove_all(root_);
     for (const ModelKind& kind : kModelKinds) {
       std::filesystem::create_directories(root_ / "(Developer Files)" / "Models" / kind.folderName);
@@ -96,6 +102,14 @@ class RecordedMessages : public MessageSink {
     questions.push_back(question);
     return answer;
   }
+  std::optional<std::size_t> ChooseOne(const std::string& question,
+                                       const std::vector<std::string>& choices) override {
+    questions.push_back(question);
+    offered = choices;
+    return chosen;
+  }
+  std::vector<std::string> offered;
+  std::optional<std::size_t> chosen = 0;
   std::vector<std::string> messages;
   std::vector<std::string> notes;
   std::vector<std::string> questions;

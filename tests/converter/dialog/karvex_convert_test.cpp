@@ -13,6 +13,7 @@
 #include "tests/converter/dialog/sample_chunks.h"
 #include "tests/converter/model/model_bytes.h"
 #include "tools/chunkbuild/scene_chunks.h"
+#include "tools/gltfbuild/gltf_builder.h"
 #include "tools/scenegen/walker_scene.h"
 
 using namespace common;
@@ -478,3 +479,126 @@ TEST_F(KarvexConvertTest, RealSamplesWithoutKeyframerConvertAsStaticModels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real glTF samples beside the .3ds ones.
+std::string GltfSamplesDir() {
+  const char* source = std::getenv("KS_SOURCE_DIR");
+  return source != nullptr ? std::string(source) + "/tests/data/gltf" : std::string();
+}
+
+// FNV-1a of a file's bytes: a model's fingerprint, the same on every platform.
+std::uint64_t Fingerprint(const Bytes& bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::uint8_t byte : bytes) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+}  // namespace
+
+// Each glTF sample converts as an enemy model (every frame) to the same bytes on
+// every platform; the one without animation as a static model.
+TEST_F(KarvexConvertTest, EveryGltfSampleConvertsToTheSameBytesEverywhere) {
+  struct Sample {
+    const char* file;
+    std::uint32_t frames;
+    std::uint64_t fingerprint;
+  };
+  const Sample samples[] = {
+      {"AnimatedCube.gltf", 60, 0x417f4e5dd49be329ull},
+      {"AnimatedTriangle.gltf", 30, 0x5682a3769d2e1f60ull},
+      {"Animation_Node_00.gltf", 60, 0xef2e2cdddeef5aa8ull},
+      {"Animation_Node_01.gltf", 120, 0x579130d54df5ac71ull},
+      {"Animation_Node_02.gltf", 60, 0x48dd607b536346cfull},
+      {"Animation_Node_03.gltf", 120, 0xd9495e5e6ccb1bcfull},
+      {"Animation_Node_04.gltf", 60, 0xc1a6a87da1492104ull},
+      {"Animation_Node_05.gltf", 120, 0xf3eac9796b31cca5ull},
+      {"BoxAnimated.glb", 111, 0xf672bcbae3a6b1e6ull},
+      {"RiggedSimple.glb", 62, 0x2a0f114a385b2094ull},
+      {"SimpleMorph.gltf", 120, 0x0bd69dba82c781afull},
+      {"SimpleSparseAccessor.gltf", 1, 0xd3a7d6e7d72182fcull},
+      {"simple_skin.gltf", 165, 0x098499577ebc9a02ull},
+  };
+  for (const Sample& sample : samples) {
+    SCOPED_TRACE(sample.file);
+    const std::string name = sample.file;
+    const std::string source = (GltfSamplesDir() + "/" + name);
+    std::vector<std::string> arguments = {"3", source};
+    if (sample.frames == 1) arguments.insert(arguments.begin(), "--static");
+    const ProgramRun run = Convert(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Bytes bytes = ReadBytes(LastLine(run));
+    const ParsedModel model = ParseModel(bytes);
+    EXPECT_TRUE(model.complete);
+    EXPECT_EQ(model.header.frameCount, sample.frames);
+    EXPECT_EQ(Fingerprint(bytes), sample.fingerprint) << std::hex << Fingerprint(bytes);
+  }
+}
+
+TEST_F(KarvexConvertTest, GltfAnimationAndFrameRateAreChosenOnTheCommandLine) {
+  gltfbuild::GltfBuilder gltf;
+  const std::size_t positions = gltf.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+  gltf.MeshNode({{"attributes", {{"POSITION", positions}}}});
+  gltf.Channel(0, "translation", {0, 1}, {0, 0, 0, 1, 0, 0}, "VEC3");
+  gltf.Channel(0, "scale", {0, 2}, {1, 1, 1, 2, 2, 2}, "VEC3");
+  gltf.json()["animations"][1]["name"] = "Grow";
+  const std::string source = tree / "Fox.gltf";
+  std::ofstream(source, std::ios::binary) << gltf.Gltf();
+  const std::string pair = Write(TwoObjects(), "pair.3ds");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string frames;
+  };
+  for (const Case& c :
+       {Case{{"3", source}, "Frames used: 30 of 30"},
+        Case{{"--animation", "Grow", "--fps", "10", "3", source}, "Frames used: 20 of 20"},
+        Case{{"--animation", "0", "--fps", "1000", "3", source}, "Frames used: 1000 of 1000"}}) {
+    const ProgramRun run = Convert(c.arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(c.frames), std::string::npos) << run.out;
+    EXPECT_EQ(LastLine(run), ModelPath(3, "Fox"));
+  }
+  std::filesystem::remove(ModelPath(3, "Fox"));
+  struct Refusal {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string message;
+  };
+  for (const Refusal& r :
+       {Refusal{{"--animation", "Run", "3", source},
+                1,
+                "has no animation Run (it has 0 \"animation 0\", 1 \"Grow\")"},
+        Refusal{{"--fps", "0", "3", source}, 2, "--fps takes frames per second from 1 to 1000"},
+        Refusal{{"--fps", "1001", "3", source}, 2, "--fps takes"},
+        Refusal{{"--fps", "24", "3", pair}, 1, "pair.3ds is not a glTF file"},
+        Refusal{{"--animation", "1", "3", pair}, 1, "is not a glTF file"}}) {
+    SCOPED_TRACE(r.message);
+    const ProgramRun run = Convert(r.arguments);
+    EXPECT_EQ(run.exitCode, r.exitCode);
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_NE(run.err.find(r.message), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(DirectoryNames(root + "/(Developer Files)/Models/EnemyModels.mod").empty());
+}
+
+TEST_F(KarvexConvertTest, AMalformedGltfFileIsOneLineAndNoModel) {
+  gltfbuild::GltfBuilder gltf;
+  const std::size_t positions = gltf.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+  gltf.MeshNode({{"attributes", {{"POSITION", positions}}}});
+  gltf.json()["accessors"][0]["count"] = 30;
+  const std::string source = tree / "broken.glb";
+  const gltfbuild::Bytes glb = gltf.Glb();
+  std::ofstream(source, std::ios::binary)
+      .write(reinterpret_cast<const char*>(glb.data()), static_cast<std::streamsize>(glb.size()));
+  const ProgramRun run = Convert({"--static", "3", source});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_NE(run.err.find("broken.glb: accessors[0] reads past the end of bufferViews[0]"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(DirectoryNames(root + "/(Developer Files)/Models/EnemyModels.mod").empty());
+}

@@ -87,25 +87,25 @@ TEST(MatrixTest, InvertAxesScalesRowsAndKeepsTranslation) {
   struct Case {
     const char* name;
     Matrix3x4 in;
-    int status;
+    bool inverted;
     Matrix3x4 expected;
   };
   const Case cases[] = {
       {"scaled axes",
        {{{2, 0, 0, 1}, {0, 4, 0, 2}, {0, 0, 0.5f, 3}}},
-       0,
+       true,
        {{{0.5f, 0, 0, 1}, {0, 0.25f, 0, 2}, {0, 0, 2, 3}}}},
-      {"zero first row", {{{0, 0, 0, 1}, {0, 4, 0, 2}, {0, 0, 0.5f, 3}}}, 1, kIdentity},
-      {"zero second row", {{{2, 0, 0, 1}, {0, 0, 0, 2}, {0, 0, 0.5f, 3}}}, 1, kIdentity},
-      {"zero third row", {{{2, 0, 0, 1}, {0, 4, 0, 2}, {0, 0, 0, 3}}}, 1, kIdentity},
+      {"zero first row", {{{0, 0, 0, 1}, {0, 4, 0, 2}, {0, 0, 0.5f, 3}}}, false, kIdentity},
+      {"zero second row", {{{2, 0, 0, 1}, {0, 0, 0, 2}, {0, 0, 0.5f, 3}}}, false, kIdentity},
+      {"zero third row", {{{2, 0, 0, 1}, {0, 4, 0, 2}, {0, 0, 0, 3}}}, false, kIdentity},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Matrix3x4 out = kGeneral;
-    EXPECT_EQ(MatrixInvertAxes(c.in, out), c.status);
+    EXPECT_EQ(MatrixInvertAxes(c.in, out), c.inverted);
     ExpectMatrixNear(out, c.expected, 0);
     Matrix3x4 inPlace = c.in;
-    EXPECT_EQ(MatrixInvertAxes(inPlace, inPlace), c.status);
+    EXPECT_EQ(MatrixInvertAxes(inPlace, inPlace), c.inverted);
     ExpectMatrixNear(inPlace, c.expected, 0);
   }
 
@@ -113,7 +113,7 @@ TEST(MatrixTest, InvertAxesScalesRowsAndKeepsTranslation) {
   // matrix that has those rows as its columns.
   const Matrix3x4 axes = {{{0, 2, 0, 5}, {-2, 0, 0, 6}, {0, 0, 2, 7}}};
   Matrix3x4 inverse;
-  ASSERT_EQ(MatrixInvertAxes(axes, inverse), 0);
+  ASSERT_TRUE(MatrixInvertAxes(axes, inverse));
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
       double sum = 0;

@@ -76,7 +76,7 @@ TEST(ConversionTest, KindsGiveTheirFoldersAndFrameDefaults) {
   EXPECT_EQ(ModelFolderPath(paths, 7), "");
 
   const std::uint32_t framesForKind[] = {1, 1, 100, 100, 1, 100};
-  const std::uint32_t cover[] = {1, 0, 1, 1, 1, 1};
+  const bool cover[] = {true, false, true, true, true, true};
   for (std::uint32_t kind = 1; kind <= 6; ++kind) {
     SCOPED_TRACE(kind);
     EXPECT_EQ(DefaultFramesToUse(kind, 100), framesForKind[kind - 1]);
@@ -85,6 +85,35 @@ TEST(ConversionTest, KindsGiveTheirFoldersAndFrameDefaults) {
   }
   EXPECT_EQ(FindModelKind(0), nullptr);
   EXPECT_EQ(FindModelKind(7), nullptr);
+}
+
+TEST(ConversionTest, NewSizeTakesCentimetresAndZeroOnlyWhereTheModelIsFlat) {
+  ModelMeasure measure{};
+  const float original[3] = {30, 0, 15};
+  for (int axis = 0; axis < 3; ++axis) measure.originalSize[axis] = original[axis];
+  struct Case {
+    float size[3];
+    const char* refused;  // the axis named, or null when taken
+  };
+  const Case cases[] = {
+      {{60, 0, 30}, nullptr},   {{60, 7, 30}, nullptr},      {{99999, 0, 0.5f}, nullptr},
+      {{0, 0, 30}, "size X"},   {{60, 0, -1}, "size Z"},     {{100000, 0, 30}, "size X"},
+      {{60, 0, NAN}, "size Z"}, {{60, -0.5f, 30}, "size Y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.size));
+    ModelMeasure sized = measure;
+    sized.newSize[0] = 1;
+    const Status s = ApplyNewSize(c.size, sized);
+    if (c.refused == nullptr) {
+      ASSERT_TRUE(s.ok()) << s.message();
+      EXPECT_EQ(sized.newSize[1], c.size[1]);
+    } else {
+      ASSERT_FALSE(s.ok());
+      EXPECT_NE(s.message().find(c.refused), std::string::npos) << s.message();
+      EXPECT_EQ(sized.newSize[0], 1.0f);  // unchanged
+    }
+  }
 }
 
 TEST(ConversionTest, MeasureFramesTakesFramesWithinBoundsAndKeepsTheFilesLastFrame) {

@@ -14,14 +14,20 @@ using namespace converter;
 
 namespace {
 
+// A wall model, its bounding box on, of frameCount frames.
+ModelFileOptions Options(std::uint32_t kind, std::uint32_t frameCount) {
+  return {.modelKind = kind, .coverWithBoundingBox = true, .frameCount = frameCount};
+}
+
 class ModelFileTest : public ::testing::Test {
  protected:
   // Measures frameCount frames and writes dir/name.mod.
   Status Save(std::uint32_t frameCount, const std::string& name = "chair", std::uint32_t kind = 2,
-              std::uint32_t cover = 1) {
+              bool cover = true) {
     measure = MeasureModel(scene.builder(), frameCount);
-    return WriteModelFile(scene.builder(), dir.path().c_str(), name.c_str(), kind, cover,
-                          frameCount, measure);
+    return WriteModelFile(
+        scene.builder(), dir.path().c_str(), name.c_str(),
+        {.modelKind = kind, .coverWithBoundingBox = cover, .frameCount = frameCount}, measure);
   }
   ParsedModel Load(const std::string& name = "chair") {
     bytes = ReadBytes(dir / (name + ".mod"));
@@ -206,7 +212,8 @@ TEST_F(ModelFileTest, SavingTwiceWritesTheSameBytes) {
   scene.Finish();
   ASSERT_TRUE(Save(10).ok());
   const Bytes first = ReadBytes(dir / "chair.mod");
-  ASSERT_TRUE(WriteModelFile(scene.builder(), dir.path().c_str(), "chair", 2, 1, 10, measure).ok());
+  ASSERT_TRUE(
+      WriteModelFile(scene.builder(), dir.path().c_str(), "chair", Options(2, 10), measure).ok());
   EXPECT_EQ(ReadBytes(dir / "chair.mod"), first);
   EXPECT_EQ(DirectoryNames(dir.path()), std::vector<std::string>{"chair.mod"});
 }
@@ -277,7 +284,8 @@ TEST(ModelHeaderTest, CellCountsRoundUpAndEvenOnXAndZ) {
                         Case{{100.25f, 10.5f, 0}, {12, 2, 0}}}) {
     ModelMeasure m{};
     for (int axis = 0; axis < 3; ++axis) m.newSize[axis] = m.originalSize[axis] = c.size[axis];
-    const ModelFileHeader h = MakeModelHeader("x", 0, 1, 0, 1, m);
+    const ModelFileHeader h =
+        MakeModelHeader("x", 0, {.modelKind = 1, .coverWithBoundingBox = false}, m);
     EXPECT_EQ(h.cellsX, c.cells[0]);
     EXPECT_EQ(h.cellsY, c.cells[1]);
     EXPECT_EQ(h.cellsZ, c.cells[2]);
@@ -287,7 +295,8 @@ TEST(ModelHeaderTest, CellCountsRoundUpAndEvenOnXAndZ) {
 TEST(ModelHeaderTest, LongNameKeepsSixtyFourCharactersWithoutTerminator) {
   SceneFixture scene;
   const std::string name(70, 'n');
-  const ModelFileHeader h = MakeModelHeader(name, 0, 1, 0, 1, ModelMeasure{});
+  const ModelFileHeader h =
+      MakeModelHeader(name, 0, {.modelKind = 1, .coverWithBoundingBox = false}, ModelMeasure{});
   EXPECT_EQ(std::string(h.name, 64), name.substr(0, 64));
   EXPECT_EQ(h.modelKind, 1u);  // the field after the name is untouched
 }
@@ -298,7 +307,8 @@ TEST_F(ModelFileTest, RefusedSavesWriteNothing) {
   TwoObjects(scene);
   scene.Finish();
   const ModelMeasure good = MeasureModel(scene.builder(), 1);
-  ASSERT_TRUE(WriteModelFile(scene.builder(), dir.path().c_str(), "chair", 2, 1, 1, good).ok());
+  ASSERT_TRUE(
+      WriteModelFile(scene.builder(), dir.path().c_str(), "chair", Options(2, 1), good).ok());
   const Bytes old = ReadBytes(dir / "chair.mod");
 
   ModelMeasure flat = good;
@@ -312,38 +322,59 @@ TEST_F(ModelFileTest, RefusedSavesWriteNothing) {
   const Case cases[] = {
       {"missing folder",
        [&] {
-         return WriteModelFile(scene.builder(), (folder + "/Nope.mod").c_str(), "chair", 2, 1, 1,
-                               good);
+         return WriteModelFile(scene.builder(), (folder + "/Nope.mod").c_str(), "chair",
+                               Options(2, 1), good);
        },
        "does not exist"},
       {"no frames",
-       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 0, good); },
+       [&] {
+         return WriteModelFile(scene.builder(), folder.c_str(), "chair", Options(2, 0), good);
+       },
        "frames"},
       {"too many frames",
-       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 65536, good); },
+       [&] {
+         return WriteModelFile(scene.builder(), folder.c_str(), "chair", Options(2, 65536), good);
+       },
        "65535"},
       {"kind 0",
-       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 0, 1, 1, good); },
+       [&] {
+         return WriteModelFile(scene.builder(), folder.c_str(), "chair", Options(0, 1), good);
+       },
        "kind"},
       {"kind 7",
-       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 7, 1, 1, good); },
+       [&] {
+         return WriteModelFile(scene.builder(), folder.c_str(), "chair", Options(7, 1), good);
+       },
        "kind"},
       {"empty name",
-       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "", 2, 1, 1, good); }, "name"},
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "", Options(2, 1), good); },
+       "name"},
       {"separator",
-       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "a/chair", 2, 1, 1, good); },
-       "separator"},
+       [&] {
+         return WriteModelFile(scene.builder(), folder.c_str(), "a/chair", Options(2, 1), good);
+       },
+       "holds /"},
+      {"reserved name",
+       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "Aux", Options(2, 1), good); },
+       "device"},
+      {"name not checked",
+       [&] {
+         return WriteModelFile(scene.builder(), folder.c_str(), "chair.mod", Options(2, 1), good);
+       },
+       "not a checked model name"},
       {"no extent",
-       [&] { return WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 1, flat); },
+       [&] {
+         return WriteModelFile(scene.builder(), folder.c_str(), "chair", Options(2, 1), flat);
+       },
        "no size"},
       {"corner past the vertices",
        [&] {
          scene.Object(1).faces[2].corners[1] = 4;
-         Status s = WriteModelFile(scene.builder(), folder.c_str(), "chair", 2, 1, 1, good);
+         Status s = WriteModelFile(scene.builder(), folder.c_str(), "chair", Options(2, 1), good);
          scene.Object(1).faces[2].corners[1] = 3;
          return s;
        },
-       "object 1 (Quad): face 2 uses vertex 4 of 4"},
+       "object 1 (Quad) face 2 uses vertex 4 of 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -69,6 +69,22 @@ TEST_F(ReaderTest, HierarchyBeforeAnyObjectGivesUpNothing) {
   EXPECT_STREQ(Object(0).name, "A");
 }
 
+TEST_F(ReaderTest, FewerBytesThanAHeaderLeftInAChunkEndItsLevel) {
+  // A Hierarchy chunk holding a two-byte word (it gives up object A), an Object
+  // Block with bytes after its name, and a container with bytes as the file's end.
+  for (std::size_t left : {1u, 2u, 5u}) {
+    SCOPED_TRACE(left);
+    const Bytes tail(left, 0x07);
+    Read(Main(Container(id::kObjectMesh, MeshObject("A", kTriangle, kOneFace),
+                        Chunk(id::kHierarchy).raw(tail), MeshObject("B", kTriangle, kOneFace),
+                        ObjectBlock("C").raw(tail)),
+              Chunk(id::kAmbientColor).raw(tail)));
+    ASSERT_EQ(store.objectCount, 2);
+    EXPECT_STREQ(Object(0).name, "B");
+    EXPECT_STREQ(Object(1).name, "C");
+  }
+}
+
 TEST_F(ReaderTest, ZeroLengthChunkEndsItsLevelAndChunksAfterMainAreWalked) {
   const Chunk main = Scene(MeshObject("A", kTriangle, kOneFace), Chunk(0x1234).length(0),
                            MeshObject("B", kTriangle, kOneFace));
@@ -148,12 +164,9 @@ TEST_F(ReaderTest, StreamReadsFallShortAtTheEnd) {
   EXPECT_EQ(stream.Tell(), 3u);
   stream.Seek(100);  // past the end is a valid position
   EXPECT_EQ(stream.Tell(), 100u);
-  EXPECT_FALSE(stream.Error());
   std::uint8_t byte = 7;
   EXPECT_FALSE(stream.ReadU8(byte));
   EXPECT_EQ(byte, 7);
-  stream.Seek(ChunkStream::kMaxPosition + 1);
-  EXPECT_TRUE(stream.Error());
   EXPECT_EQ(stream.Tell(), 100u);
 }
 

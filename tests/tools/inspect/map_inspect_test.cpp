@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "common/host_file.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/tools/inspect/inspect_fixture.h"
 #include "tools/inspect/info_commands.h"
@@ -323,7 +324,7 @@ TEST(MapInspect, LightmapBlockIsCheckedToTheLastByte) {
     }
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.message().find(c.message), std::string::npos) << status.message();
-    EXPECT_EQ(status.message().find("cannot read the lightmap pages of map " + path), 0u);
+    EXPECT_EQ(status.message().find("cannot read the lightmap pages of map " + HostPath(path)), 0u);
     EXPECT_EQ(map->pageCount, 0);
     EXPECT_TRUE(map->pages.empty());
 

@@ -36,8 +36,10 @@ class ModelInspectTest : public ::testing::Test {
     scene.Hide(node, 2).Hide(node, 4);
     scene.Frames(5).Finish();
     const ModelMeasure measure = MeasureModel(scene.builder(), 5);
-    ASSERT_TRUE(
-        WriteModelFile(scene.builder(), dir.pathText().c_str(), "pair", 3, 1, 5, measure).ok());
+    ASSERT_TRUE(WriteModelFile(scene.builder(), dir.pathText().c_str(), "pair",
+                               {.modelKind = 3, .coverWithBoundingBox = true, .frameCount = 5},
+                               measure)
+                    .ok());
     path = dir.pathText() + "/pair.mod";
   }
 

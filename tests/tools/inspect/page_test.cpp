@@ -306,8 +306,10 @@ class ModelPageTest : public ::testing::Test {
     scene.Hide(stillNode, 1).Hide(stillNode, 2);
     scene.Frames(2).Finish();
     const ModelMeasure measure = MeasureModel(scene.builder(), 3);
-    ASSERT_TRUE(
-        WriteModelFile(scene.builder(), dir.pathText().c_str(), "pair", 3, 1, 3, measure).ok());
+    ASSERT_TRUE(WriteModelFile(scene.builder(), dir.pathText().c_str(), "pair",
+                               {.modelKind = 3, .coverWithBoundingBox = true, .frameCount = 3},
+                               measure)
+                    .ok());
     path = dir.pathText() + "/pair.mod";
   }
 

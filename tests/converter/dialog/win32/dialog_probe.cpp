@@ -6,6 +6,10 @@
 //   dialog-probe centre ID  the screen point at the centre of a control: "X Y"
 //   dialog-probe text ID    a control's text
 //   dialog-probe closebox   the screen point at the centre of the close box: "X Y"
+//   dialog-probe focus      the id of the control that has the keyboard focus
+//   dialog-probe tooltip    the text of the dialog's tooltip that is shown
+//   dialog-probe checked ID 1 when a check box or radio button is checked, else 0
+//   dialog-probe selection ID  the selected characters of an edit: "START END"
 //
 // Exit code 0 when the dialog is there and matches, 1 otherwise.
 
@@ -29,15 +33,34 @@ struct BaseUnits {
   int x, y;
 };
 
+// The template's font at the screen's scaling, as the dialog manager makes it.
+HFONT TemplateFont(HDC screen) {
+  int height = -MulDiv(kConverterTemplate.fontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  std::wstring face = WideFromUtf8(kConverterTemplate.fontName);
+  return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+}
+
+// The width of text on one line in the template's font.
+int TextWidth(const std::string& text) {
+  HDC screen = GetDC(nullptr);
+  HFONT font = TemplateFont(screen);
+  HGDIOBJ previous = SelectObject(screen, font);
+  std::wstring wide = WideFromUtf8(text);
+  RECT bounds = {};
+  DrawTextW(screen, wide.c_str(), -1, &bounds, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(screen, previous);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  return bounds.right - bounds.left;
+}
+
 // The dialog's base units, worked out from its font as Windows defines them: the
 // average width of the 52 letters, rounded, and the font's height.
 BaseUnits BaseUnitsOfTemplateFont() {
   HDC screen = GetDC(nullptr);
-  int height = -MulDiv(kConverterTemplate.fontPoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  std::wstring face = WideFromUtf8(kConverterTemplate.fontName);
-  HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  HFONT font = TemplateFont(screen);
   HGDIOBJ previous = SelectObject(screen, font);
   TEXTMETRICW metrics = {};
   GetTextMetricsW(screen, &metrics);
@@ -110,6 +133,19 @@ int Check(HWND dialog) {
   LONG_PTR style = GetWindowLongPtrW(dialog, GWL_STYLE);
   LONG_PTR wanted = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME;
   if ((style & wanted) != wanted) fault("the dialog's window style lacks a part of its template");
+  // It opens centred in the work area of its monitor.
+  RECT placed = {};
+  GetWindowRect(dialog, &placed);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& work = monitor.rcWork;
+  const long offX = (placed.left - work.left) - (work.right - placed.right);
+  const long offY = (placed.top - work.top) - (work.bottom - placed.bottom);
+  if (offX < -2 || offX > 2 || offY < -2 || offY > 2) {
+    fault("the dialog is not centred on its monitor (" + std::to_string(placed.left) + ", " +
+          std::to_string(placed.top) + ")");
+  }
   if ((GetWindowLongPtrW(dialog, GWL_EXSTYLE) & WS_EX_APPWINDOW) == 0) {
     fault("the dialog is not shown in the task bar");
   }
@@ -158,10 +194,18 @@ int Check(HWND dialog) {
     RECT place = {};
     GetWindowRect(child, &place);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    // A static text grows to the right when the scaled font needs more room.
+    const int shownWidth = place.right - place.left;
+    const int templateWidth = Horizontal(control.width, base);
     if (place.left != Horizontal(control.x, base) || place.top != Vertical(control.y, base) ||
-        place.right - place.left != Horizontal(control.width, base) ||
+        (control.kind == ControlKind::StaticText ? shownWidth < templateWidth
+                                                 : shownWidth != templateWidth) ||
         place.bottom - place.top != Vertical(control.height, base)) {
       fault(name + "is not at its place");
+    }
+    if (control.kind == ControlKind::StaticText && TextWidth(control.text) > shownWidth) {
+      fault(name + "is cut: its text needs " + std::to_string(TextWidth(control.text)) +
+            " pixels, it has " + std::to_string(shownWidth));
     }
     child = GetWindow(child, GW_HWNDNEXT);
   }
@@ -206,12 +250,60 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   if (command == "check" && argc == 2) return Check(dialog);
+  if (command == "tooltip" && argc == 2) {
+    struct Search {
+      std::wstring text;
+      bool found = false;
+    } search;
+    EnumThreadWindows(
+        GetWindowThreadProcessId(dialog, nullptr),
+        [](HWND window, LPARAM l) -> BOOL {
+          auto& found = *reinterpret_cast<Search*>(l);
+          wchar_t name[64] = {};
+          GetClassNameW(window, name, 64);
+          if (lstrcmpiW(name, L"tooltips_class32") != 0 || !IsWindowVisible(window)) return TRUE;
+          found.text = TextOf(window);
+          found.found = true;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) {
+      std::fprintf(stderr, "dialog-probe: no tooltip is shown\n");
+      return 1;
+    }
+    std::printf("%s\n", Utf8FromWide(search.text).c_str());
+    return 0;
+  }
+  if (command == "focus" && argc == 2) {
+    // The focus belongs to the dialog's thread, which the thread's GUI state names.
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui) ||
+        gui.hwndFocus == nullptr || GetParent(gui.hwndFocus) != dialog) {
+      std::fprintf(stderr, "dialog-probe: no control of the dialog has the focus\n");
+      return 1;
+    }
+    std::printf("%d\n", GetDlgCtrlID(gui.hwndFocus));
+    return 0;
+  }
   if (command == "closebox" && argc == 2) return PrintCloseBox(dialog);
-  if ((command == "centre" || command == "text") && argc == 3) {
+  if ((command == "centre" || command == "text" || command == "checked" ||
+       command == "selection") &&
+      argc == 3) {
     HWND control = GetDlgItem(dialog, std::atoi(argv[2]));
     if (control == nullptr) {
       std::fprintf(stderr, "dialog-probe: no control %s\n", argv[2]);
       return 1;
+    }
+    if (command == "selection") {
+      const auto range = static_cast<DWORD>(SendMessageW(control, EM_GETSEL, 0, 0));
+      std::printf("%u %u\n", static_cast<unsigned>(LOWORD(range)),
+                  static_cast<unsigned>(HIWORD(range)));
+      return 0;
+    }
+    if (command == "checked") {
+      std::printf("%d\n", SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+      return 0;
     }
     if (command == "text") {
       std::printf("%s\n", Utf8FromWide(TextOf(control)).c_str());
@@ -222,6 +314,8 @@ int main(int argc, char* argv[]) {
     std::printf("%ld %ld\n", (place.left + place.right) / 2, (place.top + place.bottom) / 2);
     return 0;
   }
-  std::fprintf(stderr, "usage: dialog-probe check | centre ID | text ID | closebox\n");
+  std::fprintf(stderr,
+               "usage: dialog-probe check | centre ID | text ID | checked ID | selection ID | "
+               "closebox | focus | tooltip\n");
   return 1;
 }

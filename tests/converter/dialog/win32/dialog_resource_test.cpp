@@ -51,7 +51,7 @@ TEST(DialogResourceTest, ScriptHoldsDialogIconAndManifest) {
            "128 ICON \"C:\\\\build\\\\icon.ico\"\n",
            "1 24 \"/src/app.manifest\"\n",
            "102 DIALOGEX 0, 0, 327, 199\n",
-           "STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE\n",
+           "STYLE DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE\n",
            "EXSTYLE WS_EX_APPWINDOW\n",
            "CAPTION \"Caption\"\n",
            "FONT 8, \"MS Sans Serif\"\n",

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/inspect/png_encode.h"
+
 namespace {
 
 // The picture is laid out on a 64-unit square and drawn at any size by scaling.
@@ -87,53 +89,6 @@ std::array<std::uint8_t, 4> Shade(int px, int py, double scale, const std::vecto
   return {byte(r / covered), byte(g / covered), byte(b / covered), byte(covered / n)};
 }
 
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
-  crc = ~crc;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void PutChunk(std::vector<std::uint8_t>& png, const char* type,
-              const std::vector<std::uint8_t>& data) {
-  PutBig32(png, static_cast<std::uint32_t>(data.size()));
-  std::vector<std::uint8_t> body(type, type + 4);
-  body.insert(body.end(), data.begin(), data.end());
-  png.insert(png.end(), body.begin(), body.end());
-  PutBig32(png, Crc32(body.data(), body.size()));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks.
-std::vector<std::uint8_t> ZlibStored(const std::vector<std::uint8_t>& raw) {
-  std::vector<std::uint8_t> out = {0x78, 0x01};
-  std::size_t at = 0;
-  do {
-    std::size_t length = raw.size() - at < 65535 ? raw.size() - at : 65535;
-    bool last = at + length == raw.size();
-    out.push_back(last ? 1 : 0);
-    out.push_back(static_cast<std::uint8_t>(length));
-    out.push_back(static_cast<std::uint8_t>(length >> 8));
-    out.push_back(static_cast<std::uint8_t>(~length));
-    out.push_back(static_cast<std::uint8_t>(~length >> 8));
-    out.insert(out.end(), raw.begin() + static_cast<long>(at),
-               raw.begin() + static_cast<long>(at + length));
-    at += length;
-  } while (at < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  PutBig32(out, (b << 16) | a);
-  return out;
-}
-
 // The picture at size x size pixels, RGBA, row by row from the top.
 std::vector<std::uint8_t> DrawPicture(int size) {
   // An isometric cube: top, left and right faces around the centre point.
@@ -156,22 +111,7 @@ std::vector<std::uint8_t> DrawPicture(int size) {
 }
 
 std::vector<std::uint8_t> EncodePng(int size, const std::vector<std::uint8_t>& rgba) {
-  std::vector<std::uint8_t> raw;
-  std::size_t row = static_cast<std::size_t>(size) * 4;
-  for (std::size_t at = 0; at < rgba.size(); at += row) {
-    raw.push_back(0);  // no filter
-    raw.insert(raw.end(), rgba.begin() + static_cast<long>(at),
-               rgba.begin() + static_cast<long>(at + row));
-  }
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  PutBig32(header, static_cast<std::uint32_t>(size));
-  PutBig32(header, static_cast<std::uint32_t>(size));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", ZlibStored(raw));
-  PutChunk(png, "IEND", {});
-  return png;
+  return inspect::EncodePng(size, size, 4, rgba.data());
 }
 
 void PutLittle16(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -218,6 +158,7 @@ std::vector<std::uint8_t> EncodeIco() {
     std::vector<std::uint8_t> rgba = DrawPicture(size);
     images.push_back(size > kLargestBitmapIcon ? EncodePng(size, rgba)
                                                : EncodeIconBitmap(size, rgba));
+    if (images.back().empty()) return {};
   }
   std::vector<std::uint8_t> ico;
   PutLittle16(ico, 0);  // reserved
@@ -256,6 +197,10 @@ int main(int argc, char* argv[]) {
   const std::string path = argv[1];
   std::vector<std::uint8_t> bytes =
       EndsWith(path, ".ico") ? EncodeIco() : EncodePng(kDesignSize, DrawPicture(kDesignSize));
+  if (bytes.empty()) {
+    std::fprintf(stderr, "cannot encode the icon\n");
+    return 1;
+  }
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {

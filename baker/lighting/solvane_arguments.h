@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/status.h"
+
+namespace baker {
+
+// What solvane's command line asks for. Without options a run bakes as it always has.
+struct SolvaneArguments {
+  common::StandardOption standard = common::StandardOption::None;  // --help, --version
+  // --threads N: the threads that share the bake, 1 to kMaxThreads; 0 when not
+  // given (one per processor the process may run on).
+  int threads = 0;
+};
+
+// The usage line of --help and of a refused command line.
+constexpr const char kSolvaneUsage[] = "usage: solvane [--threads N]";
+
+// Reads the arguments after the program's name. Anything but --help, --version and
+// --threads N (also --threads=N), N a decimal number from 1 to kMaxThreads given
+// once, fails with one line that names it: such a command line bakes nothing.
+common::Status ParseSolvaneArguments(const std::vector<std::string>& arguments,
+                                     SolvaneArguments& parsed);
+
+}  // namespace baker
