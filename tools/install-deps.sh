@@ -11,7 +11,9 @@ packages=(build-essential cmake ninja-build clang libclang-rt-14-dev libgtest-de
           mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb
           # The Windows dialog's test: Wine's fonts, input events, window queries and
           # screenshots.
-          fonts-wine xdotool x11-utils imagemagick)
+          fonts-wine xdotool x11-utils imagemagick
+          # The 3D pages' test: headless Chromium (software WebGL), driven by Node.js.
+          chromium chromium-driver nodejs)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -32,7 +32,7 @@ namespace converter {
 const char kConvertUsage[] =
     "usage: karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box] "
     "[--size X Y Z] [--name NAME] [--static] [--animation NAME|INDEX] [--fps N] "
-    "KIND FILE.3ds|FILE.gltf|FILE.glb (KIND 1 to 6)";
+    "[--html FILE.html] KIND FILE.3ds|FILE.gltf|FILE.glb (KIND 1 to 6)";
 
 const char kConvertDescription[] =
     "Converts a .3ds or glTF 2.0 file (.gltf, .glb) into a model file of kind KIND, as the\n"
@@ -47,6 +47,7 @@ const char kConvertDescription[] =
     "  --static           convert a file without animation as a static model of one frame\n"
     "  --animation A      glTF: the animation to convert, by name or index (default: the first)\n"
     "  --fps N            glTF: frames per second, 1 to 1000 (default: 30)\n"
+    "  --html FILE.html   also write a web page that shows the saved model in 3D\n"
     "The last line printed is the model file's path.\n";
 
 namespace {
@@ -170,10 +171,13 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
         return Usage("--fps takes frames per second from 1 to 1000, not " + value);
       }
       request.fps = fps;
-    } else if (argument == "--config" || argument == "--frames") {
+    } else if (argument == "--config" || argument == "--frames" || argument == "--html") {
       if (i + 1 >= arguments.size()) return Usage(argument + " needs a value");
       const std::string& value = arguments[++i];
-      if (argument == "--config") {
+      if (argument == "--html") {
+        if (value.empty()) return Usage("--html needs a file");
+        request.pageFile = value;
+      } else if (argument == "--config") {
         if (value.empty()) return Usage("--config needs a file");
         request.configFile = value;
       } else if (value == "default") {
@@ -279,7 +283,8 @@ Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Cons
 }
 
 int RunConvertCommand(const std::vector<std::string>& arguments, const std::string& programPath,
-                      GamePaths& paths, std::FILE* out, std::FILE* err) {
+                      GamePaths& paths, std::FILE* out, std::FILE* err,
+                      const ModelPageWriter& writePage) {
   if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
     return AnswerStandardOption(option, "karvex-convert", kConvertUsage, kConvertDescription, out);
   }
@@ -304,6 +309,15 @@ int RunConvertCommand(const std::vector<std::string>& arguments, const std::stri
     std::fflush(out);
     std::fprintf(err, "karvex-convert: %s\n", converted.message().c_str());
     return kExitFailure;
+  }
+  if (!request.pageFile.empty()) {
+    const Status page = writePage ? writePage(modelPath, request.pageFile, out)
+                                  : Status::Error("--html: this program writes no pages");
+    if (!page.ok()) {
+      std::fflush(out);
+      std::fprintf(err, "karvex-convert: %s\n", page.message().c_str());
+      return kExitFailure;
+    }
   }
   std::fprintf(out, "%s\n", modelPath.c_str());
   std::fflush(out);

@@ -25,8 +25,12 @@ TEST(ConvertArgumentsTest, OptionsKindAndFile) {
   EXPECT_EQ(request.modelKind, 3u);
   EXPECT_EQ(request.sourcePath, "a b.3ds");
 
-  ASSERT_TRUE(ParseConvertArguments({"6", "x.3ds", "--frames", "one"}, request).ok());
+  EXPECT_TRUE(request.pageFile.empty());
+
+  ASSERT_TRUE(
+      ParseConvertArguments({"6", "x.3ds", "--frames", "one", "--html", "x.html"}, request).ok());
   EXPECT_EQ(request.frames, FrameChoice::One);
+  EXPECT_EQ(request.pageFile, "x.html");
   EXPECT_FALSE(request.noBoundingBox);
   EXPECT_TRUE(request.configFile.empty());
 
@@ -40,6 +44,7 @@ TEST(ConvertArgumentsTest, OptionsKindAndFile) {
                                                          {"--frames"},
                                                          {"--frames", "all", "3", "x.3ds"},
                                                          {"--config", "", "3", "x.3ds"},
+                                                         {"--html", "", "3", "x.3ds"},
                                                          {"--quiet", "3", "x.3ds"}};
   for (const auto& arguments : refused) {
     const Status s = ParseConvertArguments(arguments, request);

@@ -188,6 +188,30 @@ TEST_F(KarvexConvertTest, TwoObjectsAsAWallModel) {
   EXPECT_EQ(block.vertices[9].position[2], -26.0f);
 }
 
+TEST_F(KarvexConvertTest, HtmlWritesThePageOfTheSavedModel) {
+  const std::string source = Write(TwoObjects(), "pair.3ds");
+  const std::string page = tree / "pair.html";
+  const ProgramRun run = Convert({"--html", page, "2", source});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(LastLine(run), ModelPath(2, "pair"));
+  EXPECT_NE(run.out.find("wrote the 3D page of the model to " + HostPath(page) + "\n" +
+                         ModelPath(2, "pair") + "\n"),
+            std::string::npos)
+      << run.out;
+  std::ifstream file(page, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("<title>pair.mod</title>"), std::string::npos);
+
+  // A page that cannot be written fails the command; the model stays saved.
+  std::filesystem::remove(ModelPath(2, "pair"));
+  const ProgramRun unwritable = Convert({"--html", tree / "none/pair.html", "2", source});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_EQ(unwritable.err.find("karvex-convert: cannot "), 0u) << unwritable.err;
+  EXPECT_EQ(unwritable.err.find('\n'), unwritable.err.size() - 1);
+  EXPECT_TRUE(std::filesystem::exists(ModelPath(2, "pair")));
+  EXPECT_EQ(Convert({"2", source, "--html"}).exitCode, 2);
+}
+
 TEST_F(KarvexConvertTest, ConfigurationFileOfAnyName) {
   const std::string config = tree / "roots.txt";
   std::ofstream(config) << root << "\n";
