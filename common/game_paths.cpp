@@ -170,6 +170,27 @@ std::optional<std::string> Resolve(const char* firstRoot, const char* secondRoot
 
 }  // namespace
 
+std::int32_t NamedMapCount() {
+  std::int32_t count = 0;
+  while (count < kMapNameCount && PathPieces[kPieceFirstMapName + count][0] != '\0') ++count;
+  return count;
+}
+
+std::optional<std::int32_t> FindNamedMap(const std::string& name) {
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::string wanted = lower(name);
+  if (wanted.size() > 4 && wanted.compare(wanted.size() - 4, 4, ".mp1") == 0) {
+    wanted.resize(wanted.size() - 4);
+  }
+  for (std::int32_t i = 0; i < NamedMapCount(); ++i) {
+    if (wanted == lower(PathPieces[kPieceFirstMapName + i])) return i;
+  }
+  return std::nullopt;
+}
+
 Status GamePaths::LoadConfig() {
   // The folder ends at the last separator, backslash or slash. A program started by
   // its bare name carries no folder: use the path the host knows for it.

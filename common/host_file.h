@@ -65,6 +65,11 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
+  // Whether a later Commit could replace the file at systemPath: fails, in the words
+  // Commit would use, when the file is read-only, locked by another program
+  // (Windows), or its folder takes no new file. A missing file can be written.
+  static Status CheckReplaceable(const std::string& systemPath);
+
   Status Open();
   std::FILE* stream() const { return stream_; }
   bool Write(const void* data, std::size_t size);

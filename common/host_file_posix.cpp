@@ -58,6 +58,21 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0));
 }
 
+Status AtomicFile::CheckReplaceable(const std::string& systemPath) {
+  const std::string destination = HostPath(systemPath);
+  struct stat info {};
+  if (stat(destination.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return Status::Error("cannot replace " + destination + ": the file is read-only");
+  }
+  const std::size_t slash = destination.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    return Status::Error("cannot replace " + destination + ": " + std::strerror(errno));
+  }
+  return Status::Ok();
+}
+
 bool AtomicFile::ReplaceDestination(std::string* why) {
   // rename would replace a file the user marked read-only; Windows refuses to, and
   // so does the system everywhere.

@@ -155,6 +155,26 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
+Status AtomicFile::CheckReplaceable(const std::string& systemPath) {
+  const std::string destination = HostPath(systemPath);
+  const std::wstring wide = WidePath(destination);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Status::Ok();  // written anew
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Status::Error("cannot replace " + destination + ": the file is read-only");
+  }
+  // Replacing needs the right to delete the file, which a program that holds it
+  // open without sharing denies.
+  HANDLE file =
+      CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return Status::Error("cannot replace " + destination + ": " + ErrorText(GetLastError()));
+  }
+  CloseHandle(file);
+  return Status::Ok();
+}
+
 bool AtomicFile::ReplaceDestination(std::string* why) {
   const std::wstring destination = WidePath(destination_);
   const DWORD attributes = GetFileAttributesW(destination.c_str());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,19 @@ struct SolvaneArguments {
   // --threads N: the threads that share the bake, 1 to kMaxThreads; 0 when not
   // given (one per processor the process may run on).
   int threads = 0;
+  // --map N or --map NAME: the map baked, an index of the path table's maps (0 is
+  // map01, the default).
+  std::int32_t mapIndex = 0;
 };
 
 // The usage line of --help and of a refused command line.
-constexpr const char kSolvaneUsage[] = "usage: solvane [--threads N]";
+constexpr const char kSolvaneUsage[] = "usage: solvane [--threads N] [--map N|NAME]";
 
-// Reads the arguments after the program's name. Anything but --help, --version and
-// --threads N (also --threads=N), N a decimal number from 1 to kMaxThreads given
-// once, fails with one line that names it: such a command line bakes nothing.
+// Reads the arguments after the program's name. Anything but --help, --version,
+// --threads N (also --threads=N), N a decimal number from 1 to kMaxThreads, and
+// --map N|NAME (also --map=...), N from 1 to the named maps or NAME one of them,
+// each given once, fails with one line that names it: such a command line bakes
+// nothing.
 common::Status ParseSolvaneArguments(const std::vector<std::string>& arguments,
                                      SolvaneArguments& parsed);
 
