@@ -13,10 +13,6 @@
 #include <thread>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 #include "baker/lighting/lighting.h"
 #include "baker/lighting/parallel_for.h"
 #include "common/host_cores.h"
@@ -24,6 +20,11 @@
 #include "tests/common/program_run.h"
 #include "tests/common/scratch_dir.h"
 #include "tools/mapbuild/map_builder.h"
+
+// Last: its macros (near, far) would rename the baker's own names.
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 using namespace common;
 using namespace baker;
@@ -366,16 +367,16 @@ TEST(Solvane, ReadOnlyMapIsLeftAsItWas) {
 }
 
 #if defined(_WIN32)
-// A map another program holds open without sharing cannot be replaced: found
-// before the bake.
+// A map another program holds open, letting others only read it (as the game or an
+// editor does), cannot be replaced: found before the bake.
 TEST(Solvane, LockedMapIsLeftAsItWas) {
   ScratchDir scratch;
   SolvaneTree tree(scratch);
   const std::vector<std::uint8_t> original = mapbuild::WriteMap(SmallMap(1));
   tree.WriteMap(original);
   tree.WriteColours();
-  HANDLE lock = CreateFileW(tree.MapFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE lock = CreateFileW(tree.MapFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
   ProgramRun run = tree.Run();
   CloseHandle(lock);
