@@ -48,6 +48,12 @@ bool OwnsItsConsole();
 // UTF-8; nullopt on other hosts, where no such code page applies.
 std::optional<std::string> LocalCodePageToUtf8(const std::string& text);
 
+// File arguments as a shell expands them: on Windows, whose shell leaves them, an
+// argument with * or ? in its last part becomes the files of its folder that match
+// (in name order, case-insensitively as Windows matches), and one that matches
+// nothing stays as given; elsewhere the shell has done it and they stay as given.
+std::vector<std::string> ExpandFilePatterns(const std::vector<std::string>& arguments);
+
 // The program's command-line arguments, the program name first, as UTF-8 text. On
 // Windows they are read again from the wide-character command line, since argv
 // holds them in the local code page.

@@ -54,6 +54,10 @@ std::optional<std::string> LocalCodePageToUtf8(const std::string&) {
   return std::nullopt;
 }
 
+std::vector<std::string> ExpandFilePatterns(const std::vector<std::string>& arguments) {
+  return arguments;
+}
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0));
 }
