@@ -61,13 +61,15 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndTouchesNoFile) {
     std::vector<std::vector<std::string>> extras = {{}};
     if (name != "solvane") extras.push_back({"1", "x.3ds", "out"});
     for (const std::vector<std::string>& extra : extras) {
-      std::vector<std::string> helpArguments{"--help"};
-      helpArguments.insert(helpArguments.end(), extra.begin(), extra.end());
-      const ProgramRun help = RunIn(program, helpArguments, work);
-      EXPECT_EQ(help.exitCode, 0) << help.err;
-      EXPECT_EQ(help.out.rfind("usage: " + name, 0), 0u) << help.out;
-      EXPECT_GT(std::count(help.out.begin(), help.out.end(), '\n'), 1);
-      EXPECT_EQ(help.err, "");
+      for (const char* asked : {"--help", "-h"}) {
+        std::vector<std::string> helpArguments{asked};
+        helpArguments.insert(helpArguments.end(), extra.begin(), extra.end());
+        const ProgramRun help = RunIn(program, helpArguments, work);
+        EXPECT_EQ(help.exitCode, 0) << help.err;
+        EXPECT_EQ(help.out.rfind("usage: " + name, 0), 0u) << help.out;
+        EXPECT_GT(std::count(help.out.begin(), help.out.end(), '\n'), 1);
+        EXPECT_EQ(help.err, "");
+      }
       std::vector<std::string> versionArguments = extra;
       versionArguments.push_back("--version");
       const ProgramRun version = RunIn(program, versionArguments, work);
@@ -92,7 +94,7 @@ TEST(CommandLine, SolvaneRefusesEveryOtherArgumentAndBakesNothing) {
   ASSERT_FALSE(before.empty());
   const std::vector<std::vector<std::string>> refused = {{"--bake"},
                                                          {"map01.mp1"},
-                                                         {"-h"},
+                                                         {"-x"},
                                                          {"--help", "extra"},
                                                          {""},
                                                          {"--threads"},
