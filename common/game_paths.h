@@ -24,6 +24,10 @@ constexpr int kPieceFirstModelFolder = 36;  // six model folders, kinds 1-6
 // The fixed folder and file names of the data tree.
 extern const char PathPieces[kPathPieceCount][kPathPieceSize];
 
+// Well-formed UTF-8: no stray continuation byte, overlong form, surrogate or value
+// beyond U+10FFFF.
+bool IsUtf8(const std::string& text);
+
 // The program's own path, the two data roots from "config.cfg" and the last
 // resolved path. The program's entry point owns it and hands it down.
 class GamePaths {
