@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   // Explorer starts the program with the file dropped on it.
   std::string file;
   if (Status parsed = ParseKarvexArguments(arguments, file); !parsed.ok()) {
-    ShowConsoleText(parsed.message() + "\n" + kKarvexUsage + "\n", "Karvex");
+    ShowConsoleError(parsed.message() + "\n" + kKarvexUsage + "\n", "Karvex");
     return kKarvexExitUsage;
   }
 
