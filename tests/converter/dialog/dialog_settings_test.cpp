@@ -131,6 +131,15 @@ TEST(DialogSettings, FileIsInTheUsersConfigFolderUnlessTheVariableNamesOne) {
   ScopedVariable noConfig("XDG_CONFIG_HOME", nullptr);
   EXPECT_EQ(DialogSettingsFile(), "");
 }
+#else
+TEST(DialogSettings, FileIsInTheUsersAppDataUnlessTheVariableNamesOne) {
+  ASSERT_EQ(_putenv_s(kSettingsVariable, "C:\\t\\test-settings.cfg"), 0);
+  EXPECT_EQ(DialogSettingsFile(), "C:\\t\\test-settings.cfg");
+  ASSERT_EQ(_putenv_s(kSettingsVariable, ""), 0);  // unset
+  const std::optional<std::string> appData = common::EnvironmentText("APPDATA");
+  ASSERT_TRUE(appData);
+  EXPECT_EQ(DialogSettingsFile(), *appData + "\\Karvex\\settings.cfg");
+}
 #endif
 
 // A dialog of each run with one settings file between them.
