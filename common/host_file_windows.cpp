@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cwchar>
 #include <memory>
 
 #include "common/host_file.h"
@@ -124,6 +126,19 @@ std::string OwnProgramPath() {
     if (length < buffer.size()) return Narrow(buffer.data(), length);
     buffer.resize(buffer.size() * 2);  // cut short: try again with more room
   }
+}
+
+std::optional<std::string> EnvironmentText(const char* name) {
+  // The wide environment: the narrow one holds the local code page.
+  const wchar_t* value = _wgetenv(Widen(name).c_str());
+  if (value == nullptr || *value == L'\0') return std::nullopt;
+  return Narrow(value, wcslen(value));
+}
+
+std::string UserSettingsFolder(const std::string& programName) {
+  std::optional<std::string> appData = EnvironmentText("APPDATA");
+  if (!appData) return std::string();
+  return *appData + "\\" + programName;
 }
 
 bool OwnsItsConsole() {

@@ -1,5 +1,5 @@
-// The built programs answer --help and --version without touching any file, and
-// solvane refuses any argument it does not know.
+// The built programs answer --help and --version without touching any file;
+// solvane refuses any argument it does not know, karvex takes one file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +115,23 @@ TEST(CommandLine, SolvaneRefusesEveryOtherArgumentAndBakesNothing) {
   const ProgramRun bake = RunIn(solvane, {}, tree);
   EXPECT_EQ(bake.exitCode, 0) << bake.err;
   EXPECT_NE(FileText(map), before);
+}
+
+// karvex takes one file to open; anything else is refused before any window.
+TEST(CommandLine, KarvexRefusesOptionsAndASecondFile) {
+  if (!std::filesystem::exists(BuiltProgram("karvex"))) GTEST_SKIP() << "no karvex in this build";
+  ScratchDir dir;
+  const std::vector<std::vector<std::string>> refused = {
+      {"-x"}, {"chair.3ds", "--frames"}, {"chair.3ds", "table.3ds"}, {""}};
+  for (const std::vector<std::string>& arguments : refused) {
+    SCOPED_TRACE(arguments.back());
+    const ProgramRun run = RunIn(BuiltProgram("karvex"), arguments, dir.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("karvex: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("\nusage: karvex [FILE]\n"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(CommandLine, Mp1GenLeavesAFolderHoldingADataTreeUnlessForced) {
