@@ -53,8 +53,9 @@ bool IsSpace(char c) {
   return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-// Well-formed UTF-8: no stray continuation byte, overlong form, surrogate or value
-// beyond U+10FFFF.
+}  // namespace
+
+// Declared in the header: the converter's settings file reads its folder with it.
 bool IsUtf8(const std::string& text) {
   std::size_t i = 0;
   while (i < text.size()) {
@@ -88,6 +89,8 @@ bool IsUtf8(const std::string& text) {
   }
   return true;
 }
+
+namespace {
 
 // The next root of the text from at on: a word up to the next whitespace, or the
 // text between a pair of double quotes, which may hold spaces. Empty at the end of

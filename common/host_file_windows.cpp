@@ -6,7 +6,10 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cwchar>
 #include <memory>
 
 #include "common/host_file.h"
@@ -125,6 +128,19 @@ std::string OwnProgramPath() {
   }
 }
 
+std::optional<std::string> EnvironmentText(const char* name) {
+  // The wide environment: the narrow one holds the local code page.
+  const wchar_t* value = _wgetenv(Widen(name).c_str());
+  if (value == nullptr || *value == L'\0') return std::nullopt;
+  return Narrow(value, wcslen(value));
+}
+
+std::string UserSettingsFolder(const std::string& programName) {
+  std::optional<std::string> appData = EnvironmentText("APPDATA");
+  if (!appData) return std::string();
+  return *appData + "\\" + programName;
+}
+
 bool OwnsItsConsole() {
   // A console of its own lists only this process; one shared with the command
   // prompt that started it lists that prompt too.
@@ -143,6 +159,38 @@ std::optional<std::string> LocalCodePageToUtf8(const std::string& text) {
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
   return Narrow(wide.data(), wide.size());
+}
+
+std::vector<std::string> ExpandFilePatterns(const std::vector<std::string>& arguments) {
+  std::vector<std::string> expanded;
+  for (const std::string& argument : arguments) {
+    const std::string host = HostPath(argument);
+    const std::size_t slash = host.find_last_of("\\:");
+    const std::string folder =
+        slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+    if (host.find_first_of("*?", folder.size()) == std::string::npos) {
+      expanded.push_back(argument);
+      continue;
+    }
+    std::vector<std::string> matches;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(WidePath(host).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        matches.push_back(folder + Narrow(found.cFileName, wcslen(found.cFileName)));
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    if (matches.empty()) {
+      expanded.push_back(argument);
+      continue;
+    }
+    std::sort(matches.begin(), matches.end());
+    expanded.insert(expanded.end(), matches.begin(), matches.end());
+  }
+  return expanded;
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

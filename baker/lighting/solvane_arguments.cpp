@@ -85,10 +85,9 @@ Status ParseSolvaneArguments(const std::vector<std::string>& arguments, SolvaneA
   bool mapGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "--version") {
-      if (parsed.standard == StandardOption::None) {
-        parsed.standard = argument == "--help" ? StandardOption::Help : StandardOption::Version;
-      }
+    if (const StandardOption standard = common::FindStandardOption({argument});
+        standard != StandardOption::None) {
+      if (parsed.standard == StandardOption::None) parsed.standard = standard;
       continue;
     }
     Status status = Status::Ok();

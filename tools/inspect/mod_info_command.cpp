@@ -110,15 +110,7 @@ int RunModInfo(const std::vector<std::string>& arguments, std::FILE* out, std::F
     std::fprintf(err, "mod-info: %s\n", read.message().c_str());
     return kExitFailure;
   }
-  PrintModelSummary(model, out);
-  if (!request.pageFile.empty()) {
-    if (Status written = WriteModelPage(model, request.pageFile, out); !written.ok()) {
-      std::fprintf(err, "mod-info: %s\n", written.message().c_str());
-      return kExitFailure;
-    }
-  }
-  if (request.renderFile.empty()) return 0;
-
+  // A frame the model lacks is found before anything is printed or written.
   const std::uint32_t frameCount = model.header.frameCount;
   std::vector<std::uint32_t> frames;
   if (request.allFrames) {
@@ -130,6 +122,15 @@ int RunModInfo(const std::vector<std::string>& arguments, std::FILE* out, std::F
                  request.frame, frameCount - 1);
     return kExitFailure;
   }
+  PrintModelSummary(model, out);
+  if (!request.pageFile.empty()) {
+    if (Status written = WriteModelPage(model, request.pageFile, out); !written.ok()) {
+      std::fprintf(err, "mod-info: %s\n", written.message().c_str());
+      return kExitFailure;
+    }
+  }
+  if (request.renderFile.empty()) return 0;
+
   const ModelPicture picture =
       RenderModel(model, frames, frames.size() > 1 ? kStripViewSize : kFrameViewSize);
   if (Status written = WritePng(picture.image, request.renderFile); !written.ok()) {

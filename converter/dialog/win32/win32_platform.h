@@ -17,6 +17,9 @@ void UseThemedControls();
 // standard output it was given (a pipe or file), else in the console of the
 // command prompt that started it, else in a message box.
 void ShowConsoleText(const std::string& text, const char* caption);
+// The same for an error (a command line it does not take): on standard error, in
+// the console, or in a warning box.
+void ShowConsoleError(const std::string& text, const char* caption);
 
 // The window that the file-open dialog and the message boxes belong to, so that
 // they stay in front of it and keep it from taking events while they are open. The

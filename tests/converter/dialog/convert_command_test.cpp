@@ -34,18 +34,22 @@ TEST(ConvertArgumentsTest, OptionsKindAndFile) {
   EXPECT_FALSE(request.noBoundingBox);
   EXPECT_TRUE(request.configFile.empty());
 
+  // Several files, the first one first; --quiet.
+  ASSERT_TRUE(ParseConvertArguments({"--quiet", "3", "x.3ds", "y.glb"}, request).ok());
+  EXPECT_TRUE(request.quiet);
+  EXPECT_EQ(request.sourcePaths, (std::vector<std::string>{"x.3ds", "y.glb"}));
+  EXPECT_EQ(request.sourcePath, "x.3ds");
+
   const std::vector<std::vector<std::string>> refused = {{},
                                                          {"3"},
                                                          {"0", "x.3ds"},
                                                          {"7", "x.3ds"},
                                                          {"3a", "x.3ds"},
                                                          {"-3", "x.3ds"},
-                                                         {"3", "x.3ds", "y.3ds"},
                                                          {"--frames"},
                                                          {"--frames", "all", "3", "x.3ds"},
                                                          {"--config", "", "3", "x.3ds"},
-                                                         {"--html", "", "3", "x.3ds"},
-                                                         {"--quiet", "3", "x.3ds"}};
+                                                         {"--html", "", "3", "x.3ds"}};
   for (const auto& arguments : refused) {
     const Status s = ParseConvertArguments(arguments, request);
     EXPECT_FALSE(s.ok()) << ::testing::PrintToString(arguments);
