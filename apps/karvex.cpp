@@ -37,7 +37,8 @@ int main(int argc, char* argv[]) {
   std::setlocale(LC_NUMERIC, "C");
 
   QtFileChooser chooser;
-  QtMessageSink messages;
+  StandardError errors;
+  QtMessageSink messages(errors);
   GamePaths paths;
   if (!LoadDialogPaths(paths, messages)) return 1;
 

@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
   UseThemedControls();
 
   OwnerWindow owner;
-  Win32FileChooser chooser(owner);
-  Win32MessageSink messages(owner);
+  StandardError errors;
+  Win32FileChooser chooser(owner, errors);
+  Win32MessageSink messages(owner, errors);
   GamePaths paths;
   if (!LoadDialogPaths(paths, messages)) return 1;
 

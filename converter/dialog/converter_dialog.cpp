@@ -167,6 +167,12 @@ void ConverterDialog::EnterPressed(int id) {
 }
 
 void ConverterDialog::CloseRequested() {
+  if (closed_) return;
+  // A model loaded and never saved is not thrown away without a word.
+  if (unsavedLoad_ && !messages_.AskYesNo("The model of " + sourcePath_ +
+                                          " was not saved. Exit without saving it?")) {
+    return;
+  }
   closed_ = true;
 }
 
@@ -242,6 +248,7 @@ void ConverterDialog::ClearSceneFields() {
 void ConverterDialog::LoadFailed(const std::string& message) {
   conversion_.ReleaseScene();
   sceneLoaded_ = 0;
+  unsavedLoad_ = false;
   ClearSceneFields();
   SetKindButtonsEnabled(true);
   if (!message.empty()) messages_.ShowMessage(message);
@@ -367,6 +374,7 @@ void ConverterDialog::LoadChosenFile(const std::string& chosen, const std::strin
   }
   SetText(kIdFramesInFileEdit, std::to_string(framesInFile_));
   sceneLoaded_ = 1;
+  unsavedLoad_ = true;
   ShowOriginalSize();
   Control(kIdFramesButton).enabled = true;
   ShowFramesCaption();
@@ -513,6 +521,14 @@ void ConverterDialog::Save() {
     }
     return;
   }
+  // Another model of this name in the kind's folder is replaced only when the user
+  // says so.
+  const std::string destination = ModelFilePath(kindFolder_, name);
+  std::error_code error;
+  if (std::filesystem::exists(common::FileSystemPath(destination), error) &&
+      !messages_.AskYesNo(FullHostPath(destination) + " already exists. Replace it?")) {
+    return;
+  }
   std::string path;
   Status saved = RunGuardedStep(console_, [&] {
     const ModelFileOptions options = {.modelKind = static_cast<std::uint32_t>(modelKind_),
@@ -525,6 +541,7 @@ void ConverterDialog::Save() {
     return;
   }
   lastWrittenPath_ = path;
+  unsavedLoad_ = false;
   settings_.modelKind = static_cast<std::uint32_t>(modelKind_);
   WriteSettings();
   messages_.ShowNote("Saved the model as " + FullHostPath(path) + ".");

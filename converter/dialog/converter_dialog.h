@@ -66,7 +66,8 @@ class ConverterDialog {
   // The Enter key in an edit: a new-size edit applies its size to the linked
   // sizes; no edit closes the dialog.
   void EnterPressed(int id);
-  // The Escape key or the close box.
+  // The Escape key or the close box (and "Exit"): closes the dialog, after asking
+  // when a loaded model was not saved.
   void CloseRequested();
   // A file named on the command line, or dropped on the dialog: loaded as "Load 3ds
   // file" loads the file chosen in its file-open dialog.
@@ -167,6 +168,7 @@ class ConverterDialog {
   Conversion conversion_;
   std::vector<DialogControl> controls_;
   bool closed_ = false;
+  bool unsavedLoad_ = false;  // a model loaded and not saved since
 
   std::uint32_t framesInFile_ = 0;
   std::uint32_t framesToUse_ = 0;

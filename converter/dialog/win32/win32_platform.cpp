@@ -63,7 +63,8 @@ std::optional<std::string> Win32FileChooser::ChooseFile(const FileRequest& reque
       char text[80];
       std::snprintf(text, sizeof text, "The file-open dialog cannot be shown (error 0x%lx).",
                     static_cast<unsigned long>(error));
-      std::fprintf(stderr, "%s\n", text);
+      log_.Print("%s\n", text);
+      log_.Flush();
       ShowBox(owner_.handle, text, MB_OK | MB_ICONWARNING);
     }
     return std::nullopt;
@@ -104,7 +105,8 @@ void ShowConsoleError(const std::string& text, const char* caption) {
 }
 
 void Win32MessageSink::ShowMessage(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  log_.Write(text + "\n");
+  log_.Flush();
   ShowBox(owner_.handle, text, MB_OK | MB_ICONWARNING);
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/console.h"
 #include "converter/dialog/dialog_platform.h"
 
 namespace converter {
@@ -31,18 +32,19 @@ struct OwnerWindow {
 // The common file-open dialog of Windows.
 class Win32FileChooser : public FileChooser {
  public:
-  explicit Win32FileChooser(const OwnerWindow& owner) : owner_(owner) {}
+  // A file-open dialog that cannot be shown is also said in log.
+  Win32FileChooser(const OwnerWindow& owner, common::Console& log) : owner_(owner), log_(log) {}
   std::optional<std::string> ChooseFile(const FileRequest& request) override;
 
  private:
   const OwnerWindow& owner_;
+  common::Console& log_;
 };
 
-// Messages, notes and questions in message boxes; a message is also written to
-// standard error.
+// Messages, notes and questions in message boxes; a message is also written to log.
 class Win32MessageSink : public MessageSink {
  public:
-  explicit Win32MessageSink(const OwnerWindow& owner) : owner_(owner) {}
+  Win32MessageSink(const OwnerWindow& owner, common::Console& log) : owner_(owner), log_(log) {}
   void ShowMessage(const std::string& text) override;
   void ShowNote(const std::string& text) override;
   bool AskYesNo(const std::string& question) override;
@@ -51,6 +53,7 @@ class Win32MessageSink : public MessageSink {
 
  private:
   const OwnerWindow& owner_;
+  common::Console& log_;
 };
 
 }  // namespace converter

@@ -60,6 +60,7 @@ TEST(ConvertArgumentsTest, OptionsKindAndFile) {
 // The dialog and karvex-convert run the same conversion steps: the same choices
 // give the same bytes.
 TEST_F(DialogTest, CommandLineWritesWhatTheDialogWrites) {
+  messages.answer = true;  // Yes to replacing the model written before
   constexpr std::uint32_t kEnemy = 3;
   const std::string source = tree.Put(kEnemy, "walker.3ds", BoxScene("Walker", 30, 10, 15, 20, 50));
   const std::string model = tree.KindFolder(kEnemy) + "\\walker.mod";

@@ -401,7 +401,8 @@ TEST_F(WindowTest, BadFileIsShownInAMessageBoxAndTheWindowStays) {
   const std::string path = tree.KindFolder(1) + "\\broken.3ds";
   ASSERT_TRUE(chunkbuild::WriteBytes(path, {'N', 'O', 'T', '3', 'D', 'S'}).ok());
   PresetChooser preset(path);
-  QtMessageSink boxes;
+  common::ConsoleBuffer boxLog;
+  QtMessageSink boxes(boxLog);
   ConverterDialog logic(tree.paths(), preset, boxes, console);
   ConverterWindow badWindow(logic);
   boxes.SetParent(&badWindow);
@@ -430,7 +431,8 @@ TEST_F(WindowTest, BadFileIsShownInAMessageBoxAndTheWindowStays) {
 TEST_F(WindowTest, AGltfFileOfTwoAnimationsAsksInAListWhichOne) {
   const std::string path = PutTwoAnimations(tree);
   PresetChooser preset(path);
-  QtMessageSink boxes;
+  common::ConsoleBuffer boxLog;
+  QtMessageSink boxes(boxLog);
   ConverterDialog logic(tree.paths(), preset, boxes, console);
   ConverterWindow gltfWindow(logic);
   boxes.SetParent(&gltfWindow);

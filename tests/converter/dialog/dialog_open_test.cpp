@@ -78,6 +78,7 @@ TEST_F(DialogTest, DroppedFileReplacesTheLoadedSceneAndSeveralAreRefused) {
   EXPECT_EQ(Text(kIdOriginalSizeX), "20.000000");
   EXPECT_EQ(chooser.requests().size(), 1u);
 
+  messages.answer = true;  // Yes: close without saving the table
   dialog.CloseRequested();
   dialog.FilesDropped({lamp});
   EXPECT_EQ(dialog.destinationName(), "table");
