@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <clocale>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "common/game_paths.h"
 #include "common/host_file.h"
 #include "converter/dialog/converter_dialog.h"
+#include "converter/dialog/dialog_settings.h"
 #include "converter/dialog/qt/converter_window.h"
 #include "converter/dialog/qt/qt_platform.h"
 #include "converter/dialog/start_up.h"
@@ -24,21 +26,28 @@ int main(int argc, char* argv[]) {
   if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
     return AnswerStandardOption(option, "karvex", kKarvexUsage, kKarvexDescription, stdout);
   }
+  std::string file;
+  if (Status parsed = ParseKarvexArguments(arguments, file); !parsed.ok()) {
+    std::fprintf(stderr, "%s\n%s\n", parsed.message().c_str(), kKarvexUsage);
+    return kKarvexExitUsage;
+  }
 
   QApplication application(argc, argv);
   // Qt takes the desktop's locale; the system's numbers keep their decimal point.
   std::setlocale(LC_NUMERIC, "C");
 
   QtFileChooser chooser;
-  QtMessageSink messages;
+  StandardError errors;
+  QtMessageSink messages(errors);
   GamePaths paths;
   if (!LoadDialogPaths(paths, messages)) return 1;
 
   StandardOutput console;
-  ConverterDialog logic(paths, chooser, messages, console);
+  ConverterDialog logic(paths, chooser, messages, console, DialogSettingsFile());
   ConverterWindow window(logic);
   chooser.SetParent(&window);
   messages.SetParent(&window);
+  if (!file.empty()) window.OpenAtStart(file);
   window.exec();
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "common/game_paths.h"
 #include "common/host_file.h"
 #include "converter/dialog/converter_dialog.h"
+#include "converter/dialog/dialog_settings.h"
 #include "converter/dialog/start_up.h"
 #include "converter/dialog/win32/converter_window.h"
 #include "converter/dialog/win32/win32_platform.h"
@@ -29,18 +30,26 @@ int main(int argc, char** argv) {
     ShowConsoleText(StandardAnswer(option, "karvex", kKarvexUsage, kKarvexDescription), "Karvex");
     return 0;
   }
+  // Explorer starts the program with the file dropped on it.
+  std::string file;
+  if (Status parsed = ParseKarvexArguments(arguments, file); !parsed.ok()) {
+    ShowConsoleError(parsed.message() + "\n" + kKarvexUsage + "\n", "Karvex");
+    return kKarvexExitUsage;
+  }
 
   UseThemedControls();
 
   OwnerWindow owner;
-  Win32FileChooser chooser(owner);
-  Win32MessageSink messages(owner);
+  StandardError errors;
+  Win32FileChooser chooser(owner, errors);
+  Win32MessageSink messages(owner, errors);
   GamePaths paths;
   if (!LoadDialogPaths(paths, messages)) return 1;
 
   StandardOutput console;
-  ConverterDialog logic(paths, chooser, messages, console);
+  ConverterDialog logic(paths, chooser, messages, console, DialogSettingsFile());
   Win32ConverterWindow window(logic, owner);
+  window.OpenAtStart(file);
   Status shown = window.Run(GetModuleHandleW(nullptr));
   if (!shown.ok()) {
     messages.ShowMessage(shown.message());

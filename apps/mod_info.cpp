@@ -1,5 +1,6 @@
-// mod-info MODEL [--render FILE.png] [--frame K|all]: a model file's header and
-// frames, and front, side and top views of a frame or a strip of frames.
+// mod-info MODEL [--render FILE.png] [--frame K|all] [--html FILE.html]: a model
+// file's header and frames, front, side and top views of a frame or a strip of
+// frames, and a 3D page.
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
     return AnswerStandardOption(
         option, "mod-info", inspect::kModInfoUsage,
         "Prints a model file's header and the faces and vertices of each frame; --render\n"
-        "draws frame K (or a strip of frames) from the front, the side and the top.\n",
+        "draws frame K (or a strip of frames) from the front, the side and the top;\n"
+        "--html writes a web page that shows the model in 3D, playing its frames.\n",
         stdout);
   }
   return inspect::RunModInfo(arguments, stdout, stderr);

@@ -1,5 +1,5 @@
-// mp1-info MAP [--pages DIR] [--render FILE.png]: what a map holds, its lightmap
-// pages as pictures and a lit view of it.
+// mp1-info MAP [--pages DIR] [--render FILE.png] [--html FILE.html]: what a map
+// holds, its lightmap pages as pictures, a lit view of it and a 3D page.
 #include <string>
 #include <vector>
 
@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
         option, "mp1-info", inspect::kMp1InfoUsage,
         "Prints what a map holds (areas, parts, groups, objects, polygon sets, faces,\n"
         "lights and lightmap pages); --pages writes each lightmap page as a picture,\n"
-        "--render draws the map from above and at an angle.\n",
+        "--render draws the map from above and at an angle, --html writes a web page\n"
+        "that shows it in 3D, to walk through with its lightmaps.\n",
         stdout);
   }
   return inspect::RunMp1Info(arguments, stdout, stderr);

@@ -1,4 +1,4 @@
-// Solvane: bakes the direct light of the data tree's first map into its lightmaps.
+// Solvane: bakes the direct light of a map of the data tree into its lightmaps.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,15 +17,17 @@ namespace {
 
 // The paths as the host spells them.
 std::string Description() {
-  return "Bakes the direct light of " + HostPath("Maps\\map01.mp1") +
-         " of the data tree named by config.cfg\nbeside the program into its lightmaps, in "
-         "place, with the texture colours of\n" +
+  return "Bakes the direct light of a map of the data tree named by config.cfg beside the\n"
+         "program into its lightmaps, in place, with the texture colours of\n" +
          HostPath("(Developer Files)\\radhelp.rad") +
          ".\n"
-         "  --threads N  bake on N threads (1 to 256); by default one for each processor\n"
-         "               the program may run on. The baked map is the same either way.\n"
-         "  --extra K    give each lumel the mean of K x K sub-samples (K 1, 2 or 4) moved\n"
-         "               onto its face: smoother shadow edges, no light from behind walls.\n";
+         "  --map N|NAME  the map: 1 to 6 or map01 to map06 (default: " +
+         HostPath("Maps\\map01.mp1") +
+         ")\n"
+         "  --threads N   bake on N threads (1 to 256); by default one for each processor\n"
+         "                the program may run on. The baked map is the same either way.\n"
+         "  --extra K     give each lumel the mean of K x K sub-samples (K 1, 2 or 4) moved\n"
+         "                onto its face: smoother shadow edges, no light from behind walls.\n";
 }
 constexpr int kExitUsage = 2;
 

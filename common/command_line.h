@@ -14,10 +14,10 @@ constexpr const char kSystemVersion[] = KS_VERSION;
 
 enum class StandardOption { None, Help, Version };
 
-// The first --help or --version among the arguments.
+// The first --help (or -h) or --version among the arguments.
 inline StandardOption FindStandardOption(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
-    if (argument == "--help") return StandardOption::Help;
+    if (argument == "--help" || argument == "-h") return StandardOption::Help;
     if (argument == "--version") return StandardOption::Version;
   }
   return StandardOption::None;

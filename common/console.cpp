@@ -35,4 +35,12 @@ void StandardOutput::Flush() {
   std::fflush(stdout);
 }
 
+void StandardError::Write(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void StandardError::Flush() {
+  std::fflush(stderr);
+}
+
 }  // namespace common

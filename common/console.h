@@ -35,6 +35,13 @@ class StandardOutput final : public Console {
   void Flush() override;
 };
 
+// The process's standard error, where a windowed program's messages also go.
+class StandardError final : public Console {
+ public:
+  void Write(std::string_view text) override;
+  void Flush() override;
+};
+
 // Keeps every line in memory.
 class ConsoleBuffer final : public Console {
  public:

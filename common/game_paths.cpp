@@ -53,8 +53,9 @@ bool IsSpace(char c) {
   return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-// Well-formed UTF-8: no stray continuation byte, overlong form, surrogate or value
-// beyond U+10FFFF.
+}  // namespace
+
+// Declared in the header: the converter's settings file reads its folder with it.
 bool IsUtf8(const std::string& text) {
   std::size_t i = 0;
   while (i < text.size()) {
@@ -88,6 +89,8 @@ bool IsUtf8(const std::string& text) {
   }
   return true;
 }
+
+namespace {
 
 // The next root of the text from at on: a word up to the next whitespace, or the
 // text between a pair of double quotes, which may hold spaces. Empty at the end of
@@ -169,6 +172,27 @@ std::optional<std::string> Resolve(const char* firstRoot, const char* secondRoot
 }
 
 }  // namespace
+
+std::int32_t NamedMapCount() {
+  std::int32_t count = 0;
+  while (count < kMapNameCount && PathPieces[kPieceFirstMapName + count][0] != '\0') ++count;
+  return count;
+}
+
+std::optional<std::int32_t> FindNamedMap(const std::string& name) {
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  std::string wanted = lower(name);
+  if (wanted.size() > 4 && wanted.compare(wanted.size() - 4, 4, ".mp1") == 0) {
+    wanted.resize(wanted.size() - 4);
+  }
+  for (std::int32_t i = 0; i < NamedMapCount(); ++i) {
+    if (wanted == lower(PathPieces[kPieceFirstMapName + i])) return i;
+  }
+  return std::nullopt;
+}
 
 Status GamePaths::LoadConfig() {
   // The folder ends at the last separator, backslash or slash. A program started by

@@ -24,6 +24,15 @@ constexpr int kPieceFirstModelFolder = 36;  // six model folders, kinds 1-6
 // The fixed folder and file names of the data tree.
 extern const char PathPieces[kPathPieceCount][kPathPieceSize];
 
+// The maps the table names: its map names up to the first empty one (map01 to map06).
+std::int32_t NamedMapCount();
+// The index (0-based) of the named map called name, with or without ".mp1", in any
+// case; nullopt for any other text.
+std::optional<std::int32_t> FindNamedMap(const std::string& name);
+// Well-formed UTF-8: no stray continuation byte, overlong form, surrogate or value
+// beyond U+10FFFF.
+bool IsUtf8(const std::string& text);
+
 // The program's own path, the two data roots from "config.cfg" and the last
 // resolved path. The program's entry point owns it and hands it down.
 class GamePaths {

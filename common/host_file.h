@@ -44,9 +44,24 @@ std::string OwnProgramPath();
 // ends (a console program started by double-click on Windows); false elsewhere.
 bool OwnsItsConsole();
 
+// The value of an environment variable as UTF-8 text; nothing when it is not set
+// or empty.
+std::optional<std::string> EnvironmentText(const char* name);
+
+// The folder where a program of this name keeps its settings for the user, as the
+// host has it: $XDG_CONFIG_HOME/name or ~/.config/name in lower case on POSIX,
+// %APPDATA%\Name on Windows. Empty when the host names no such place.
+std::string UserSettingsFolder(const std::string& programName);
+
 // Text in the Windows code page of the user (what Notepad saves as "ANSI") as
 // UTF-8; nullopt on other hosts, where no such code page applies.
 std::optional<std::string> LocalCodePageToUtf8(const std::string& text);
+
+// File arguments as a shell expands them: on Windows, whose shell leaves them, an
+// argument with * or ? in its last part becomes the files of its folder that match
+// (in name order, case-insensitively as Windows matches), and one that matches
+// nothing stays as given; elsewhere the shell has done it and they stay as given.
+std::vector<std::string> ExpandFilePatterns(const std::vector<std::string>& arguments);
 
 // The program's command-line arguments, the program name first, as UTF-8 text. On
 // Windows they are read again from the wide-character command line, since argv
@@ -64,6 +79,11 @@ class AtomicFile {
   ~AtomicFile();  // removes the temporary file unless Commit succeeded
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Whether a later Commit could replace the file at systemPath: fails, in the words
+  // Commit would use, when the file is read-only, locked by another program
+  // (Windows), or its folder takes no new file. A missing file can be written.
+  static Status CheckReplaceable(const std::string& systemPath);
 
   Status Open();
   std::FILE* stream() const { return stream_; }

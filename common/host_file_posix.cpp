@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/host_file.h"
@@ -50,12 +52,51 @@ bool OwnsItsConsole() {
   return false;
 }
 
+std::optional<std::string> EnvironmentText(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+std::string UserSettingsFolder(const std::string& programName) {
+  std::string lower = programName;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // A relative XDG_CONFIG_HOME is to be ignored, as the XDG rules say.
+  if (std::optional<std::string> config = EnvironmentText("XDG_CONFIG_HOME");
+      config && config->front() == '/') {
+    return *config + "/" + lower;
+  }
+  if (std::optional<std::string> home = EnvironmentText("HOME"); home && home->front() == '/') {
+    return *home + "/.config/" + lower;
+  }
+  return std::string();
+}
+
 std::optional<std::string> LocalCodePageToUtf8(const std::string&) {
   return std::nullopt;
 }
 
+std::vector<std::string> ExpandFilePatterns(const std::vector<std::string>& arguments) {
+  return arguments;
+}
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0));
+}
+
+Status AtomicFile::CheckReplaceable(const std::string& systemPath) {
+  const std::string destination = HostPath(systemPath);
+  struct stat info {};
+  if (stat(destination.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return Status::Error("cannot replace " + destination + ": the file is read-only");
+  }
+  const std::size_t slash = destination.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    return Status::Error("cannot replace " + destination + ": " + std::strerror(errno));
+  }
+  return Status::Ok();
 }
 
 bool AtomicFile::ReplaceDestination(std::string* why) {

@@ -6,7 +6,10 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cwchar>
 #include <memory>
 
 #include "common/host_file.h"
@@ -125,6 +128,19 @@ std::string OwnProgramPath() {
   }
 }
 
+std::optional<std::string> EnvironmentText(const char* name) {
+  // The wide environment: the narrow one holds the local code page.
+  const wchar_t* value = _wgetenv(Widen(name).c_str());
+  if (value == nullptr || *value == L'\0') return std::nullopt;
+  return Narrow(value, wcslen(value));
+}
+
+std::string UserSettingsFolder(const std::string& programName) {
+  std::optional<std::string> appData = EnvironmentText("APPDATA");
+  if (!appData) return std::string();
+  return *appData + "\\" + programName;
+}
+
 bool OwnsItsConsole() {
   // A console of its own lists only this process; one shared with the command
   // prompt that started it lists that prompt too.
@@ -145,6 +161,38 @@ std::optional<std::string> LocalCodePageToUtf8(const std::string& text) {
   return Narrow(wide.data(), wide.size());
 }
 
+std::vector<std::string> ExpandFilePatterns(const std::vector<std::string>& arguments) {
+  std::vector<std::string> expanded;
+  for (const std::string& argument : arguments) {
+    const std::string host = HostPath(argument);
+    const std::size_t slash = host.find_last_of("\\:");
+    const std::string folder =
+        slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+    if (host.find_first_of("*?", folder.size()) == std::string::npos) {
+      expanded.push_back(argument);
+      continue;
+    }
+    std::vector<std::string> matches;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(WidePath(host).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+        matches.push_back(folder + Narrow(found.cFileName, wcslen(found.cFileName)));
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    if (matches.empty()) {
+      expanded.push_back(argument);
+      continue;
+    }
+    std::sort(matches.begin(), matches.end());
+    expanded.insert(expanded.end(), matches.begin(), matches.end());
+  }
+  return expanded;
+}
+
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
   int count = 0;
   std::unique_ptr<LPWSTR, decltype(&LocalFree)> wide(CommandLineToArgvW(GetCommandLineW(), &count),
@@ -153,6 +201,26 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 0; i < count; ++i) arguments.push_back(Narrow(wide.get()[i], wcslen(wide.get()[i])));
   return arguments;
+}
+
+Status AtomicFile::CheckReplaceable(const std::string& systemPath) {
+  const std::string destination = HostPath(systemPath);
+  const std::wstring wide = WidePath(destination);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Status::Ok();  // written anew
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Status::Error("cannot replace " + destination + ": the file is read-only");
+  }
+  // Replacing needs the right to delete the file, which a program that holds it
+  // open without sharing denies.
+  HANDLE file =
+      CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return Status::Error("cannot replace " + destination + ": " + ErrorText(GetLastError()));
+  }
+  CloseHandle(file);
+  return Status::Ok();
 }
 
 bool AtomicFile::ReplaceDestination(std::string* why) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the cross-built Windows programs under Wine: every test of the Windows
 # build, then checks that both platforms write the same bytes: karvex-convert on
-# every real .3ds and glTF sample as kinds 1 and 3, and solvane on the demo map (as
-# it is and with --extra 2).
+# every real .3ds and glTF sample as kinds 1 and 3, solvane on the demo map (as it
+# is and with --extra 2), and the 3D pages of mp1-info and mod-info.
 # Usage: check-windows.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -95,6 +95,25 @@ for extra in "" 2; do
     echo "$name: the demo map baked on both platforms is the same"
   else
     echo "$name: different bytes on Windows"
+    status=1
+  fi
+done
+
+# The 3D pages of the baked map and of the first converted model, from the same
+# files on both platforms.
+map="$work/bake-linux/tree/Maps/map01.mp1"
+model="$work/linux/$(models "$work/linux" | head -n 1)"
+"$linux/bin/mp1-info" "$map" --html "$work/map-linux.html" >/dev/null
+wine "$win/bin/mp1-info.exe" "$(winpath "$map")" --html "$(winpath "$work/map-windows.html")" \
+  >/dev/null
+"$linux/bin/mod-info" "$model" --html "$work/model-linux.html" >/dev/null
+wine "$win/bin/mod-info.exe" "$(winpath "$model")" --html "$(winpath "$work/model-windows.html")" \
+  >/dev/null
+for page in map model; do
+  if cmp "$work/$page-linux.html" "$work/$page-windows.html"; then
+    echo "$page page: the same on both platforms"
+  else
+    echo "$page page: different bytes on Windows"
     status=1
   fi
 done

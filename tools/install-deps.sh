@@ -9,9 +9,11 @@ packages=(build-essential cmake ninja-build clang libclang-rt-14-dev libgtest-de
           nlohmann-json3-dev
           # The Windows build: mingw-w64, GoogleTest's sources, Wine to run it.
           mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb
-          # The Windows dialog's test: Wine's fonts, input events, window queries and
-          # screenshots.
-          fonts-wine xdotool x11-utils imagemagick)
+          # The Windows dialog's test: Wine's fonts, input events, window queries,
+          # screenshots, and Xlib for its drag source.
+          fonts-wine xdotool x11-utils imagemagick libx11-dev
+          # The 3D pages' test: headless Chromium (software WebGL), driven by Node.js.
+          chromium chromium-driver nodejs)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

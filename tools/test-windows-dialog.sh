@@ -20,7 +20,13 @@
 #   - a glTF file of two animations asks which one in a list dialog of its own; the
 #     first, taken with Enter, saves the model karvex-convert.exe writes;
 #   - the Escape key ends the program with exit code 0, and so does the close box in
-#     a second run;
+#     a second run, which starts with the kind saved in the first one checked (the
+#     settings file that KARVEX_SETTINGS names);
+#   - a file named on the command line (as Explorer passes a file dropped on
+#     karvex.exe) is loaded at the start, and a file dropped on the dialog (by the
+#     XDND protocol, which Wine hands on as WM_DROPFILES; tools/xdnd_drop) from a
+#     folder outside the data tree replaces it; an unknown option gives the usage
+#     and exit code 2;
 #   - at 144 and 192 dots per inch the dialog matches its template and no static
 #     text is cut.
 # dialog-probe.exe (a test program of the build) reads the dialog's controls from
@@ -52,6 +58,8 @@ for program in karvex.exe karvex-convert.exe dialog-probe.exe; do
 done
 
 work=$(mktemp -d)
+# The drag source that drops a file on the dialog, an X client of this machine.
+c++ -std=c++20 -O1 -o "$work/xdnd-drop" tools/xdnd_drop/xdnd_drop.cpp -lX11
 xvfb_pid=
 karvex_pid=
 # The build's Wine prefix, shared with tools/check-windows.sh; no Mono or Gecko
@@ -165,23 +173,31 @@ cp "$bin/karvex.exe" "$work/dialog/"
 cp "$bin/karvex-convert.exe" "$work/convert/"
 echo "$(windows_path "$dialog_tree") $(windows_path "$work/none")" >"$work/dialog/config.cfg"
 echo "$(windows_path "$work/convert-tree") $(windows_path "$work/none")" >"$work/convert/config.cfg"
+# What the dialog remembers between runs goes here, not into the prefix's profile.
+settings="$work/settings/settings.cfg"
+KARVEX_SETTINGS=$(windows_path "$settings")
+export KARVEX_SETTINGS
 
-# start_karvex: starts karvex.exe and waits until its dialog is there and matches
-# the template; window is then its X window.
+# launch_karvex [ARGUMENT...]: starts karvex.exe and waits until its dialog is
+# there; window is then its X window. start_karvex: the same without arguments, and
+# waits until the dialog matches the template.
 window=
 find_window() {
   window=$(xdotool search --name '^Karvex$' | head -n 1)
   [ -n "$window" ]
 }
-start_karvex() {
+launch_karvex() {
   rm -f "$work/karvex.exit"
   (
     cd "$work/dialog"
-    wine karvex.exe >"$work/karvex.log" 2>&1
+    wine karvex.exe "$@" >"$work/karvex.log" 2>&1
     echo $? >"$work/karvex.exit"
   ) &
   karvex_pid=$!
   wait_for 90 find_window || fail "no window titled Karvex"
+}
+start_karvex() {
+  launch_karvex
   wait_for 30 probe check || { probe check >&2 || true; fail "the dialog does not match its template"; }
 }
 
@@ -286,6 +302,7 @@ wait_for 30 bash -c "! xdotool search --name '^Karvex$' | grep -vxq '$window'" |
 reference="$work/convert-tree/(Developer Files)/Models/$kind_folder/${sample%.*}.mod"
 cmp "$model" "$reference" || fail "the dialog's model differs from karvex-convert.exe's"
 echo "test-windows-dialog: the dialog saved the same $(stat -c %s "$model") bytes as karvex-convert.exe"
+grep -qx "kind=$kind" "$settings" || fail "the settings file does not hold kind $kind: $(cat "$settings" 2>&1)"
 
 # A size that is not a number stops the save with a message; once Enter has closed
 # it, that edit has the keyboard with its whole text selected.
@@ -363,11 +380,40 @@ xdotool mousemove --window "$window" 20 $((height - 20)) click 1
 xdotool key Escape
 expect_exit_zero "the Escape key"
 
-# The close box, where the window's frame has it.
+# The close box, where the window's frame has it. The kind saved last is checked.
 start_karvex
+checked_is "$kind_button" 1 || fail "the kind saved in the last run is not checked at the start"
+echo "test-windows-dialog: the kind saved in the last run is checked at the start"
 read -r x y < <(probe closebox) || fail "the dialog has no close box"
 xdotool mousemove "$x" "$y" click 1
 expect_exit_zero "the close box"
+
+# A file named on the command line is loaded at the start, without the file-open
+# dialog; an unknown option is refused before any window.
+launch_karvex "$(windows_path "$dialog_folder/$sample")"
+wait_for 60 text_is "$destination_edit" "${sample%.*}" || fail "$sample named on the command line was not loaded"
+if find_open >/dev/null; then fail "a file named on the command line opened the file dialog"; fi
+# Dropped on the dialog's empty lower left corner, from a folder whose name needs
+# escaping in the drag's list of files.
+drops="$work/my drops"
+dropped=ufo.3ds
+mkdir -p "$drops"
+cp "$samples/$dropped" "$drops/"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+"$work/xdnd-drop" "$window" $((X + 20)) $((Y + height - 20)) "$drops/$dropped" ||
+  fail "the dialog did not take the dropped $dropped"
+wait_for 60 text_is "$destination_edit" "${dropped%.*}" || fail "the dropped $dropped was not loaded"
+[ "$(probe text 1000)" = "$(windows_path "$drops/$dropped" | tail -c 28)" ] ||
+  fail "the source edit shows $(probe text 1000) after the drop"
+wineserver -k || true
+karvex_pid=
+set +e
+wine "$work/dialog/karvex.exe" --bogus >"$work/usage.log" 2>&1
+code=$?
+set -e
+[ "$code" = 2 ] || fail "karvex.exe --bogus ended with exit code $code, not 2"
+grep -q "usage: karvex \\[FILE\\]" "$work/usage.log" || fail "karvex.exe --bogus gave no usage: $(cat "$work/usage.log")"
+echo "test-windows-dialog: a file named on the command line is loaded at the start, a dropped one replaces it; --bogus gives the usage and exit code 2"
 
 # At 144 and 192 dots per inch the dialog still matches its template, and no text
 # is cut ("Destination name(without extension)" was at both).

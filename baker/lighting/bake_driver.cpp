@@ -13,6 +13,7 @@
 #include "baker/lighting/parallel_for.h"
 #include "common/host_file.h"
 
+using common::AtomicFile;
 using common::Console;
 using common::GamePaths;
 using common::HostPath;
@@ -27,7 +28,6 @@ namespace baker {
 
 namespace {
 
-constexpr std::int32_t kBakedMapIndex = 0;  // always "map01"
 constexpr const char* kColourFileName = "radhelp.rad";
 
 Status NotFound(const GamePaths& paths, const std::string& piece) {
@@ -41,7 +41,7 @@ std::uint32_t LightPercentage(std::uint32_t index, std::uint32_t count) {
   return static_cast<std::uint32_t>(100ull * index / count);
 }
 
-Status LoadFiles(const char* programPath, GamePaths& paths, MapData& map) {
+Status LoadFiles(const char* programPath, std::int32_t mapIndex, GamePaths& paths, MapData& map) {
   if (std::strlen(programPath) > kPathFieldSize - 1) {
     return Status::Error("the program path is longer than " + std::to_string(kPathFieldSize - 1) +
                          " characters: " + programPath);
@@ -50,10 +50,14 @@ Status LoadFiles(const char* programPath, GamePaths& paths, MapData& map) {
   Status status = paths.LoadConfig();
   if (!status.ok()) return status;
 
-  const std::optional<std::string> mapFile = paths.ResolveMapFile(kBakedMapIndex);
+  const std::optional<std::string> mapFile = paths.ResolveMapFile(mapIndex);
   if (!mapFile) {
     return NotFound(paths, std::string(PathPieces[kPieceMaps]) +
-                               PathPieces[kPieceFirstMapName + kBakedMapIndex] + ".mp1");
+                               PathPieces[kPieceFirstMapName + mapIndex] + ".mp1");
+  }
+  // A map that cannot be replaced is found now, not after its bake.
+  if (Status replaceable = AtomicFile::CheckReplaceable(*mapFile); !replaceable.ok()) {
+    return replaceable;
   }
   map.SetFileName(mapFile->c_str());
   status = map.Load();
@@ -64,7 +68,8 @@ Status LoadFiles(const char* programPath, GamePaths& paths, MapData& map) {
     return NotFound(paths, std::string(PathPieces[kPieceDeveloperFiles]) + "\\" + kColourFileName);
   }
   map.SetColourFileName(colourFile->c_str());
-  return map.LoadTextureColours();
+  if (Status colours = map.LoadTextureColours(); !colours.ok()) return colours;
+  return map.CheckTextureColours();
 }
 
 void ReportPatches(const PatchReport& report, Console& console) {
@@ -83,9 +88,10 @@ void ReportPatches(const PatchReport& report, Console& console) {
   }
 }
 
-Status Bake(const char* programPath, GamePaths& paths, MapData& map, int extra, Console& console) {
+Status Bake(const char* programPath, std::int32_t mapIndex, GamePaths& paths, MapData& map,
+            int extra, Console& console) {
   console.Print("Loading files...\n");
-  Status status = LoadFiles(programPath, paths, map);
+  Status status = LoadFiles(programPath, mapIndex, paths, map);
   if (!status.ok()) return status;
   console.Print("Number Of Polygons Loaded %u\n", static_cast<std::uint32_t>(map.polygonCount));
   console.Print("Number Of Lights Loaded %u\n", static_cast<std::uint32_t>(map.lights.size()));
@@ -128,7 +134,7 @@ Status RunSolvane(const char* programPath, GamePaths& paths, MapData& map,
   SetParallelThreads(arguments.threads);
   Status status = Status::Ok();
   try {
-    status = Bake(programPath, paths, map, arguments.extra, console);
+    status = Bake(programPath, arguments.mapIndex, paths, map, arguments.extra, console);
   } catch (const std::bad_alloc&) {
     // A map whose tables or lumel grids do not fit in memory: the bake stops before
     // the map is written.

@@ -2,7 +2,10 @@
 
 #include "baker/lighting/solvane_arguments.h"
 
+#include <optional>
+
 #include "baker/lighting/parallel_for.h"
+#include "common/game_paths.h"
 
 using common::StandardOption;
 using common::Status;
@@ -12,6 +15,50 @@ namespace baker {
 namespace {
 
 constexpr const char kThreadsOption[] = "--threads";
+constexpr const char kMapOption[] = "--map";
+constexpr const char kExtraOption[] = "--extra";
+
+// The value of option at arguments[i], given as "option VALUE" or "option=VALUE";
+// nullopt when arguments[i] is not that option. A missing value (what it should
+// be) is an error in status.
+std::optional<std::string> OptionValue(const std::vector<std::string>& arguments, std::size_t& i,
+                                       const std::string& option, const char* what,
+                                       Status& status) {
+  const std::string& argument = arguments[i];
+  if (argument == option) {
+    if (i + 1 == arguments.size()) {
+      status = Status::Error(option + " needs " + what);
+      return std::string();
+    }
+    return arguments[++i];
+  }
+  const std::string withValue = option + "=";
+  if (argument.compare(0, withValue.size(), withValue) == 0)
+    return argument.substr(withValue.size());
+  return std::nullopt;
+}
+
+// N or NAME of --map: 1 to the named maps, or one of their names.
+bool ReadMap(const std::string& text, std::int32_t& mapIndex) {
+  if (!text.empty() && text.size() <= 2 && text.find_first_not_of("0123456789") == text.npos) {
+    const int number = std::stoi(text);
+    if (number < 1 || number > common::NamedMapCount()) return false;
+    mapIndex = number - 1;
+    return true;
+  }
+  const std::optional<std::int32_t> named = common::FindNamedMap(text);
+  if (!named) return false;
+  mapIndex = *named;
+  return true;
+}
+
+Status BadMap(const std::string& text) {
+  const std::int32_t count = common::NamedMapCount();
+  return Status::Error(
+      std::string(kMapOption) + " takes a map number from 1 to " + std::to_string(count) +
+      " or a map name (" + common::PathPieces[common::kPieceFirstMapName] + " to " +
+      common::PathPieces[common::kPieceFirstMapName + count - 1] + "), not \"" + text + "\"");
+}
 
 // N of --threads N: decimal digits only, 1 to kMaxThreads.
 bool ReadThreadCount(const std::string& text, int& threads) {
@@ -31,37 +78,14 @@ Status BadThreadCount(const std::string& text) {
                        std::to_string(kMaxThreads) + ", not \"" + text + "\"");
 }
 
-constexpr const char kExtraOption[] = "--extra";
-
-// The value of option at arguments[i], given as "option V" (i moves past V) or
-// "option=V"; false when arguments[i] is not that option.
-bool OptionValue(const std::vector<std::string>& arguments, std::size_t& i, const char* option,
-                 std::string& value, Status& status) {
-  const std::string& argument = arguments[i];
-  const std::string withValue = std::string(option) + "=";
-  if (argument == option) {
-    if (i + 1 == arguments.size()) {
-      status = Status::Error(std::string(option) + " needs a value");
-    } else {
-      value = arguments[++i];
-    }
-    return true;
-  }
-  if (argument.compare(0, withValue.size(), withValue) == 0) {
-    value = argument.substr(withValue.size());
-    return true;
-  }
-  return false;
+// --extra K, K one of 1, 2 and 4.
+bool ReadExtra(const std::string& text, int& extra) {
+  if (text != "1" && text != "2" && text != "4") return false;
+  extra = text[0] - '0';
+  return true;
 }
 
-// --extra K, K one of 1, 2 and 4.
-Status ReadExtra(const std::string& text, bool& given, int& extra) {
-  if (given) return Status::Error(std::string(kExtraOption) + " is given twice");
-  given = true;
-  if (text == "1" || text == "2" || text == "4") {
-    extra = text[0] - '0';
-    return Status::Ok();
-  }
+Status BadExtra(const std::string& text) {
   return Status::Error(std::string(kExtraOption) + " takes 1, 2 or 4 sub-samples a side, not \"" +
                        text + "\"");
 }
@@ -71,39 +95,38 @@ Status ReadExtra(const std::string& text, bool& given, int& extra) {
 Status ParseSolvaneArguments(const std::vector<std::string>& arguments, SolvaneArguments& parsed) {
   parsed = SolvaneArguments{};
   bool threadsGiven = false;
+  bool mapGiven = false;
   bool extraGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (std::string extra; argument.starts_with(kExtraOption)) {
-      Status status = Status::Ok();
-      if (OptionValue(arguments, i, kExtraOption, extra, status)) {
-        if (!status.ok()) return status;
-        if (status = ReadExtra(extra, extraGiven, parsed.extra); !status.ok()) return status;
-        continue;
-      }
-    }
-    if (argument == "--help" || argument == "--version") {
-      if (parsed.standard == StandardOption::None) {
-        parsed.standard = argument == "--help" ? StandardOption::Help : StandardOption::Version;
-      }
+    if (const StandardOption standard = common::FindStandardOption({argument});
+        standard != StandardOption::None) {
+      if (parsed.standard == StandardOption::None) parsed.standard = standard;
       continue;
     }
-    const std::string withValue = std::string(kThreadsOption) + "=";
-    std::string value;
-    if (argument == kThreadsOption) {
-      if (i + 1 == arguments.size()) {
-        return Status::Error(std::string(kThreadsOption) + " needs a number of threads");
-      }
-      value = arguments[++i];
-    } else if (argument.compare(0, withValue.size(), withValue) == 0) {
-      value = argument.substr(withValue.size());
+    Status status = Status::Ok();
+    if (std::optional<std::string> value =
+            OptionValue(arguments, i, kThreadsOption, "a number of threads", status)) {
+      if (!status.ok()) return status;
+      if (threadsGiven) return Status::Error(std::string(kThreadsOption) + " is given twice");
+      if (!ReadThreadCount(*value, parsed.threads)) return BadThreadCount(*value);
+      threadsGiven = true;
+    } else if (std::optional<std::string> map =
+                   OptionValue(arguments, i, kMapOption, "a map number or name", status)) {
+      if (!status.ok()) return status;
+      if (mapGiven) return Status::Error(std::string(kMapOption) + " is given twice");
+      if (!ReadMap(*map, parsed.mapIndex)) return BadMap(*map);
+      mapGiven = true;
+    } else if (std::optional<std::string> extra =
+                   OptionValue(arguments, i, kExtraOption, "a number of sub-samples", status)) {
+      if (!status.ok()) return status;
+      if (extraGiven) return Status::Error(std::string(kExtraOption) + " is given twice");
+      if (!ReadExtra(*extra, parsed.extra)) return BadExtra(*extra);
+      extraGiven = true;
     } else {
       // Anything else would be taken for nothing and bake the map: refused instead.
       return Status::Error("unknown argument " + argument);
     }
-    if (threadsGiven) return Status::Error(std::string(kThreadsOption) + " is given twice");
-    if (!ReadThreadCount(value, parsed.threads)) return BadThreadCount(value);
-    threadsGiven = true;
   }
   return Status::Ok();
 }

@@ -100,8 +100,12 @@ class MapData {
   // a failed Load.
   common::Status Save();
   void SetColourFileName(const char* path);
-  // Reads the colour file into textureColours (at most 300 colours).
+  // Reads the colour file into textureColours (at most 300 colours) and
+  // textureColourCount.
   common::Status LoadTextureColours();
+  // Fails, naming the colour file, when it holds no colour for a texture (0-299)
+  // that a lit face uses, or a colour that is not finite or is negative.
+  common::Status CheckTextureColours();
 
   // Visits the faces of the lit polygon sets in baking order:
   // visit(PolygonSet& set, MapFace& face).
@@ -111,6 +115,7 @@ class MapData {
   char fileName[256] = {};
   char colourFileName[256] = {};
   float textureColours[kTextureColourCount][3] = {};
+  std::int32_t textureColourCount = 0;  // whole colours the colour file holds
   std::vector<std::unique_ptr<MapArea>> areas;
   std::vector<MapLight> lights;
   std::vector<MapObject> objects;

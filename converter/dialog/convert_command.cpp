@@ -32,7 +32,7 @@ namespace converter {
 const char kConvertUsage[] =
     "usage: karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box] "
     "[--size X Y Z] [--name NAME] [--static] [--animation NAME|INDEX] [--fps N] "
-    "KIND FILE.3ds|FILE.gltf|FILE.glb (KIND 1 to 6)";
+    "[--html FILE.html] [--quiet] KIND FILE... (KIND 1 to 6; FILE .3ds, .gltf or .glb)";
 
 const char kConvertDescription[] =
     "Converts a .3ds or glTF 2.0 file (.gltf, .glb) into a model file of kind KIND, as the\n"
@@ -47,7 +47,11 @@ const char kConvertDescription[] =
     "  --static           convert a file without animation as a static model of one frame\n"
     "  --animation A      glTF: the animation to convert, by name or index (default: the first)\n"
     "  --fps N            glTF: frames per second, 1 to 1000 (default: 30)\n"
-    "The last line printed is the model file's path.\n";
+    "  --html FILE.html   also write a web page that shows the saved model in 3D\n"
+    "  --quiet            leave out the reader's lines about the file's chunks\n"
+    "The last line printed is the model file's path. Several files are converted one\n"
+    "after the other, with one line each (the model file, or why not) and a summary;\n"
+    "--name and --html then cannot be given.\n";
 
 namespace {
 
@@ -154,6 +158,8 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
       request.name = name;
     } else if (argument == "--static") {
       request.staticScene = true;
+    } else if (argument == "--quiet") {
+      request.quiet = true;
     } else if (argument == "--animation") {
       if (i + 1 >= arguments.size()) return Usage("--animation needs a name or an index");
       request.animation = arguments[++i];
@@ -170,10 +176,13 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
         return Usage("--fps takes frames per second from 1 to 1000, not " + value);
       }
       request.fps = fps;
-    } else if (argument == "--config" || argument == "--frames") {
+    } else if (argument == "--config" || argument == "--frames" || argument == "--html") {
       if (i + 1 >= arguments.size()) return Usage(argument + " needs a value");
       const std::string& value = arguments[++i];
-      if (argument == "--config") {
+      if (argument == "--html") {
+        if (value.empty()) return Usage("--html needs a file");
+        request.pageFile = value;
+      } else if (argument == "--config") {
         if (value.empty()) return Usage("--config needs a file");
         request.configFile = value;
       } else if (value == "default") {
@@ -193,11 +202,12 @@ Status ParseConvertArguments(const std::vector<std::string>& arguments, ConvertR
       positional.push_back(argument);
     }
   }
-  if (positional.size() != 2) return Usage("give the model kind and one .3ds or glTF file");
+  if (positional.size() < 2) return Usage("give the model kind and a .3ds or glTF file");
   if (!ParseKind(positional[0], request.modelKind)) {
     return Usage("the model kind is a number from 1 to 6, not " + positional[0]);
   }
-  request.sourcePath = positional[1];
+  request.sourcePaths.assign(positional.begin() + 1, positional.end());
+  request.sourcePath = request.sourcePaths.front();
   return Status::Ok();
 }
 
@@ -214,7 +224,7 @@ Status LoadConvertConfig(GamePaths& paths, const std::string& programPath,
 }
 
 Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Console& out,
-                     std::string& modelPath) {
+                     std::string& modelPath, Console* readerLines) {
   const ModelKind* kind = FindModelKind(request.modelKind);
   if (kind == nullptr) {
     return Status::Error("model kind " + std::to_string(request.modelKind) +
@@ -228,7 +238,7 @@ Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Cons
     return destination;
   }
 
-  Conversion conversion(out);
+  Conversion conversion(readerLines != nullptr ? *readerLines : out);
   // glTF: the animation asked for (else the first) and the frame rate.
   conversion.SetSceneChoices(SceneChoices{request.animation, request.fps});
   std::uint32_t framesInFile = 0;
@@ -278,8 +288,63 @@ Status RunConversion(const GamePaths& paths, const ConvertRequest& request, Cons
   return Status::Ok();
 }
 
+namespace {
+
+// What drops every line written to it: the reader's lines under --quiet, the sizes
+// of each file of several.
+class DroppedLines final : public Console {
+ public:
+  void Write(std::string_view) override {}
+};
+
+// One conversion, with out of memory as its one line.
+Status GuardedConversion(const GamePaths& paths, const ConvertRequest& request, Console& out,
+                         Console* readerLines, std::string& modelPath) {
+  try {
+    return RunConversion(paths, request, out, modelPath, readerLines);
+  } catch (const std::bad_alloc&) {
+    return Status::Error("out of memory");
+  }
+}
+
+int Fail(std::FILE* out, std::FILE* err, const std::string& message) {
+  std::fflush(out);
+  std::fprintf(err, "karvex-convert: %s\n", message.c_str());
+  return kExitFailure;
+}
+
+// Each file of several: its model's path on out, or why not on err; then how many
+// were converted.
+int ConvertEach(const GamePaths& paths, ConvertRequest request, std::FILE* out, std::FILE* err) {
+  StreamConsole console(out);
+  DroppedLines dropped;
+  const std::vector<std::string> sources = request.sourcePaths;
+  std::size_t converted = 0;
+  Console* readerLines = request.quiet ? static_cast<Console*>(&dropped) : &console;
+  for (const std::string& source : sources) {
+    request.sourcePath = source;
+    std::string modelPath;
+    const Status status = GuardedConversion(paths, request, dropped, readerLines, modelPath);
+    if (status.ok()) {
+      ++converted;
+      std::fprintf(out, "%s\n", modelPath.c_str());
+      std::fflush(out);
+    } else {
+      // Every line names its file.
+      const bool named = status.message().find(source) != std::string::npos;
+      Fail(out, err, named ? status.message() : source + ": " + status.message());
+    }
+  }
+  std::fprintf(out, "Converted %zu of %zu files\n", converted, sources.size());
+  std::fflush(out);
+  return converted == sources.size() ? 0 : kExitFailure;
+}
+
+}  // namespace
+
 int RunConvertCommand(const std::vector<std::string>& arguments, const std::string& programPath,
-                      GamePaths& paths, std::FILE* out, std::FILE* err) {
+                      GamePaths& paths, std::FILE* out, std::FILE* err,
+                      const ModelPageWriter& writePage) {
   if (StandardOption option = FindStandardOption(arguments); option != StandardOption::None) {
     return AnswerStandardOption(option, "karvex-convert", kConvertUsage, kConvertDescription, out);
   }
@@ -288,22 +353,32 @@ int RunConvertCommand(const std::vector<std::string>& arguments, const std::stri
     std::fprintf(err, "karvex-convert: %s\n", parsed.message().c_str());
     return kExitUsage;
   }
+  request.sourcePaths = common::ExpandFilePatterns(request.sourcePaths);
+  request.sourcePath = request.sourcePaths.front();
+  if (request.sourcePaths.size() > 1 && (request.name || !request.pageFile.empty())) {
+    std::fprintf(
+        err, "karvex-convert: %s\n",
+        Usage("--name and --html name one model: give one file with them").message().c_str());
+    return kExitUsage;
+  }
   if (Status config = LoadConvertConfig(paths, programPath, request.configFile); !config.ok()) {
     std::fprintf(err, "karvex-convert: %s\n", config.message().c_str());
     return kExitFailure;
   }
+  if (request.sourcePaths.size() > 1) return ConvertEach(paths, request, out, err);
+
   std::string modelPath;
   StreamConsole console(out);
-  Status converted = Status::Ok();
-  try {
-    converted = RunConversion(paths, request, console, modelPath);
-  } catch (const std::bad_alloc&) {
-    converted = Status::Error("out of memory");
+  DroppedLines dropped;
+  if (Status converted =
+          GuardedConversion(paths, request, console, request.quiet ? &dropped : nullptr, modelPath);
+      !converted.ok()) {
+    return Fail(out, err, converted.message());
   }
-  if (!converted.ok()) {
-    std::fflush(out);
-    std::fprintf(err, "karvex-convert: %s\n", converted.message().c_str());
-    return kExitFailure;
+  if (!request.pageFile.empty()) {
+    const Status page = writePage ? writePage(modelPath, request.pageFile, out)
+                                  : Status::Error("--html: this program writes no pages");
+    if (!page.ok()) return Fail(out, err, page.message());
   }
   std::fprintf(out, "%s\n", modelPath.c_str());
   std::fflush(out);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,10 @@ namespace converter {
 //
 //   karvex-convert [--config FILE] [--frames default|one|every] [--no-bounding-box]
 //                  [--size X Y Z] [--name NAME] [--static] [--animation NAME|INDEX]
-//                  [--fps N] KIND FILE.3ds|FILE.gltf|FILE.glb
+//                  [--fps N] [--html FILE.html] [--quiet] KIND FILE...
+//
+// Several files are converted one after the other, each as the only one would be,
+// with one line for each (its model file, or why not) and a summary.
 
 enum class FrameChoice { Default, One, Every };
 
@@ -34,7 +38,11 @@ struct ConvertRequest {
   // glTF only: the animation used (default: the first) and the frames per second.
   std::optional<std::string> animation;
   std::optional<std::uint32_t> fps;
+  std::string pageFile;         // --html: where the saved model's 3D page goes
   std::uint32_t modelKind = 0;  // 1-6
+  bool quiet = false;           // --quiet: the reader's console lines are dropped
+  // Every file given; sourcePath is the one converted.
+  std::vector<std::string> sourcePaths;
   std::string sourcePath;
 };
 
@@ -56,15 +64,27 @@ common::Status LoadConvertConfig(common::GamePaths& paths, const std::string& pr
 // Prints the reader's lines, the original and new sizes and the frames used to
 // out; modelPath gets the path of the file written on this host. A failure is the
 // error, worded as the dialog words it.
+// The reader's own lines go to readerLines when given, else to out.
 common::Status RunConversion(const common::GamePaths& paths, const ConvertRequest& request,
-                             common::Console& out, std::string& modelPath);
+                             common::Console& out, std::string& modelPath,
+                             common::Console* readerLines = nullptr);
+
+// Writes the page of the model file saved at modelPath to pageFile, saying so on
+// out: the inspectors' WriteModelFilePage, handed in by the program.
+using ModelPageWriter = std::function<common::Status(const std::string& modelPath,
+                                                     const std::string& pageFile, std::FILE* out)>;
 
 // The whole program on the data roots it reads into paths; returns its exit code.
 // Success ends with the model file's full path as the last line on out; a failure
 // (running out of memory among them) prints one line, "karvex-convert: ...", to
 // err and gives 1, or 2 for arguments it cannot use. --help and --version are
-// answered on out.
+// answered on out. With --html, writePage writes the saved model's page before
+// that last line; a page that cannot be written fails the command, the model file
+// staying saved. With several files (a pattern such as *.3ds is expanded on
+// Windows, whose shell leaves it), each gives one line, the path of its model file
+// on out or why not on err, then a summary on out; any failure gives 1.
 int RunConvertCommand(const std::vector<std::string>& arguments, const std::string& programPath,
-                      common::GamePaths& paths, std::FILE* out, std::FILE* err);
+                      common::GamePaths& paths, std::FILE* out, std::FILE* err,
+                      const ModelPageWriter& writePage = nullptr);
 
 }  // namespace converter

@@ -1,9 +1,12 @@
 #include "converter/dialog/converter_dialog.h"
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
+#include "common/host_file.h"
 #include "converter/dialog/dialog_text.h"
 #include "converter/dialog/guarded_step.h"
 #include "converter/model/model_file.h"
@@ -37,15 +40,36 @@ bool IsNewSizeEdit(int id) {
   return id >= kIdNewSizeX && id < kIdNewSizeX + 3;
 }
 
+bool IsFolder(const std::string& systemPath) {
+  std::error_code error;
+  return std::filesystem::is_directory(common::FileSystemPath(systemPath), error);
+}
+
+// Whatever the spelling (case on Windows, separators, links): the same folder.
+bool SameFolder(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(common::FileSystemPath(a), common::FileSystemPath(b), error);
+}
+
+// The folder of a chosen file; a drive's or the system's root keeps its separator.
+// Empty for a bare file name.
+std::string FolderOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator == std::string::npos) return std::string();
+  if (separator == 0 || path[separator - 1] == ':') return path.substr(0, separator + 1);
+  return path.substr(0, separator);
+}
+
 }  // namespace
 
 ConverterDialog::ConverterDialog(const GamePaths& paths, FileChooser& chooser,
-                                 MessageSink& messages, Console& console)
+                                 MessageSink& messages, Console& console, std::string settingsFile)
     : paths_(paths),
       chooser_(chooser),
       messages_(messages),
       console_(console),
-      conversion_(console) {
+      conversion_(console),
+      settingsFile_(std::move(settingsFile)) {
   for (const ControlTemplate& t : kConverterTemplate.controls) {
     controls_.push_back({t.id, t.kind, t.text, t.x, t.y, t.width, t.height, t.tabStop, t.group,
                          !t.disabled, false, kDefaultInputLimit});
@@ -65,6 +89,10 @@ ConverterDialog::ConverterDialog(const GamePaths& paths, FileChooser& chooser,
   Control(kIdOnePerFrameCheck).checked = true;
   Control(kIdLinkSizesCheck).checked = true;
   Control(kIdFramesButton).enabled = false;
+
+  settings_ = ReadDialogSettings(settingsFile_);
+  // The kind last saved with is checked as a click checks it, with its check boxes.
+  if (const ModelKind* kind = common::FindModelKind(settings_.modelKind)) Clicked(kind->buttonId);
 }
 
 const DialogControl* ConverterDialog::FindControl(int id) const {
@@ -139,7 +167,34 @@ void ConverterDialog::EnterPressed(int id) {
 }
 
 void ConverterDialog::CloseRequested() {
+  if (closed_) return;
+  // A model loaded and never saved is not thrown away without a word.
+  if (unsavedLoad_ && !messages_.AskYesNo("The model of " + sourcePath_ +
+                                          " was not saved. Exit without saving it?")) {
+    return;
+  }
   closed_ = true;
+}
+
+void ConverterDialog::OpenFile(const std::string& path) {
+  if (closed_ || path.empty()) return;
+  const std::string folder = ModelFolderPath(paths_, CheckedKind().kind);
+  if (folder.size() > kLongestPath) {
+    messages_.ShowMessage("Cannot load: the model folder " + folder + " is longer than " +
+                          std::to_string(kLongestPath) + " characters.");
+    return;
+  }
+  LoadChosenFile(path, folder);
+}
+
+void ConverterDialog::FilesDropped(const std::vector<std::string>& paths) {
+  if (closed_ || paths.empty()) return;
+  if (paths.size() > 1) {
+    messages_.ShowMessage("Drop one file at a time: " + std::to_string(paths.size()) +
+                          " files were dropped.");
+    return;
+  }
+  OpenFile(paths.front());
 }
 
 // Texts the program sets run no reaction: only the user's typing does.
@@ -193,6 +248,7 @@ void ConverterDialog::ClearSceneFields() {
 void ConverterDialog::LoadFailed(const std::string& message) {
   conversion_.ReleaseScene();
   sceneLoaded_ = 0;
+  unsavedLoad_ = false;
   ClearSceneFields();
   SetKindButtonsEnabled(true);
   if (!message.empty()) messages_.ShowMessage(message);
@@ -231,12 +287,34 @@ void ConverterDialog::Load() {
     return;
   }
   std::optional<std::string> chosen =
-      chooser_.ChooseFile({folder, kFilterName, kFilterPattern, true, kOtherFilters});
+      chooser_.ChooseFile({LoadFolder(), kFilterName, kFilterPattern, true, kOtherFilters});
   if (!chosen || chosen->empty()) return;
-  if (chosen->size() > kLongestPath) {
-    messages_.ShowMessage("Cannot load " + *chosen + ": the path is longer than " +
+  LoadChosenFile(*chosen, folder);
+}
+
+// Sources kept elsewhere than the data tree are looked for where the last one was;
+// sources kept in the model folders (one folder per kind) in the checked kind's
+// folder, as a change of kind then asks for.
+std::string ConverterDialog::LoadFolder() const {
+  const std::string kindFolder = ModelFolderPath(paths_, CheckedKind().kind);
+  const std::string& source = settings_.sourceFolder;
+  if (source.empty() || !IsFolder(source)) return kindFolder;
+  for (const ModelKind& kind : kModelKinds) {
+    if (SameFolder(source, ModelFolderPath(paths_, kind.kind))) return kindFolder;
+  }
+  return source;
+}
+
+void ConverterDialog::LoadChosenFile(const std::string& chosen, const std::string& folder) {
+  if (chosen.size() > kLongestPath) {
+    messages_.ShowMessage("Cannot load " + chosen + ": the path is longer than " +
                           std::to_string(kLongestPath) + " characters.");
     return;
+  }
+  // The next file is looked for beside this one, also when this one cannot be read.
+  if (std::string source = FolderOf(chosen); !source.empty()) {
+    settings_.sourceFolder = std::move(source);
+    WriteSettings();
   }
 
   // The scene read before goes now, also one that had no frames to use, and with
@@ -248,7 +326,7 @@ void ConverterDialog::Load() {
   kindFolder_ = folder;
   modelKind_ = static_cast<std::int32_t>(CheckedKind().kind);
 
-  sourcePath_ = *chosen;
+  sourcePath_ = chosen;
   // A name of four characters or fewer leaves the name empty: the user types one.
   (void)DestinationNameOf(sourcePath_, destinationName_);
   SetText(kIdSourceEdit, LastCharacters(sourcePath_, kSourceTailLength));
@@ -296,6 +374,7 @@ void ConverterDialog::Load() {
   }
   SetText(kIdFramesInFileEdit, std::to_string(framesInFile_));
   sceneLoaded_ = 1;
+  unsavedLoad_ = true;
   ShowOriginalSize();
   Control(kIdFramesButton).enabled = true;
   ShowFramesCaption();
@@ -442,6 +521,14 @@ void ConverterDialog::Save() {
     }
     return;
   }
+  // Another model of this name in the kind's folder is replaced only when the user
+  // says so.
+  const std::string destination = ModelFilePath(kindFolder_, name);
+  std::error_code error;
+  if (std::filesystem::exists(common::FileSystemPath(destination), error) &&
+      !messages_.AskYesNo(FullHostPath(destination) + " already exists. Replace it?")) {
+    return;
+  }
   std::string path;
   Status saved = RunGuardedStep(console_, [&] {
     const ModelFileOptions options = {.modelKind = static_cast<std::uint32_t>(modelKind_),
@@ -454,7 +541,20 @@ void ConverterDialog::Save() {
     return;
   }
   lastWrittenPath_ = path;
+  unsavedLoad_ = false;
+  settings_.modelKind = static_cast<std::uint32_t>(modelKind_);
+  WriteSettings();
   messages_.ShowNote("Saved the model as " + FullHostPath(path) + ".");
+}
+
+// A settings file that cannot be written is said once; the dialog works without it.
+void ConverterDialog::WriteSettings() {
+  if (settingsFile_.empty()) return;
+  if (Status written = WriteDialogSettings(settingsFile_, settings_); !written.ok()) {
+    messages_.ShowMessage("Cannot remember the last source folder and kind: " + written.message() +
+                          ".");
+    settingsFile_.clear();
+  }
 }
 
 }  // namespace converter

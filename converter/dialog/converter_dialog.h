@@ -11,6 +11,7 @@
 #include "common/model_kinds.h"
 #include "common/status.h"
 #include "converter/dialog/dialog_platform.h"
+#include "converter/dialog/dialog_settings.h"
 #include "converter/dialog/dialog_template.h"
 #include "converter/model/conversion.h"
 #include "converter/model/model_builder.h"
@@ -45,11 +46,15 @@ constexpr std::size_t kSourceTailLength = 27;
 // the data roots of paths; the reader's and the builder's lines go to console. A
 // file the converter cannot use (the reader's fatal cases and running out of
 // memory among them) is shown as a message; the dialog goes on without a scene.
+//
+// With a settings file, the dialog starts with the kind last saved with checked,
+// and its file-open dialog in the folder of the last source file; each load and
+// save records them there. Without one, it remembers nothing beyond the run.
 class ConverterDialog {
  public:
   // Creates the dialog in its initial state.
   ConverterDialog(const common::GamePaths& paths, FileChooser& chooser, MessageSink& messages,
-                  common::Console& console);
+                  common::Console& console, std::string settingsFile = std::string());
   ConverterDialog(const ConverterDialog&) = delete;
   ConverterDialog& operator=(const ConverterDialog&) = delete;
 
@@ -61,8 +66,14 @@ class ConverterDialog {
   // The Enter key in an edit: a new-size edit applies its size to the linked
   // sizes; no edit closes the dialog.
   void EnterPressed(int id);
-  // The Escape key or the close box.
+  // The Escape key or the close box (and "Exit"): closes the dialog, after asking
+  // when a loaded model was not saved.
   void CloseRequested();
+  // A file named on the command line, or dropped on the dialog: loaded as "Load 3ds
+  // file" loads the file chosen in its file-open dialog.
+  void OpenFile(const std::string& path);
+  // Files dropped on the dialog: one is opened; more are refused with a message.
+  void FilesDropped(const std::vector<std::string>& paths);
 
   // Every control in template order.
   const std::vector<DialogControl>& controls() const { return controls_; }
@@ -94,6 +105,10 @@ class ConverterDialog {
   // The animation and frame rate the next loads of a glTF file use (a .3ds file
   // refuses either); without an animation, the dialog asks when a file has several.
   void SetSceneChoices(const SceneChoices& choices) { conversion_.SetSceneChoices(choices); }
+  // What the dialog remembers between runs, as it stands now.
+  const DialogSettings& settings() const { return settings_; }
+  // The folder the file-open dialog of the next load starts in.
+  std::string LoadFolder() const;
 
   // The measure a save writes: the measured one until the user types a size;
   // after that with the three new sizes the edits show. An edit that holds no
@@ -128,6 +143,11 @@ class ConverterDialog {
   std::optional<float> TypedSize(int axis) const;
 
   void Load();
+  // The load of a file the user chose (in the file-open dialog, by dropping it or
+  // on the command line) for the kind whose folder is kindFolder.
+  void LoadChosenFile(const std::string& chosen, const std::string& kindFolder);
+  // The settings as they stand now go to the settings file, when there is one.
+  void WriteSettings();
   void ChooseKind(int id);
   void NewSizeEdited(int id);
   void ToggleFrames();
@@ -148,6 +168,7 @@ class ConverterDialog {
   Conversion conversion_;
   std::vector<DialogControl> controls_;
   bool closed_ = false;
+  bool unsavedLoad_ = false;  // a model loaded and not saved since
 
   std::uint32_t framesInFile_ = 0;
   std::uint32_t framesToUse_ = 0;
@@ -165,6 +186,8 @@ class ConverterDialog {
   int lastTypedSize_ = 0;
   std::string lastWrittenPath_;
   int focusRequest_ = kNoControlId;
+  std::string settingsFile_;
+  DialogSettings settings_;
 };
 
 }  // namespace converter

@@ -1,6 +1,8 @@
 #include "converter/dialog/start_up.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "common/host_file.h"
 #include "converter/dialog/dialog_platform.h"
@@ -26,6 +28,24 @@ Status LoadGamePaths(GamePaths& paths, const std::string& programPath,
   std::memcpy(paths.exePath, programPath.c_str(), programPath.size() + 1);
   if (configFile.empty()) return paths.LoadConfig();
   return paths.LoadConfigFile(configFile.c_str());
+}
+
+Status ParseKarvexArguments(const std::vector<std::string>& arguments, std::string& file) {
+  file.clear();
+  for (const std::string& argument : arguments) {
+    if (argument.empty()) return Status::Error("karvex: an empty file name");
+    if (argument.front() == '-') return Status::Error("karvex: unknown option " + argument);
+    if (!file.empty()) {
+      return Status::Error("karvex: one file at a time, not also " + argument);
+    }
+    // A name relative to the folder karvex started in keeps meaning that file once
+    // the file-open dialog has been elsewhere.
+    std::error_code error;
+    const std::filesystem::path full =
+        std::filesystem::absolute(common::FileSystemPath(argument), error);
+    file = error ? argument : common::PathText(full);
+  }
+  return Status::Ok();
 }
 
 bool LoadDialogPaths(GamePaths& paths, MessageSink& messages) {

@@ -1,5 +1,5 @@
-// The built programs answer --help and --version without touching any file, and
-// solvane refuses any argument it does not know.
+// The built programs answer --help and --version without touching any file;
+// solvane refuses any argument it does not know, karvex takes one file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,13 +61,15 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionAndTouchesNoFile) {
     std::vector<std::vector<std::string>> extras = {{}};
     if (name != "solvane") extras.push_back({"1", "x.3ds", "out"});
     for (const std::vector<std::string>& extra : extras) {
-      std::vector<std::string> helpArguments{"--help"};
-      helpArguments.insert(helpArguments.end(), extra.begin(), extra.end());
-      const ProgramRun help = RunIn(program, helpArguments, work);
-      EXPECT_EQ(help.exitCode, 0) << help.err;
-      EXPECT_EQ(help.out.rfind("usage: " + name, 0), 0u) << help.out;
-      EXPECT_GT(std::count(help.out.begin(), help.out.end(), '\n'), 1);
-      EXPECT_EQ(help.err, "");
+      for (const char* asked : {"--help", "-h"}) {
+        std::vector<std::string> helpArguments{asked};
+        helpArguments.insert(helpArguments.end(), extra.begin(), extra.end());
+        const ProgramRun help = RunIn(program, helpArguments, work);
+        EXPECT_EQ(help.exitCode, 0) << help.err;
+        EXPECT_EQ(help.out.rfind("usage: " + name, 0), 0u) << help.out;
+        EXPECT_GT(std::count(help.out.begin(), help.out.end(), '\n'), 1);
+        EXPECT_EQ(help.err, "");
+      }
       std::vector<std::string> versionArguments = extra;
       versionArguments.push_back("--version");
       const ProgramRun version = RunIn(program, versionArguments, work);
@@ -92,7 +94,7 @@ TEST(CommandLine, SolvaneRefusesEveryOtherArgumentAndBakesNothing) {
   ASSERT_FALSE(before.empty());
   const std::vector<std::vector<std::string>> refused = {{"--bake"},
                                                          {"map01.mp1"},
-                                                         {"-h"},
+                                                         {"-x"},
                                                          {"--help", "extra"},
                                                          {""},
                                                          {"--threads"},
@@ -116,6 +118,23 @@ TEST(CommandLine, SolvaneRefusesEveryOtherArgumentAndBakesNothing) {
   const ProgramRun bake = RunIn(solvane, {}, tree);
   EXPECT_EQ(bake.exitCode, 0) << bake.err;
   EXPECT_NE(FileText(map), before);
+}
+
+// karvex takes one file to open; anything else is refused before any window.
+TEST(CommandLine, KarvexRefusesOptionsAndASecondFile) {
+  if (!std::filesystem::exists(BuiltProgram("karvex"))) GTEST_SKIP() << "no karvex in this build";
+  ScratchDir dir;
+  const std::vector<std::vector<std::string>> refused = {
+      {"-x"}, {"chair.3ds", "--frames"}, {"chair.3ds", "table.3ds"}, {""}};
+  for (const std::vector<std::string>& arguments : refused) {
+    SCOPED_TRACE(arguments.back());
+    const ProgramRun run = RunIn(BuiltProgram("karvex"), arguments, dir.path());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("karvex: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("\nusage: karvex [FILE]\n"), std::string::npos) << run.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(CommandLine, Mp1GenLeavesAFolderHoldingADataTreeUnlessForced) {

@@ -28,23 +28,6 @@ constexpr int kMargin = 12;
 constexpr float kObliqueAzimuth = 30.0f;
 constexpr float kObliqueElevation = 40.0f;
 
-// Calls visit(set, lit) for every polygon set of the map.
-void ForEachSet(const MapData& map, const std::function<void(const PolygonSet&, bool)>& visit) {
-  for (const auto& area : map.areas) {
-    visit(area->ownSet, true);
-    for (const AreaPart& part : area->parts) visit(part.set, true);
-    for (const AreaGroup& group : area->groups) {
-      visit(group.baseSet, false);
-      for (const PolygonSet& set : group.furtherSets) visit(set, true);
-    }
-  }
-  for (const MapObject& object : map.objects) {
-    visit(object.setA, true);
-    visit(object.setB, true);
-    visit(object.setC, false);
-  }
-}
-
 Vec3 Position(const MapVertex& vertex) {
   return {vertex.position[0], vertex.position[1], vertex.position[2]};
 }
@@ -119,7 +102,7 @@ MapPicture RenderMap(const MapData& map, int viewWidth, int viewHeight) {
   ScreenBounds aboveBounds;
   ScreenBounds obliqueBounds;
   MapPicture picture;
-  ForEachSet(map, [&](const PolygonSet& set, bool) {
+  ForEachPolygonSet(map, [&](const PolygonSet& set, bool, const std::string&) {
     for (const MapFace& face : set.faces) {
       if (!Drawable(set, face)) {
         ++picture.facesLeftOut;
@@ -149,7 +132,7 @@ MapPicture RenderMap(const MapData& map, int viewWidth, int viewHeight) {
   canvas.image.FillRect(0, picture.above.height, width, 1, kSeparator);
 
   for (const Panel* panel : {&picture.above, &picture.oblique}) {
-    ForEachSet(map, [&](const PolygonSet& set, bool lit) {
+    ForEachPolygonSet(map, [&](const PolygonSet& set, bool lit, const std::string&) {
       for (const MapFace& face : set.faces) {
         if (Drawable(set, face)) DrawFace(map, set, face, lit, *panel, canvas);
       }

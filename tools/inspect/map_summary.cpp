@@ -1,4 +1,5 @@
-// What a map holds, in a few lines.
+// What a map holds, in a few lines, and the walk over its polygon sets that the
+// views and the page share.
 #include <cinttypes>
 
 #include "tools/inspect/map_inspect.h"
@@ -110,6 +111,33 @@ void PrintMapSummary(const MapSummary& s, const std::string& name, std::FILE* ou
   }
   if (s.facesWithoutPage > 0) {
     std::fprintf(out, "lit faces naming no page of the map: %" PRId64 "\n", s.facesWithoutPage);
+  }
+}
+
+void ForEachPolygonSet(
+    const MapData& map,
+    const std::function<void(const PolygonSet&, bool, const std::string&)>& visit) {
+  for (std::size_t a = 0; a < map.areas.size(); ++a) {
+    const std::string area = "area " + std::to_string(a);
+    visit(map.areas[a]->ownSet, true, area + " own set");
+    const std::vector<AreaPart>& parts = map.areas[a]->parts;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+      visit(parts[p].set, true, area + " part " + std::to_string(p));
+    }
+    const std::vector<AreaGroup>& groups = map.areas[a]->groups;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const std::string group = area + " group " + std::to_string(g);
+      visit(groups[g].baseSet, false, group + " base set");
+      for (std::size_t s = 0; s < groups[g].furtherSets.size(); ++s) {
+        visit(groups[g].furtherSets[s], true, group + " further set " + std::to_string(s));
+      }
+    }
+  }
+  for (std::size_t o = 0; o < map.objects.size(); ++o) {
+    const std::string object = "object " + std::to_string(o);
+    visit(map.objects[o].setA, true, object + " set A");
+    visit(map.objects[o].setB, true, object + " set B");
+    visit(map.objects[o].setC, false, object + " set C");
   }
 }
 

@@ -1,8 +1,10 @@
-// mod-info: a model file's header and frames, and views of one frame or a strip.
+// mod-info: a model file's header and frames, views of one frame or a strip, and
+// its 3D page.
 #include <cerrno>
 #include <cstdlib>
 
 #include "common/host_file.h"
+#include "tools/inspect/html_page.h"
 #include "tools/inspect/info_commands.h"
 #include "tools/inspect/model_inspect.h"
 
@@ -11,13 +13,15 @@ using common::Status;
 
 namespace inspect {
 
-const char kModInfoUsage[] = "usage: mod-info MODEL [--render FILE.png] [--frame K|all]";
+const char kModInfoUsage[] =
+    "usage: mod-info MODEL [--render FILE.png] [--frame K|all] [--html FILE.html]";
 
 namespace {
 
 struct ModRequest {
   std::string model;
   std::string renderFile;
+  std::string pageFile;
   bool allFrames = false;
   bool frameGiven = false;
   std::uint32_t frame = 0;
@@ -41,7 +45,7 @@ bool ParseArguments(const std::vector<std::string>& arguments, ModRequest& reque
                     std::string& problem) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--render" || argument == "--frame") {
+    if (argument == "--render" || argument == "--frame" || argument == "--html") {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
         problem = argument + " needs a value";
         return false;
@@ -49,6 +53,8 @@ bool ParseArguments(const std::vector<std::string>& arguments, ModRequest& reque
       const std::string& value = arguments[++i];
       if (argument == "--render") {
         request.renderFile = value;
+      } else if (argument == "--html") {
+        request.pageFile = value;
       } else if (!ParseFrame(value, request)) {
         problem = "--frame takes a frame number or all, not " + value;
         return false;
@@ -79,6 +85,19 @@ std::string FrameList(const std::vector<std::uint32_t>& frames) {
 
 }  // namespace
 
+Status WriteModelPage(const ModelFileData& model, const std::string& systemPath, std::FILE* out) {
+  if (Status written = WritePage(ModelPage(model), systemPath); !written.ok()) return written;
+  std::fprintf(out, "wrote the 3D page of the model to %s\n", HostPath(systemPath).c_str());
+  return Status::Ok();
+}
+
+Status WriteModelFilePage(const std::string& modelPath, const std::string& pagePath,
+                          std::FILE* out) {
+  ModelFileData model;
+  if (Status read = ReadModelFile(modelPath, model); !read.ok()) return read;
+  return WriteModelPage(model, pagePath, out);
+}
+
 int RunModInfo(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err) {
   ModRequest request;
   std::string problem;
@@ -91,9 +110,7 @@ int RunModInfo(const std::vector<std::string>& arguments, std::FILE* out, std::F
     std::fprintf(err, "mod-info: %s\n", read.message().c_str());
     return kExitFailure;
   }
-  PrintModelSummary(model, out);
-  if (request.renderFile.empty()) return 0;
-
+  // A frame the model lacks is found before anything is printed or written.
   const std::uint32_t frameCount = model.header.frameCount;
   std::vector<std::uint32_t> frames;
   if (request.allFrames) {
@@ -105,6 +122,15 @@ int RunModInfo(const std::vector<std::string>& arguments, std::FILE* out, std::F
                  request.frame, frameCount - 1);
     return kExitFailure;
   }
+  PrintModelSummary(model, out);
+  if (!request.pageFile.empty()) {
+    if (Status written = WriteModelPage(model, request.pageFile, out); !written.ok()) {
+      std::fprintf(err, "mod-info: %s\n", written.message().c_str());
+      return kExitFailure;
+    }
+  }
+  if (request.renderFile.empty()) return 0;
+
   const ModelPicture picture =
       RenderModel(model, frames, frames.size() > 1 ? kStripViewSize : kFrameViewSize);
   if (Status written = WritePng(picture.image, request.renderFile); !written.ok()) {

@@ -1,10 +1,11 @@
 #pragma once
 
-// Looking into a model file: its header and frames in a few lines, and three
-// orthographic views of a frame or of a strip of frames.
+// Looking into a model file: its header and frames in a few lines, three
+// orthographic views of a frame or of a strip of frames, and a 3D page.
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "converter/model/model_reader.h"
@@ -51,5 +52,9 @@ struct ModelPicture {
 // scale for every view and frame, so that the views and frames compare.
 ModelPicture RenderModel(const ModelFileData& model, const std::vector<std::uint32_t>& frames,
                          int viewSize);
+
+// The model as one self-contained HTML page (WebGL 2): turning on a floor grid with
+// its frames playing at 30 a second, flat shaded, inside the header's bounding box.
+std::string ModelPage(const ModelFileData& model);
 
 }  // namespace inspect

@@ -1,7 +1,8 @@
-// mp1-info: a map's summary, its lightmap pages and a lit view of it.
+// mp1-info: a map's summary, its lightmap pages, a lit view of it and its 3D page.
 #include <memory>
 
 #include "common/host_file.h"
+#include "tools/inspect/html_page.h"
 #include "tools/inspect/info_commands.h"
 #include "tools/inspect/map_inspect.h"
 
@@ -13,7 +14,8 @@ using baker::ReadLightmapBlock;
 
 namespace inspect {
 
-const char kMp1InfoUsage[] = "usage: mp1-info MAP [--pages DIR] [--render FILE.png]";
+const char kMp1InfoUsage[] =
+    "usage: mp1-info MAP [--pages DIR] [--render FILE.png] [--html FILE.html]";
 
 namespace {
 
@@ -21,18 +23,32 @@ struct Mp1Request {
   std::string map;
   std::string pagesFolder;
   std::string renderFile;
+  std::string pageFile;
 };
+
+std::string* OptionValue(const std::string& option, Mp1Request& request) {
+  if (option == "--pages") return &request.pagesFolder;
+  if (option == "--render") return &request.renderFile;
+  if (option == "--html") return &request.pageFile;
+  return nullptr;
+}
+
+// The name of the file without its folder, for the page's title.
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 bool ParseArguments(const std::vector<std::string>& arguments, Mp1Request& request,
                     std::string& problem) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--pages" || argument == "--render") {
+    if (std::string* value = OptionValue(argument, request); value != nullptr) {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
         problem = argument + " needs a value";
         return false;
       }
-      (argument == "--pages" ? request.pagesFolder : request.renderFile) = arguments[++i];
+      *value = arguments[++i];
     } else if (argument.size() > 1 && argument[0] == '-') {
       problem = "unknown option " + argument;
       return false;
@@ -87,6 +103,17 @@ int RunMp1Info(const std::vector<std::string>& arguments, std::FILE* out, std::F
     }
     std::fprintf(out, "wrote the view from above and at an angle (%d x %d) to %s\n",
                  picture.image.width, picture.image.height, HostPath(request.renderFile).c_str());
+  }
+  if (!request.pageFile.empty()) {
+    std::int64_t facesLeftOut = 0;
+    const std::string page = MapPage(*map, FileName(request.map), facesLeftOut);
+    if (Status written = WritePage(page, request.pageFile); !written.ok()) return fail(written);
+    if (facesLeftOut > 0) {
+      std::fprintf(
+          out, "faces left out of the page (corners that are not vertices or not finite): %lld\n",
+          static_cast<long long>(facesLeftOut));
+    }
+    std::fprintf(out, "wrote the 3D page of the map to %s\n", HostPath(request.pageFile).c_str());
   }
   return 0;
 }

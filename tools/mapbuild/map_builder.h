@@ -116,6 +116,10 @@ std::vector<float> DemoTextureColours();
 // lumels a room), and lights lights spread over the rooms, mostly point lights. The
 // same seed builds the same map.
 Map RoomsMap(int rooms, int lights, std::uint32_t seed = 1);
+// The rooms map is built with z up; the game's maps stand on y. A quarter turn
+// about x, (x, y, z) to (x, z, -y), of the vertices and of the lights' world places
+// and directions stands it on y, each face still lit from inside its room.
+void StandOnY(Map& map);
 
 // A level of rooms rooms in a square grid, each 300, 400 or 500 units wide and deep
 // and 200 high, tiled in tiles of 100 units and lit from inside, with a door to each

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tools/mapbuild/map_builder.h"
 
@@ -68,6 +69,16 @@ void AddRoomTo(Map& map, Area& area, float x0, float y0, Dice& dice) {
   AddTriangle(crate.setB, d, a, apex, 6);
 }
 
+// A quarter turn about x, (x, y, z) to (x, z, -y): the height becomes y, and the
+// corners keep their turn, so each face stays lit from inside its room.
+void Stand(baker::PolygonSet& set) {
+  for (common::MapVertex& v : set.vertices) {
+    const float y = v.position[1];
+    v.position[1] = v.position[2];
+    v.position[2] = -y;
+  }
+}
+
 }  // namespace
 
 Map RoomsMap(int rooms, int lights, std::uint32_t seed) {
@@ -99,6 +110,29 @@ Map RoomsMap(int rooms, int lights, std::uint32_t seed) {
     }
   }
   return map;
+}
+
+void StandOnY(Map& map) {
+  for (Area& area : map.areas) {
+    Stand(area.ownSet);
+    for (baker::PolygonSet& part : area.parts) Stand(part);
+    for (Group& group : area.groups) {
+      Stand(group.baseSet);
+      for (baker::PolygonSet& further : group.furtherSets) Stand(further);
+    }
+  }
+  for (Object& object : map.objects) {
+    for (baker::PolygonSet* set : {&object.setA, &object.setB, &object.setC}) Stand(*set);
+  }
+  // The file holds lights with z mirrored: world (x, y, z) is (x, y, -z) there, so
+  // the turned world (x, z, -y) is (x, -z, y) of the file's values.
+  for (baker::MapLight& light : map.lights) {
+    for (float* v : {light.position, light.direction}) {
+      const float y = v[1];
+      v[1] = -v[2];
+      v[2] = y;
+    }
+  }
 }
 
 }  // namespace mapbuild

@@ -4,12 +4,18 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <QUrl>
 #include <climits>
 
 namespace converter {
@@ -26,6 +32,18 @@ bool IsEnter(const QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   const int key = static_cast<const QKeyEvent*>(event)->key();
   return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The files a drag carries, as paths of this host; nothing when it carries
+// anything that is not a local file.
+std::vector<std::string> DraggedFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (data == nullptr || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return {};
+    files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  return files;
 }
 
 }  // namespace
@@ -47,6 +65,7 @@ ConverterWindow::ConverterWindow(ConverterDialog& logic, QWidget* parent)
   QRect client =
       DialogUnitsToPixels(0, 0, kConverterTemplate.width, kConverterTemplate.height, units_);
   setFixedSize(client.size());
+  setAcceptDrops(true);
 
   // The focus chain follows the template; Tab stops only at the tab stops, and
   // at a radio group's tab stop wherever the group has moved it.
@@ -240,6 +259,25 @@ bool ConverterWindow::eventFilter(QObject* watched, QEvent* event) {
   // The default button clicks itself on Enter when it has the focus.
   if (IsEnter(event) && qobject_cast<QPushButton*>(watched) != nullptr) return true;
   return QDialog::eventFilter(watched, event);
+}
+
+void ConverterWindow::OpenAtStart(const std::string& path) {
+  QTimer::singleShot(0, this, [this, path] {
+    logic_.OpenFile(path);
+    Mirror();
+  });
+}
+
+void ConverterWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DraggedFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void ConverterWindow::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> files = DraggedFiles(event->mimeData());
+  if (files.empty()) return;
+  event->acceptProposedAction();
+  logic_.FilesDropped(files);
+  Mirror();
 }
 
 void ConverterWindow::reject() {

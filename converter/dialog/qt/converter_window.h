@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
 #include <vector>
 
 #include "converter/dialog/converter_dialog.h"
@@ -8,6 +9,8 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QWidget;
 
@@ -33,11 +36,19 @@ class ConverterWindow : public QDialog {
   // once the logic has closed.
   void Mirror();
 
+  // Opens the file (named on the command line) once the window is shown and its
+  // event loop runs, so that a message or question of the load has the window
+  // behind it.
+  void OpenAtStart(const std::string& path);
+
  public slots:
   void reject() override;  // the Escape key and the close box
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Local files dragged onto the window are taken; their drop goes to the logic.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // Enter on a push button goes no further than the dialog's own handling.
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -51,7 +51,8 @@ std::optional<std::string> QtFileChooser::ChooseFile(const FileRequest& request)
 }
 
 void QtMessageSink::ShowMessage(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  log_.Write(text + "\n");
+  log_.Flush();
   QMessageBox::warning(parent_, QStringLiteral("Karvex"), QString::fromStdString(text));
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "common/console.h"
 #include "converter/dialog/dialog_platform.h"
 
 class QFileDialog;
@@ -28,6 +29,8 @@ class QtFileChooser : public FileChooser {
 // standard error.
 class QtMessageSink : public MessageSink {
  public:
+  // A message is also written to log.
+  explicit QtMessageSink(common::Console& log) : log_(log) {}
   void SetParent(QWidget* parent) { parent_ = parent; }
   void ShowMessage(const std::string& text) override;
   void ShowNote(const std::string& text) override;
@@ -36,6 +39,7 @@ class QtMessageSink : public MessageSink {
                                        const std::vector<std::string>& choices) override;
 
  private:
+  common::Console& log_;
   QPointer<QWidget> parent_;
 };
 

@@ -18,6 +18,8 @@ constexpr int kBigIconSize = 32;
 constexpr UINT kDefaultDpi = 96;
 // Posted after a change of scaling, once the dialog manager has moved the controls.
 constexpr UINT kPlaceTipsMessage = WM_APP + 1;
+// Posted at the start when a file is to be opened, once the dialog is shown.
+constexpr UINT kOpenStartFileMessage = WM_APP + 2;
 
 bool IsButton(ControlKind kind) {
   return kind != ControlKind::StaticText && kind != ControlKind::Edit;
@@ -79,6 +81,8 @@ INT_PTR CALLBACK Win32ConverterWindow::DialogProcedure(HWND window, UINT message
     // "Load 3ds file" takes the focus, not the first tab stop (Exit): a key pressed
     // right after the start must not end the program.
     SetFocus(GetDlgItem(window, kIdLoadButton));
+    DragAcceptFiles(window, TRUE);
+    if (!self->startFile_.empty()) PostMessageW(window, kOpenStartFileMessage, 0, 0);
     return FALSE;
   }
   auto* self = reinterpret_cast<Win32ConverterWindow*>(GetWindowLongPtrW(window, DWLP_USER));
@@ -134,6 +138,12 @@ INT_PTR Win32ConverterWindow::Handle(UINT message, WPARAM w, LPARAM l) {
     case kPlaceTipsMessage:
       WidenTexts();
       PlaceEditTips();
+      return TRUE;
+    case kOpenStartFileMessage:
+      OpenFiles({startFile_});
+      return TRUE;
+    case WM_DROPFILES:
+      DropFiles(reinterpret_cast<HDROP>(w));
       return TRUE;
     case WM_DESTROY:
       owner_.handle = nullptr;
@@ -198,6 +208,28 @@ void Win32ConverterWindow::Command(int id, int notification) {
   bool delivered = Deliver(id, notification);
   busy_ = false;
   if (delivered) Mirror();
+}
+
+void Win32ConverterWindow::DropFiles(HDROP drop) {
+  std::vector<std::string> files;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring name(static_cast<std::size_t>(length) + 1, L'\0');
+    name.resize(DragQueryFileW(drop, i, name.data(), length + 1));
+    files.push_back(Utf8FromWide(name));
+  }
+  DragFinish(drop);
+  OpenFiles(files);
+}
+
+// As a click: nothing while a file dialog or message box of another event is open.
+void Win32ConverterWindow::OpenFiles(const std::vector<std::string>& files) {
+  if (busy_) return;
+  busy_ = true;
+  logic_.FilesDropped(files);
+  busy_ = false;
+  Mirror();
 }
 
 bool Win32ConverterWindow::Deliver(int id, int notification) {

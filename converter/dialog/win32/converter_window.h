@@ -3,6 +3,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <cstddef>
 #include <string>
@@ -25,6 +26,10 @@ class Win32ConverterWindow {
   Win32ConverterWindow(const Win32ConverterWindow&) = delete;
   Win32ConverterWindow& operator=(const Win32ConverterWindow&) = delete;
 
+  // The file (named on the command line) is opened once the dialog is shown, so
+  // that a message or question of the load has the dialog behind it.
+  void OpenAtStart(std::string path) { startFile_ = std::move(path); }
+
   // Shows the dialog and returns when it has closed. Fails when the dialog cannot
   // be created.
   common::Status Run(HINSTANCE instance);
@@ -34,6 +39,9 @@ class Win32ConverterWindow {
   INT_PTR Handle(UINT message, WPARAM w, LPARAM l);
   bool Initialise(HWND dialog);
   void Command(int id, int notification);
+  // Files dropped on the dialog (WM_DROPFILES), or the file to open at the start.
+  void DropFiles(HDROP drop);
+  void OpenFiles(const std::vector<std::string>& files);
   // Hands a control's notification to the logic; false when the logic takes no
   // such event.
   bool Deliver(int id, int notification);
@@ -66,6 +74,7 @@ class Win32ConverterWindow {
   HICON smallIcon_ = nullptr;
   HWND tips_ = nullptr;
   std::wstring tipText_;  // the text of the tooltip shown
+  std::string startFile_;
   // Set while an event runs or the controls are brought in line: the texts the
   // program sets, and events that arrive while a file dialog or message box is
   // open, are no events of the user.

@@ -63,7 +63,8 @@ std::optional<std::string> Win32FileChooser::ChooseFile(const FileRequest& reque
       char text[80];
       std::snprintf(text, sizeof text, "The file-open dialog cannot be shown (error 0x%lx).",
                     static_cast<unsigned long>(error));
-      std::fprintf(stderr, "%s\n", text);
+      log_.Print("%s\n", text);
+      log_.Flush();
       ShowBox(owner_.handle, text, MB_OK | MB_ICONWARNING);
     }
     return std::nullopt;
@@ -71,27 +72,41 @@ std::optional<std::string> Win32FileChooser::ChooseFile(const FileRequest& reque
   return Utf8FromWide(chosen.data());
 }
 
-void ShowConsoleText(const std::string& text, const char* caption) {
-  const HANDLE given = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+// Standard output or standard error, as ShowConsoleText and ShowConsoleError use it.
+void ShowOnConsole(const std::string& text, const char* caption, DWORD standardHandle,
+                   std::FILE* stream, UINT icon) {
+  const HANDLE given = GetStdHandle(standardHandle);
   const bool redirected =
       given != nullptr && given != INVALID_HANDLE_VALUE && GetFileType(given) != FILE_TYPE_UNKNOWN;
   std::FILE* console = nullptr;
   if (redirected) {
-    std::fputs(text.c_str(), stdout);
-    std::fflush(stdout);
+    std::fputs(text.c_str(), stream);
+    std::fflush(stream);
   } else if (AttachConsole(ATTACH_PARENT_PROCESS) &&
-             freopen_s(&console, "CONOUT$", "w", stdout) == 0) {
+             freopen_s(&console, "CONOUT$", "w", stream) == 0) {
     // The prompt has already printed its next prompt line; begin on a line of our own.
-    std::fputs(("\n" + text).c_str(), stdout);
-    std::fflush(stdout);
+    std::fputs(("\n" + text).c_str(), stream);
+    std::fflush(stream);
   } else {
-    MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(),
-                MB_OK | MB_ICONINFORMATION);
+    MessageBoxW(nullptr, WideFromUtf8(text).c_str(), WideFromUtf8(caption).c_str(), MB_OK | icon);
   }
 }
 
+}  // namespace
+
+void ShowConsoleText(const std::string& text, const char* caption) {
+  ShowOnConsole(text, caption, STD_OUTPUT_HANDLE, stdout, MB_ICONINFORMATION);
+}
+
+void ShowConsoleError(const std::string& text, const char* caption) {
+  ShowOnConsole(text, caption, STD_ERROR_HANDLE, stderr, MB_ICONWARNING);
+}
+
 void Win32MessageSink::ShowMessage(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  log_.Write(text + "\n");
+  log_.Flush();
   ShowBox(owner_.handle, text, MB_OK | MB_ICONWARNING);
 }
 

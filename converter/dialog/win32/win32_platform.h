@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/console.h"
 #include "converter/dialog/dialog_platform.h"
 
 namespace converter {
@@ -17,6 +18,9 @@ void UseThemedControls();
 // standard output it was given (a pipe or file), else in the console of the
 // command prompt that started it, else in a message box.
 void ShowConsoleText(const std::string& text, const char* caption);
+// The same for an error (a command line it does not take): on standard error, in
+// the console, or in a warning box.
+void ShowConsoleError(const std::string& text, const char* caption);
 
 // The window that the file-open dialog and the message boxes belong to, so that
 // they stay in front of it and keep it from taking events while they are open. The
@@ -28,18 +32,19 @@ struct OwnerWindow {
 // The common file-open dialog of Windows.
 class Win32FileChooser : public FileChooser {
  public:
-  explicit Win32FileChooser(const OwnerWindow& owner) : owner_(owner) {}
+  // A file-open dialog that cannot be shown is also said in log.
+  Win32FileChooser(const OwnerWindow& owner, common::Console& log) : owner_(owner), log_(log) {}
   std::optional<std::string> ChooseFile(const FileRequest& request) override;
 
  private:
   const OwnerWindow& owner_;
+  common::Console& log_;
 };
 
-// Messages, notes and questions in message boxes; a message is also written to
-// standard error.
+// Messages, notes and questions in message boxes; a message is also written to log.
 class Win32MessageSink : public MessageSink {
  public:
-  explicit Win32MessageSink(const OwnerWindow& owner) : owner_(owner) {}
+  Win32MessageSink(const OwnerWindow& owner, common::Console& log) : owner_(owner), log_(log) {}
   void ShowMessage(const std::string& text) override;
   void ShowNote(const std::string& text) override;
   bool AskYesNo(const std::string& question) override;
@@ -48,6 +53,7 @@ class Win32MessageSink : public MessageSink {
 
  private:
   const OwnerWindow& owner_;
+  common::Console& log_;
 };
 
 }  // namespace converter

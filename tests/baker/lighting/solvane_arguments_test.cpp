@@ -7,29 +7,36 @@ using common::StandardOption;
 
 namespace {
 
-TEST(SolvaneArguments, TakesTheThreadCountTheSubSamplesAndTheStandardOptions) {
+TEST(SolvaneArguments, TakesTheThreadCountTheMapTheSubSamplesAndTheStandardOptions) {
   const struct {
     std::vector<std::string> arguments;
     int threads;
+    std::int32_t mapIndex;
     StandardOption standard;
     int extra = 0;
   } cases[] = {
-      {{}, 0, StandardOption::None},
-      {{"--threads", "1"}, 1, StandardOption::None},
-      {{"--threads", "256"}, 256, StandardOption::None},
-      {{"--threads=12"}, 12, StandardOption::None},
-      {{"--threads", "007"}, 7, StandardOption::None},
-      {{"--threads", "3", "--help"}, 3, StandardOption::Help},
-      {{"--version", "--threads=2"}, 2, StandardOption::Version},
-      {{"--extra", "1"}, 0, StandardOption::None, 1},
-      {{"--extra=2", "--threads", "4"}, 4, StandardOption::None, 2},
-      {{"--threads=3", "--extra", "4"}, 3, StandardOption::None, 4},
+      {{}, 0, 0, StandardOption::None},
+      {{"--threads", "1"}, 1, 0, StandardOption::None},
+      {{"--threads", "256"}, 256, 0, StandardOption::None},
+      {{"--threads=12"}, 12, 0, StandardOption::None},
+      {{"--threads", "007"}, 7, 0, StandardOption::None},
+      {{"--threads", "3", "--help"}, 3, 0, StandardOption::Help},
+      {{"--version", "--threads=2"}, 2, 0, StandardOption::Version},
+      {{"--map", "1"}, 0, 0, StandardOption::None},
+      {{"--map", "6"}, 0, 5, StandardOption::None},
+      {{"--map=3", "--threads", "2"}, 2, 2, StandardOption::None},
+      {{"--map", "map04"}, 0, 3, StandardOption::None},
+      {{"--map", "MAP02.MP1"}, 0, 1, StandardOption::None},
+      {{"--extra", "1"}, 0, 0, StandardOption::None, 1},
+      {{"--extra=2", "--threads", "4"}, 4, 0, StandardOption::None, 2},
+      {{"--threads=3", "--extra", "4", "--map", "2"}, 3, 1, StandardOption::None, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     SolvaneArguments parsed;
     ASSERT_TRUE(ParseSolvaneArguments(c.arguments, parsed).ok());
     EXPECT_EQ(parsed.threads, c.threads);
+    EXPECT_EQ(parsed.mapIndex, c.mapIndex);
     EXPECT_EQ(parsed.standard, c.standard);
     EXPECT_EQ(parsed.extra, c.extra);
   }
@@ -56,8 +63,15 @@ TEST(SolvaneArguments, RefusesEveryOtherCommandLineNamingWhatIsWrong) {
       {{"--thread", "2"}, "unknown argument --thread"},
       {{"-threads", "2"}, "unknown argument -threads"},
       {{"--help", "extra"}, "unknown argument extra"},
+      {{"--map"}, "needs a map number or name"},
+      {{"--map", "0"}, "from 1 to 6 or a map name (map01 to map06), not \"0\""},
+      {{"--map", "7"}, "\"7\""},
+      {{"--map", "map07"}, "\"map07\""},
+      {{"--map", "map01.mp2"}, "\"map01.mp2\""},
+      {{"--map", "../map01"}, "\"../map01\""},
+      {{"--map", "1", "--map=2"}, "--map is given twice"},
       {{""}, "unknown argument"},
-      {{"--extra"}, "--extra needs a value"},
+      {{"--extra"}, "--extra needs a number of sub-samples"},
       {{"--extra", "3"}, "\"3\""},
       {{"--extra", "0"}, "\"0\""},
       {{"--extra", "8"}, "\"8\""},

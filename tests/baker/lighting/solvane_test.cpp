@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +21,11 @@
 #include "tests/common/program_run.h"
 #include "tests/common/scratch_dir.h"
 #include "tools/mapbuild/map_builder.h"
+
+// Last: its macros (near, far) would rename the baker's own names.
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 using namespace common;
 using namespace baker;
@@ -88,12 +94,14 @@ class SolvaneTree {
     WriteText(bin_ / "config.cfg", PathText(base / "first") + "\n" + PathText(root_) + "\n");
   }
 
-  fs::path MapFile() const { return root_ / "Maps" / "map01.mp1"; }
+  fs::path MapFile(const char* name = "map01") const {
+    return root_ / "Maps" / (std::string(name) + ".mp1");
+  }
   fs::path ColourFile() const { return root_ / "(Developer Files)" / "radhelp.rad"; }
   const fs::path& Bin() const { return bin_; }
 
-  void WriteMap(const std::vector<std::uint8_t>& bytes) const {
-    ASSERT_TRUE(mapbuild::WriteBytes(bytes, PathText(MapFile())).ok());
+  void WriteMap(const std::vector<std::uint8_t>& bytes, const char* name = "map01") const {
+    ASSERT_TRUE(mapbuild::WriteBytes(bytes, PathText(MapFile(name))).ok());
   }
   void WriteColours() const {
     std::vector<float> colours(kTextureColourCount * 3, 0.55f);
@@ -376,10 +384,58 @@ TEST(Solvane, ReadOnlyMapIsLeftAsItWas) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "solvane: cannot replace " + HostPath(PathText(tree.MapFile())) +
                          ": the file is read-only\n");
+  // Found before the bake, not after it.
+  EXPECT_EQ(run.out.find("Creating Patches"), std::string::npos) << run.out;
   EXPECT_EQ(ReadBytes(tree.MapFile()), original);
   EXPECT_EQ(
       std::distance(fs::directory_iterator(tree.MapFile().parent_path()), fs::directory_iterator()),
       1);
+}
+
+#if defined(_WIN32)
+// A map another program holds open, letting others only read it (as the game or an
+// editor does), cannot be replaced: found before the bake.
+TEST(Solvane, LockedMapIsLeftAsItWas) {
+  ScratchDir scratch;
+  SolvaneTree tree(scratch);
+  const std::vector<std::uint8_t> original = mapbuild::WriteMap(SmallMap(1));
+  tree.WriteMap(original);
+  tree.WriteColours();
+  HANDLE lock = CreateFileW(tree.MapFile().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  ProgramRun run = tree.Run();
+  CloseHandle(lock);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "solvane: cannot replace " + HostPath(PathText(tree.MapFile())) +
+                         ": the file is in use by another program\n");
+  EXPECT_EQ(run.out.find("Creating Patches"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadBytes(tree.MapFile()), original);
+}
+#endif
+
+// --map bakes another map of the tree, by number or by name, and leaves map01.
+TEST(Solvane, BakesTheMapTheCommandLineNames) {
+  ScratchDir scratch;
+  SolvaneTree tree(scratch);
+  const std::vector<std::uint8_t> original = mapbuild::WriteMap(SmallMap(1));
+  tree.WriteColours();
+  tree.WriteMap(original);
+  tree.WriteMap(original, "map03");
+  ProgramRun run = tree.RunWith({"--map", "3"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::uint8_t> baked = ReadBytes(tree.MapFile("map03"));
+  EXPECT_GT(baked.size(), original.size());
+  EXPECT_EQ(ReadBytes(tree.MapFile()), original);
+  // By name, the same bake.
+  tree.WriteMap(original, "map03");
+  run = tree.RunWith({"--map=MAP03"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadBytes(tree.MapFile("map03")), baked);
+  // A named map that is not there is named in the message.
+  run = tree.RunWith({"--map", "map05"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("map05.mp1"), std::string::npos) << run.err;
 }
 
 // A map whose every grid needs a page of its own: 400 faces, 1260 units long.
@@ -400,27 +456,40 @@ TEST(Solvane, StopsWithoutWritingOnBadInput) {
   std::vector<std::uint8_t> good = mapbuild::WriteMap(SmallMap(2));
   std::vector<std::uint8_t> truncated(good.begin(),
                                       good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+  enum class Colours { Good, None, Short, NotANumber };
   struct Case {
     const char* name;
     std::vector<std::uint8_t> map;  // empty: no map file
-    bool colours;
+    Colours colours;
     bool config;
     const char* named;  // what the message must name
   };
   const Case cases[] = {
-      {"no map under either root", {}, true, true, "map01.mp1"},
-      {"a map that ends early", truncated, true, true, "map01.mp1"},
-      {"no colour file", good, false, true, "radhelp.rad"},
-      {"no config.cfg", good, true, false, "config.cfg"},
-      {"more than 400 lightmap pages", MapNeedingTooManyPages(400, 10), true, true, "400"},
-      {"more lumels than 400 pages hold", MapNeedingTooManyPages(401, 1260), true, true, "400"},
+      {"no map under either root", {}, Colours::Good, true, "map01.mp1"},
+      {"a map that ends early", truncated, Colours::Good, true, "map01.mp1"},
+      {"no colour file", good, Colours::None, true, "radhelp.rad"},
+      {"a colour file without the map's texture 1", good, Colours::Short, true,
+       "radhelp.rad holds 1 colour, but the map's lit faces use texture 1"},
+      {"a colour file whose colour 1 is not a number", good, Colours::NotANumber, true,
+       "radhelp.rad: the colour of texture 1 is not a colour"},
+      {"no config.cfg", good, Colours::Good, false, "config.cfg"},
+      {"more than 400 lightmap pages", MapNeedingTooManyPages(400, 10), Colours::Good, true, "400"},
+      {"more lumels than 400 pages hold", MapNeedingTooManyPages(401, 1260), Colours::Good, true,
+       "400"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir scratch;
     SolvaneTree tree(scratch);
     if (!c.map.empty()) tree.WriteMap(c.map);
-    if (c.colours) tree.WriteColours();
+    if (c.colours != Colours::None) tree.WriteColours();
+    if (c.colours == Colours::Short) fs::resize_file(tree.ColourFile(), 12 + 5);
+    if (c.colours == Colours::NotANumber) {
+      std::vector<std::uint8_t> bytes = ReadBytes(tree.ColourFile());
+      const float notANumber = std::numeric_limits<float>::quiet_NaN();
+      std::memcpy(&bytes[12 + 4], &notANumber, sizeof notANumber);
+      ASSERT_TRUE(mapbuild::WriteBytes(bytes, PathText(tree.ColourFile())).ok());
+    }
     if (!c.config) fs::remove(tree.Bin() / "config.cfg");
 
     ProgramRun run = tree.Run();

@@ -25,10 +25,20 @@ TEST(ConvertArgumentsTest, OptionsKindAndFile) {
   EXPECT_EQ(request.modelKind, 3u);
   EXPECT_EQ(request.sourcePath, "a b.3ds");
 
-  ASSERT_TRUE(ParseConvertArguments({"6", "x.3ds", "--frames", "one"}, request).ok());
+  EXPECT_TRUE(request.pageFile.empty());
+
+  ASSERT_TRUE(
+      ParseConvertArguments({"6", "x.3ds", "--frames", "one", "--html", "x.html"}, request).ok());
   EXPECT_EQ(request.frames, FrameChoice::One);
+  EXPECT_EQ(request.pageFile, "x.html");
   EXPECT_FALSE(request.noBoundingBox);
   EXPECT_TRUE(request.configFile.empty());
+
+  // Several files, the first one first; --quiet.
+  ASSERT_TRUE(ParseConvertArguments({"--quiet", "3", "x.3ds", "y.glb"}, request).ok());
+  EXPECT_TRUE(request.quiet);
+  EXPECT_EQ(request.sourcePaths, (std::vector<std::string>{"x.3ds", "y.glb"}));
+  EXPECT_EQ(request.sourcePath, "x.3ds");
 
   const std::vector<std::vector<std::string>> refused = {{},
                                                          {"3"},
@@ -36,11 +46,10 @@ TEST(ConvertArgumentsTest, OptionsKindAndFile) {
                                                          {"7", "x.3ds"},
                                                          {"3a", "x.3ds"},
                                                          {"-3", "x.3ds"},
-                                                         {"3", "x.3ds", "y.3ds"},
                                                          {"--frames"},
                                                          {"--frames", "all", "3", "x.3ds"},
                                                          {"--config", "", "3", "x.3ds"},
-                                                         {"--quiet", "3", "x.3ds"}};
+                                                         {"--html", "", "3", "x.3ds"}};
   for (const auto& arguments : refused) {
     const Status s = ParseConvertArguments(arguments, request);
     EXPECT_FALSE(s.ok()) << ::testing::PrintToString(arguments);
@@ -51,6 +60,7 @@ TEST(ConvertArgumentsTest, OptionsKindAndFile) {
 // The dialog and karvex-convert run the same conversion steps: the same choices
 // give the same bytes.
 TEST_F(DialogTest, CommandLineWritesWhatTheDialogWrites) {
+  messages.answer = true;  // Yes to replacing the model written before
   constexpr std::uint32_t kEnemy = 3;
   const std::string source = tree.Put(kEnemy, "walker.3ds", BoxScene("Walker", 30, 10, 15, 20, 50));
   const std::string model = tree.KindFolder(kEnemy) + "\\walker.mod";

@@ -250,6 +250,7 @@ TEST_F(DialogTest, LinkedSizesFollowTheWholeTextTyped) {
 }
 
 TEST_F(DialogTest, TypedSizesReachTheModel) {
+  messages.answer = true;  // Yes to replacing the model saved before
   LoadFile(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
   const std::string model = tree.KindFolder(1) + "\\chair.mod";
   // An edit without a size: the save names it and writes nothing.
@@ -481,6 +482,7 @@ TEST_F(DialogTest, KindButtonsSetTheTwoCheckBoxes) {
 // What the dialog shows when Save is clicked is what the file holds: the kind
 // checked then, its folder, the check box as it stands, the frames and sizes shown.
 TEST_F(DialogTest, SaveWritesTheKindCheckedAtThatMoment) {
+  messages.answer = true;  // Yes to replacing the model saved before
   constexpr std::uint32_t kDoor = 4;
   // The box walks 50 units along X over its 100 frames.
   LoadFile(tree.Put(1, "claw.3ds", BoxScene("Claw", 30, 10, 15, 100, 50)));
@@ -640,7 +642,9 @@ TEST_F(DialogTest, SceneWithoutAnimationConvertsAsAStaticModel) {
     EXPECT_FLOAT_EQ(vertices[6].position[2], 0.0f);
     EXPECT_FLOAT_EQ(vertices[0].position[0], -50.0f);
   }
-  EXPECT_EQ(messages.questions.size(), 2u);
+  // Twice the static question; the second save also asks to replace the first's model.
+  ASSERT_EQ(messages.questions.size(), 3u);
+  EXPECT_NE(messages.questions[2].find("stair.mod already exists. Replace it?"), std::string::npos);
   EXPECT_TRUE(messages.messages.empty());
 }
 
@@ -805,6 +809,44 @@ TEST_F(DialogTest, FailedSaveIsShownAndGivesTheKindButtonsBack) {
   EXPECT_TRUE(messages.notes.empty());
   EXPECT_TRUE(KindButtonsEnabled(dialog));
   EXPECT_EQ(dialog.sceneLoaded(), 1);
+}
+
+// Work is not lost without a word: closing after a load that was not saved asks,
+// and so does a save over a model file of the same name.
+TEST_F(DialogTest, ClosingUnsavedWorkAndSavingOverAModelAsk) {
+  const std::string chair = tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100));
+  LoadFile(chair);
+  ASSERT_EQ(dialog.sceneLoaded(), 1);
+  messages.answer = false;
+  dialog.CloseRequested();
+  ASSERT_EQ(messages.questions.size(), 1u);
+  EXPECT_EQ(messages.questions[0],
+            "The model of " + chair + " was not saved. Exit without saving it?");
+  EXPECT_FALSE(dialog.closed());
+  EXPECT_EQ(dialog.sceneLoaded(), 1);
+
+  dialog.Clicked(kIdSaveButton);
+  const std::string model = tree.KindFolder(1) + "\\chair.mod";
+  const std::vector<char> first = FileBytes(model);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(messages.questions.size(), 1u);  // a new file: nothing to ask
+  // Saving again over it: No keeps the file as it was, Yes replaces it.
+  dialog.TextEdited(kIdNewSizeX, "45");
+  dialog.Clicked(kIdSaveButton);
+  ASSERT_EQ(messages.questions.size(), 2u);
+  EXPECT_NE(messages.questions[1].find("chair.mod already exists. Replace it?"), std::string::npos)
+      << messages.questions[1];
+  EXPECT_EQ(FileBytes(model), first);
+  messages.answer = true;
+  dialog.Clicked(kIdSaveButton);
+  EXPECT_EQ(messages.questions.size(), 3u);
+  EXPECT_NE(FileBytes(model), first);
+
+  // Saved: Exit asks nothing.
+  messages.answer = false;
+  dialog.Clicked(kIdExit);
+  EXPECT_TRUE(dialog.closed());
+  EXPECT_EQ(messages.questions.size(), 3u);
 }
 
 TEST_F(DialogTest, ExitAndEscapeCloseTheDialog) {

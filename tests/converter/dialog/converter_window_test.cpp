@@ -14,13 +14,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/host_file.h"
 #include "converter/dialog/qt/qt_platform.h"
 #include "tests/converter/dialog/dialog_fixture.h"
 #include "tests/converter/dialog/gltf_scenes.h"
@@ -398,7 +401,8 @@ TEST_F(WindowTest, BadFileIsShownInAMessageBoxAndTheWindowStays) {
   const std::string path = tree.KindFolder(1) + "\\broken.3ds";
   ASSERT_TRUE(chunkbuild::WriteBytes(path, {'N', 'O', 'T', '3', 'D', 'S'}).ok());
   PresetChooser preset(path);
-  QtMessageSink boxes;
+  common::ConsoleBuffer boxLog;
+  QtMessageSink boxes(boxLog);
   ConverterDialog logic(tree.paths(), preset, boxes, console);
   ConverterWindow badWindow(logic);
   boxes.SetParent(&badWindow);
@@ -427,7 +431,8 @@ TEST_F(WindowTest, BadFileIsShownInAMessageBoxAndTheWindowStays) {
 TEST_F(WindowTest, AGltfFileOfTwoAnimationsAsksInAListWhichOne) {
   const std::string path = PutTwoAnimations(tree);
   PresetChooser preset(path);
-  QtMessageSink boxes;
+  common::ConsoleBuffer boxLog;
+  QtMessageSink boxes(boxLog);
   ConverterDialog logic(tree.paths(), preset, boxes, console);
   ConverterWindow gltfWindow(logic);
   boxes.SetParent(&gltfWindow);
@@ -465,6 +470,64 @@ TEST(FileDialogTest, OffersEveryScene3dFileThenEachKind) {
                                                 QStringLiteral("glTF files (*.gltf)"),
                                                 QStringLiteral("glTF binary files (*.glb)")}));
   EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("3D scenes (*.3ds *.gltf *.glb)"));
+}
+
+// Drags data over the window and drops it there when the window takes it; true
+// when it took it.
+bool DragAndDrop(QWidget& window, QMimeData& data) {
+  const QPoint at(window.width() / 2, window.height() - 5);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+  return drop.isAccepted();
+}
+
+QUrl FileUrl(const std::string& systemPath) {
+  return QUrl::fromLocalFile(QString::fromStdString(common::HostPath(systemPath)));
+}
+
+TEST_F(WindowTest, DroppedFileLoadsAndOnlyLocalFilesAreTaken) {
+  const std::string chair = tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100));
+  const std::string table = tree.Put(1, "table.3ds", BoxScene("Table", 20, 20, 10, 1));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  QMimeData text;
+  text.setText(QStringLiteral("chair.3ds"));
+  EXPECT_FALSE(DragAndDrop(window, text));
+  QMimeData remote;
+  remote.setUrls({FileUrl(chair), QUrl(QStringLiteral("https://example.com/table.3ds"))});
+  EXPECT_FALSE(DragAndDrop(window, remote));
+  EXPECT_EQ(dialog.sceneLoaded(), 0);
+
+  QMimeData two;
+  two.setUrls({FileUrl(chair), FileUrl(table)});
+  EXPECT_TRUE(DragAndDrop(window, two));
+  EXPECT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(dialog.sceneLoaded(), 0);
+
+  QMimeData one;
+  one.setUrls({FileUrl(chair)});
+  EXPECT_TRUE(DragAndDrop(window, one));
+  EXPECT_EQ(dialog.sceneLoaded(), 1);
+  EXPECT_EQ(Widget<QLineEdit>(kIdDestinationEdit)->text(), QStringLiteral("chair"));
+  EXPECT_FALSE(Widget<QRadioButton>(kIdWallKind)->isEnabled());
+  EXPECT_TRUE(chooser.requests().empty());
+  ExpectMirrors(dialog, window);
+}
+
+TEST_F(WindowTest, FileNamedAtTheStartLoadsOnceTheWindowIsShown) {
+  window.OpenAtStart(tree.Put(1, "chair.3ds", BoxScene("Chair", 30, 10, 15, 100)));
+  EXPECT_EQ(dialog.sceneLoaded(), 0);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.sceneLoaded() == 1; }, 5000));
+  EXPECT_EQ(Widget<QLineEdit>(kIdDestinationEdit)->text(), QStringLiteral("chair"));
+  EXPECT_EQ(Widget<QPushButton>(kIdFramesButton)->text(), QStringLiteral("ONE/every"));
+  EXPECT_TRUE(chooser.requests().empty());
+  ExpectMirrors(dialog, window);
 }
 
 TEST(FileDialogTest, OffersOnlyExistingStudioFilesWhateverTheirCase) {

@@ -26,6 +26,21 @@ namespace id = chunkbuild::id;
 const char* const kKindFolders[] = {"ObjectonMapModels.mod", "WallModels.mod", "EnemyModels.mod",
                                     "DoorModels.mod",        "HoleModels.mod", "WindowModels.mod"};
 
+// The lines of text, without their line ends (CR LF on Windows).
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
 std::string LastLine(const ProgramRun& run) {
   std::string text = run.out;
   while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -186,6 +201,75 @@ TEST_F(KarvexConvertTest, TwoObjectsAsAWallModel) {
   EXPECT_EQ(block.vertices[9].position[0], -52.0f);
   EXPECT_EQ(block.vertices[9].position[1], -16.0f);
   EXPECT_EQ(block.vertices[9].position[2], -26.0f);
+}
+
+TEST_F(KarvexConvertTest, HtmlWritesThePageOfTheSavedModel) {
+  const std::string source = Write(TwoObjects(), "pair.3ds");
+  const std::string page = tree / "pair.html";
+  const ProgramRun run = Convert({"--html", page, "2", source});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(LastLine(run), ModelPath(2, "pair"));
+  EXPECT_NE(run.out.find("wrote the 3D page of the model to " + HostPath(page) + "\n" +
+                         ModelPath(2, "pair") + "\n"),
+            std::string::npos)
+      << run.out;
+  std::ifstream file(page, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("<title>pair.mod</title>"), std::string::npos);
+
+  // A page that cannot be written fails the command; the model stays saved.
+  std::filesystem::remove(ModelPath(2, "pair"));
+  const ProgramRun unwritable = Convert({"--html", tree / "none/pair.html", "2", source});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_EQ(unwritable.err.find("karvex-convert: cannot "), 0u) << unwritable.err;
+  EXPECT_EQ(unwritable.err.find('\n'), unwritable.err.size() - 1);
+  EXPECT_TRUE(std::filesystem::exists(ModelPath(2, "pair")));
+  EXPECT_EQ(Convert({"2", source, "--html"}).exitCode, 2);
+}
+
+// Several files: one line each (the model file, or why not), a summary, and a
+// failure's exit code when any failed; --quiet leaves out the reader's lines.
+TEST_F(KarvexConvertTest, SeveralFilesGiveALineEachAndASummary) {
+  const std::string pair = Write(TwoObjects(), "pair.3ds");
+  const std::string broken = tree / "broken.3ds";
+  std::ofstream(broken) << "not a scene";
+  const std::string again = Write(TwoObjects(), "again.3ds");
+  const ProgramRun run = Convert({"2", pair, broken, again});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find("Reading Object Block(1) Tetra"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Original size"), std::string::npos) << run.out;
+  const std::vector<std::string> lines = Lines(run.out);
+  std::vector<std::string> results;
+  for (const std::string& line : lines) {
+    if (line.find(".mod") != std::string::npos || line.rfind("Converted", 0) == 0) {
+      results.push_back(line);
+    }
+  }
+  EXPECT_EQ(results, (std::vector<std::string>{ModelPath(2, "pair"), ModelPath(2, "again"),
+                                               "Converted 2 of 3 files"}));
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_EQ(run.err.rfind("karvex-convert: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(broken), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(ModelPath(2, "broken")));
+
+  const ProgramRun quiet = Convert({"--quiet", "2", pair, again});
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(Lines(quiet.out), (std::vector<std::string>{ModelPath(2, "pair"), ModelPath(2, "again"),
+                                                        "Converted 2 of 2 files"}));
+  // With one file, --quiet keeps the sizes and the path.
+  const ProgramRun one = Convert({"--quiet", "2", pair});
+  EXPECT_EQ(one.exitCode, 0) << one.err;
+  EXPECT_EQ(one.out.find("Reading"), std::string::npos) << one.out;
+  EXPECT_NE(one.out.find("Original size: 30.000000 x 10.000000 x 15.000000"), std::string::npos);
+  EXPECT_EQ(LastLine(one), ModelPath(2, "pair"));
+  // One name or one page cannot serve several files.
+  EXPECT_EQ(Convert({"--name", "x", "2", pair, again}).exitCode, 2);
+#if defined(_WIN32)
+  // Windows' shell leaves a pattern to the program.
+  const ProgramRun pattern = Convert({"--quiet", "2", tree / "*.3ds"});
+  EXPECT_EQ(pattern.exitCode, 1);  // broken.3ds
+  EXPECT_NE(pattern.out.find("Converted 2 of 3 files"), std::string::npos) << pattern.out;
+#endif
 }
 
 TEST_F(KarvexConvertTest, ConfigurationFileOfAnyName) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers of the inspection tests: PNG files read back, and the output of a
-// command caught in memory. The pictures are read with a decoder other than the
+// Helpers of the inspection tests: PNG files read back, maps baked, and the
+// output of a command caught in memory. The pictures are read with a decoder other than the
 // writer's own where the platform has one: libpng on Linux, stb's reader on Windows.
 
 #if defined(KS_TEST_LIBPNG)
@@ -13,13 +13,22 @@
 #include <stb_image.h>
 #endif
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
+#include "baker/lighting/lightmaps.h"
+#include "baker/lighting/patches.h"
+#include "baker/map/map_data.h"
 #include "common/host_file.h"
 #include "tools/inspect/image.h"
+#include "tools/mapbuild/map_builder.h"
 
 namespace inspect_test {
 
@@ -97,6 +106,21 @@ CommandRun RunCommand(Command command, const std::vector<std::string>& arguments
   run.out = out.text();
   run.err = err.text();
   return run;
+}
+
+// Writes map and bakes it as the baker program does.
+inline void BakeMapFile(const mapbuild::Map& built, const std::string& path) {
+  ASSERT_TRUE(mapbuild::WriteMapFile(built, path).ok());
+  auto map = std::make_unique<baker::MapData>();
+  map->SetFileName(path.c_str());
+  ASSERT_TRUE(map->Load().ok());
+  baker::BakeScene scene;
+  (void)baker::CreatePatches(*map, scene);
+  for (std::size_t i = 0; i < scene.lights.size(); ++i) {
+    baker::TransferLight(static_cast<std::int32_t>(i), scene);
+  }
+  ASSERT_TRUE(baker::BuildLightmaps(scene, *map).ok());
+  ASSERT_TRUE(map->Save().ok());
 }
 
 inline int LineCount(const std::string& text) {

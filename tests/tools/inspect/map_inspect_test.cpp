@@ -41,20 +41,7 @@ mapbuild::Map ShadowMap() {
 constexpr inspect::Vec3 kInShadow{160, 0, 100};
 constexpr inspect::Vec3 kInLight{160, 0, 180};  // as far from the light's foot, in the open
 
-// Writes map and bakes it as the baker program does.
-void BakeMapFile(const mapbuild::Map& built, const std::string& path) {
-  ASSERT_TRUE(mapbuild::WriteMapFile(built, path).ok());
-  auto map = std::make_unique<MapData>();
-  map->SetFileName(path.c_str());
-  ASSERT_TRUE(map->Load().ok());
-  BakeScene scene;
-  (void)CreatePatches(*map, scene);
-  for (std::size_t i = 0; i < scene.lights.size(); ++i) {
-    TransferLight(static_cast<std::int32_t>(i), scene);
-  }
-  ASSERT_TRUE(BuildLightmaps(scene, *map).ok());
-  ASSERT_TRUE(map->Save().ok());
-}
+using inspect_test::BakeMapFile;
 
 std::unique_ptr<MapData> LoadWithPages(const std::string& path, bool& baked) {
   auto map = std::make_unique<MapData>();

@@ -344,6 +344,10 @@ TEST(ModelReader, MissingFilesFolderAndBadArgumentsGiveOneLine) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "v.png"));
+  // A frame the model lacks is found before the summary is printed.
+  const auto frame = RunCommand(inspect::RunModInfo,
+                                {path, "--render", dir.pathText() + "/v.png", "--frame", "1"});
+  EXPECT_EQ(frame.out, "");
 }
 
 }  // namespace
