@@ -25,7 +25,9 @@ std::string Description() {
          HostPath("Maps\\map01.mp1") +
          ")\n"
          "  --threads N   bake on N threads (1 to 256); by default one for each processor\n"
-         "                the program may run on. The baked map is the same either way.\n";
+         "                the program may run on. The baked map is the same either way.\n"
+         "  --extra K     give each lumel the mean of K x K sub-samples (K 1, 2 or 4) moved\n"
+         "                onto its face: smoother shadow edges, no light from behind walls.\n";
 }
 constexpr int kExitUsage = 2;
 
@@ -51,7 +53,12 @@ int main(int argc, char** argv) {
   // path elsewhere, while config.cfg lies beside the program itself.
   std::string programPath = OwnProgramPath();
   if (programPath.empty() && argc > 0) programPath = argv[0];
-  const int exitCode = RunSolvane(programPath.c_str(), gamePaths, mapData, parsed, console);
+  int exitCode = 0;
+  if (Status status = RunSolvane(programPath.c_str(), gamePaths, mapData, parsed, console);
+      !status.ok()) {
+    std::fprintf(stderr, "solvane: %s\n", status.message().c_str());
+    exitCode = 1;
+  }
   // Started by double-click, its console window would close before it can be read.
   if (OwnsItsConsole()) {
     console.Print("\nPress Enter to close this window.\n");

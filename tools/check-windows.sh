@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the cross-built Windows programs under Wine: every test of the Windows
 # build, then checks that both platforms write the same bytes: karvex-convert on
-# every real .3ds and glTF sample as kinds 1 and 3, solvane on the demo map, and the
-# 3D pages of mp1-info and mod-info.
+# every real .3ds and glTF sample as kinds 1 and 3, solvane on the demo map (as it
+# is and with --extra 2), and the 3D pages of mp1-info and mod-info.
 # Usage: check-windows.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -81,14 +81,23 @@ cp "$linux/bin/solvane" "$work/bake-linux/bin/"
 printf '%s\r\n%s\r\n' "$(winpath "$work/bake-windows/tree")" "$(winpath "$work/bake-windows/tree")" \
   >"$work/bake-windows/bin/config.cfg"
 cp "$win/bin/solvane.exe" "$work/bake-windows/bin/"
-"$work/bake-linux/bin/solvane" >/dev/null
-wine "$work/bake-windows/bin/solvane.exe" >/dev/null
-if cmp "$work/bake-linux/tree/Maps/map01.mp1" "$work/bake-windows/tree/Maps/map01.mp1"; then
-  echo "solvane: the demo map baked on both platforms is the same"
-else
-  echo "solvane: different bytes on Windows"
-  status=1
-fi
+# Once with one sample a lumel, once with --extra 2, each from the demo map as made.
+for extra in "" 2; do
+  for platform in linux windows; do
+    cp "$work/demo/Maps/map01.mp1" "$work/bake-$platform/tree/Maps/map01.mp1"
+  done
+  options=()
+  [[ -n $extra ]] && options=(--extra "$extra")
+  "$work/bake-linux/bin/solvane" "${options[@]}" >/dev/null
+  wine "$work/bake-windows/bin/solvane.exe" "${options[@]}" >/dev/null
+  name="solvane${extra:+ --extra $extra}"
+  if cmp "$work/bake-linux/tree/Maps/map01.mp1" "$work/bake-windows/tree/Maps/map01.mp1"; then
+    echo "$name: the demo map baked on both platforms is the same"
+  else
+    echo "$name: different bytes on Windows"
+    status=1
+  fi
+done
 
 # The 3D pages of the baked map and of the first converted model, from the same
 # files on both platforms.

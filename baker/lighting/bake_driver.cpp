@@ -4,13 +4,12 @@
 #include "baker/lighting/bake_driver.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/light_transfer.h"
 #include "baker/lighting/parallel_for.h"
 #include "common/host_file.h"
 
@@ -90,7 +89,7 @@ void ReportPatches(const PatchReport& report, Console& console) {
 }
 
 Status Bake(const char* programPath, std::int32_t mapIndex, GamePaths& paths, MapData& map,
-            Console& console) {
+            int extra, Console& console) {
   console.Print("Loading files...\n");
   Status status = LoadFiles(programPath, mapIndex, paths, map);
   if (!status.ok()) return status;
@@ -112,7 +111,7 @@ Status Bake(const char* programPath, std::int32_t mapIndex, GamePaths& paths, Ma
   for (std::uint32_t i = 0; i < lightCount; ++i) {
     console.Print("%uth light,   %u%%    \r", i + 1, LightPercentage(i, lightCount));
     console.Flush();  // the light's line shows while it is transferred
-    TransferLight(static_cast<std::int32_t>(i), scene);
+    TransferLight(static_cast<std::int32_t>(i), scene, ShadowCulling::kOn, extra);
   }
   console.Print("Energy succesfully transferred\n");
 
@@ -130,23 +129,19 @@ Status Bake(const char* programPath, std::int32_t mapIndex, GamePaths& paths, Ma
 
 }  // namespace
 
-int RunSolvane(const char* programPath, GamePaths& paths, MapData& map,
-               const SolvaneArguments& arguments, Console& console) {
+Status RunSolvane(const char* programPath, GamePaths& paths, MapData& map,
+                  const SolvaneArguments& arguments, Console& console) {
   SetParallelThreads(arguments.threads);
   Status status = Status::Ok();
   try {
-    status = Bake(programPath, arguments.mapIndex, paths, map, console);
+    status = Bake(programPath, arguments.mapIndex, paths, map, arguments.extra, console);
   } catch (const std::bad_alloc&) {
     // A map whose tables or lumel grids do not fit in memory: the bake stops before
     // the map is written.
     status = Status::Error("out of memory");
   }
   console.Flush();  // every progress line before the failure's
-  if (!status.ok()) {
-    std::fprintf(stderr, "solvane: %s\n", status.message().c_str());
-    return 1;
-  }
-  return 0;
+  return status;
 }
 
 }  // namespace baker

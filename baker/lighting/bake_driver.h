@@ -1,19 +1,35 @@
 #pragma once
 
+#include <vector>
+
+#include "baker/lighting/lightmaps.h"
+#include "baker/lighting/patches.h"
+#include "baker/lighting/shadow/shadow_search.h"
 #include "baker/lighting/solvane_arguments.h"
 #include "baker/map/map_data.h"
 #include "common/console.h"
 #include "common/game_paths.h"
+#include "common/status.h"
 
 namespace baker {
+
+// Everything the baker owns during a run. Patches point into the MapData they were
+// built from, which must outlive them and keep its polygon sets in place.
+struct BakeScene {
+  PatchArray patches;  // one per lit face, in baking order
+  std::vector<BakeLight> lights;
+  PatchTree tree;  // built by CreatePatches
+  LightBoxes boxes;
+  LightmapLayout layout;  // placed by CreatePatches, for BuildLightmaps
+};
 
 // The whole Solvane run: reads "config.cfg" beside programPath, loads map01 and the
 // texture colours "radhelp.rad" from the data tree, bakes the direct light of every
 // light into lightmap pages and replaces the map file, on the threads arguments ask
-// for. Writes the progress lines to console and a failure as one line on standard
-// error. Returns the exit code: 0 after a completed run, 1 when the run stopped
-// (running out of memory included); a stopped run leaves the map file as it was.
-int RunSolvane(const char* programPath, common::GamePaths& paths, MapData& map,
-               const SolvaneArguments& arguments, common::Console& console);
+// for. Writes the progress lines to console. A run that stops (running out of memory
+// included) returns why, after the progress lines it printed, and leaves the map
+// file as it was.
+common::Status RunSolvane(const char* programPath, common::GamePaths& paths, MapData& map,
+                          const SolvaneArguments& arguments, common::Console& console);
 
 }  // namespace baker

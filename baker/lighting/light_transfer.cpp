@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 // The edge planes are worked out four lanes at a time with SSE2, which every x86-64
 // processor has.
@@ -12,10 +13,12 @@
 #endif
 #include <immintrin.h>
 
-#include "baker/lighting/lighting.h"
-#include "baker/lighting/lumel_lanes.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "baker/lighting/parallel_for.h"
-#include "baker/lighting/shadow_search.h"
+#include "baker/lighting/shadow/lumel_lanes.h"
+#include "baker/lighting/shadow/shadow_search.h"
+#include "baker/lighting/sub_samples.h"
 
 namespace baker {
 
@@ -26,47 +29,187 @@ namespace {
 // a small leaf.
 constexpr std::size_t kLeafChunk = 1;
 
+// Sub-samples that ask the patches narrowed for them together (see
+// TransferThroughTree): four lumels' of --extra 4, sixteen of --extra 2, a run of
+// 64 lumels of --extra 1. Fewer narrow too often, more narrow too little.
+constexpr std::size_t kNarrowedSamples = 64;
+
+// What the light gives a sample at position with normal: skipped (out of range,
+// facing away, behind a directed light), too dim (below the contribution cut), or
+// bright, with d = position - light and the contribution in double.
+enum class SampleLight { kSkipped, kDim, kBright };
+SampleLight LightAtSample(const BakeLight& light, Vec3 position, Vec3 normal, Vec3& d,
+                          double (&contribution)[3]) {
+  d = Sub(position, light.position);
+  float d2 = Dot(d, d);
+  if (d2 > kRangeSquared) return SampleLight::kSkipped;
+  float k = 1.0f / std::sqrt(d2);
+  Vec3 u = Scale(d, k);
+
+  double intensity = 0.0;
+  if ((light.kindBits & kDirectedTerm) != 0) {
+    float s = Dot(u, light.direction);
+    if (s < 0.0f) return SampleLight::kSkipped;
+    float t = Dot(u, normal);
+    if (s * t <= 0.0f) return SampleLight::kSkipped;
+    intensity = s * t * light.directedIntensity * k * k * kDirectedFactor;
+  }
+  if ((light.kindBits & kPointTerm) != 0) {
+    float t = Dot(u, normal);
+    if (t < 0.0f) return SampleLight::kSkipped;
+    intensity = light.pointIntensity * k * k * kPointFactor;
+  }
+  const Colour& colour = light.colour;
+  contribution[0] = intensity * colour.red * kColourFactor;
+  contribution[1] = intensity * colour.green * kColourFactor;
+  contribution[2] = intensity * colour.blue * kColourFactor;
+  if (contribution[0] + contribution[1] + contribution[2] < kContributionCut) {
+    return SampleLight::kDim;
+  }
+  return SampleLight::kBright;
+}
+
 // The light of one light on the lumels of one receiving patch, which the light
 // reaches (PatchInRange). blocked(d) tells whether another patch blocks the segment
 // from the light to the light + d.
 template <class Blocked>
 void LightReceiver(const BakeLight& light, Patch& receiver, const Blocked& blocked) {
-  const Colour& colour = light.colour;
   const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
   for (Lumel& lumel : receiver.lumels) {
-    Vec3 d = Sub(lumel.position, light.position);
-    float d2 = Dot(d, d);
-    if (d2 > kRangeSquared) continue;
-    float k = 1.0f / std::sqrt(d2);
-    Vec3 u = Scale(d, k);
-
-    double intensity = 0.0;
-    if ((light.kindBits & kDirectedTerm) != 0) {
-      float s = Dot(u, light.direction);
-      if (s < 0.0f) continue;
-      float t = Dot(u, lumel.normal);
-      if (s * t <= 0.0f) continue;
-      intensity = s * t * light.directedIntensity * k * k * 1000.0;
-    }
-    if ((light.kindBits & kPointTerm) != 0) {
-      float t = Dot(u, lumel.normal);
-      if (t < 0.0f) continue;
-      intensity = light.pointIntensity * k * k * 100.0;
-    }
-    double red = intensity * colour.red * 1.33;
-    double green = intensity * colour.green * 1.33;
-    double blue = intensity * colour.blue * 1.33;
-
+    Vec3 d;
+    double c[3];
+    const SampleLight sample = LightAtSample(light, lumel.position, lumel.normal, d, c);
+    if (sample == SampleLight::kSkipped) continue;
     lumel.lit = 0;
-    if (red + green + blue < 0.02) continue;
+    if (sample == SampleLight::kDim) continue;
     lumel.lit = 1;
     if (takesShadows && blocked(d)) lumel.lit = 0;
     if (lumel.lit == 1) {
       // The sum is taken in double and rounded once, to the lumel's float.
-      lumel.colour.red = static_cast<float>(lumel.colour.red + red);
-      lumel.colour.green = static_cast<float>(lumel.colour.green + green);
-      lumel.colour.blue = static_cast<float>(lumel.colour.blue + blue);
+      lumel.colour.red = static_cast<float>(lumel.colour.red + c[0]);
+      lumel.colour.green = static_cast<float>(lumel.colour.green + c[1]);
+      lumel.colour.blue = static_cast<float>(lumel.colour.blue + c[2]);
     }
+  }
+}
+
+// The same with k x k sub-samples per lumel, moved onto the face (sub_samples.h):
+// each goes through the lumel's steps with its own position and the lumel's normal,
+// and the lumel takes the sum of the unblocked ones, in sub-sample order, over k^2,
+// once. Its lit flag: 1 when some sub-sample was lit.
+template <class Blocked>
+void LightReceiverWithSubSamples(const BakeLight& light, Patch& receiver, int k,
+                                 const Blocked& blocked) {
+  const std::size_t width = static_cast<std::size_t>(receiver.gridWidth);
+  if (receiver.lumels.size() != width * static_cast<std::size_t>(receiver.gridHeight)) return;
+  const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
+  const FaceFrame frame = FaceFrameOf(receiver);
+  const double samples = static_cast<double>(k) * k;
+  for (std::int32_t j = 0; j < receiver.gridHeight; ++j) {
+    for (std::int32_t i = 0; i < receiver.gridWidth; ++i) {
+      Lumel& lumel =
+          receiver.lumels[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i)];
+      double sum[3] = {0.0, 0.0, 0.0};
+      bool lit = false;
+      for (int q = 0; q < k; ++q) {
+        for (int p = 0; p < k; ++p) {
+          Vec3 d;
+          double c[3];
+          const Vec3 at = SubSamplePosition(frame, i, j, p, q, k);
+          if (LightAtSample(light, at, lumel.normal, d, c) != SampleLight::kBright) continue;
+          if (takesShadows && blocked(d)) continue;
+          lit = true;
+          for (int channel = 0; channel < 3; ++channel) sum[channel] += c[channel];
+        }
+      }
+      lumel.lit = lit ? 1 : 0;
+      if (lit) {
+        lumel.colour.red = static_cast<float>(lumel.colour.red + sum[0] / samples);
+        lumel.colour.green = static_cast<float>(lumel.colour.green + sum[1] / samples);
+        lumel.colour.blue = static_cast<float>(lumel.colour.blue + sum[2] / samples);
+      }
+    }
+  }
+}
+
+// A sub-sample's position, padded so that the four-lane loop may read 16 bytes of it.
+struct SamplePoint {
+  Vec3 position;
+  float unused = 0.0f;
+};
+
+// What one thread keeps from receiver to receiver for the sub-samples.
+struct SubSampleScratch {
+  std::vector<SamplePoint> points;  // lumel by lumel, each lumel's in sub-sample order
+  std::vector<double> sums;         // red, green, blue by lumel
+  std::vector<std::uint8_t> lit;    // by lumel
+};
+
+// LightReceiverWithSubSamples four sub-samples at a time, for a receiver whose every
+// lumel has normal: the sub-samples of each lumel follow each other, so the sums
+// take them in the same order. blocked(index, d, asked) as for LightSamplesInLanes,
+// index counting the sub-samples lumel by lumel.
+template <class Likely, class Blocked>
+void LightSubSamplesInLanes(const BakeLight& light, Patch& receiver, int k, Vec3 normal,
+                            const Likely& likely, const Blocked& blocked,
+                            SubSampleScratch& scratch) {
+  const std::size_t width = static_cast<std::size_t>(receiver.gridWidth);
+  const std::size_t count = receiver.lumels.size();
+  if (count != width * static_cast<std::size_t>(receiver.gridHeight)) return;
+  const auto perLumel = static_cast<std::size_t>(k) * static_cast<std::size_t>(k);
+  const FaceFrame frame = FaceFrameOf(receiver);
+  scratch.points.resize(count * perLumel);
+  SamplePoint* next = scratch.points.data();
+  ForEachSubSample(frame, receiver.gridWidth, receiver.gridHeight, k,
+                   [&next](Vec3 at) { (next++)->position = at; });
+  scratch.sums.assign(3 * count, 0.0);
+  scratch.lit.assign(count, 0);
+  double* const sums = scratch.sums.data();
+  std::uint8_t* const lit = scratch.lit.data();
+  const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
+  LightSamplesInLanes(
+      light, takesShadows, scratch.points.data(), scratch.points.size(), normal, likely, blocked,
+      [&](std::size_t index, bool sampleLit, double red, double green, double blue) {
+        if (!sampleLit) return;
+        const std::size_t l = index / perLumel;
+        lit[l] = 1;
+        sums[3 * l] += red;
+        sums[3 * l + 1] += green;
+        sums[3 * l + 2] += blue;
+      });
+  const double samples = static_cast<double>(perLumel);
+  for (std::size_t l = 0; l < count; ++l) {
+    Lumel& lumel = receiver.lumels[l];
+    lumel.lit = lit[l];
+    if (lit[l] != 0) {
+      lumel.colour.red = static_cast<float>(lumel.colour.red + sums[3 * l] / samples);
+      lumel.colour.green = static_cast<float>(lumel.colour.green + sums[3 * l + 1] / samples);
+      lumel.colour.blue = static_cast<float>(lumel.colour.blue + sums[3 * l + 2] / samples);
+    }
+  }
+}
+
+// The box of d = position - light over count points (rounding is monotonic, as in
+// LumelEnds).
+SegmentBox SampleEnds(const SamplePoint* points, std::size_t count, Vec3 light) {
+  PatchTree::LumelBounds bounds{points[0].position, points[0].position, true};
+  for (std::size_t i = 1; i < count; ++i) {
+    const Vec3 p = points[i].position;
+    bounds.lo = {std::min(bounds.lo.x, p.x), std::min(bounds.lo.y, p.y),
+                 std::min(bounds.lo.z, p.z)};
+    bounds.hi = {std::max(bounds.hi.x, p.x), std::max(bounds.hi.y, p.y),
+                 std::max(bounds.hi.z, p.z)};
+  }
+  return LumelEnds(bounds, light);
+}
+
+// One receiver lit by one sample per lumel (extra kNoExtra) or by sub-samples.
+template <class Blocked>
+void LightReceiverAt(const BakeLight& light, Patch& receiver, int extra, const Blocked& blocked) {
+  if (extra == kNoExtra) {
+    LightReceiver(light, receiver, blocked);
+  } else {
+    LightReceiverWithSubSamples(light, receiver, extra, blocked);
   }
 }
 
@@ -91,11 +234,11 @@ SegmentBox LeafEnds(const PatchTree& tree, const PatchTree::Node& leaf,
 }
 
 // Every other patch, in patch order, until one blocks: the plain search.
-void TransferByTestingEveryPatch(const BakeLight& light, PatchArray& patches) {
+void TransferByTestingEveryPatch(const BakeLight& light, PatchArray& patches, int extra) {
   for (Patch& patch : patches) PrepareShadowPlanes(patch, light.position);
   for (std::size_t r = 0; r < patches.size(); ++r) {
     if (!PatchInRange(patches[r], light.position)) continue;
-    LightReceiver(light, patches[r], [&](Vec3 d) {
+    LightReceiverAt(light, patches[r], extra, [&](Vec3 d) {
       for (std::size_t o = 0; o < patches.size(); ++o) {
         if (o != r && SegmentBlocked(d, patches[o])) return true;
       }
@@ -106,9 +249,12 @@ void TransferByTestingEveryPatch(const BakeLight& light, PatchArray& patches) {
 
 // The same light through the patch tree, on every core. Each receiving patch is
 // lit by one thread, which writes only that patch's lumels.
-void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
+void TransferThroughTree(const BakeLight& light, BakeScene& scene, int extra) {
   PatchArray& patches = scene.patches;
   if (scene.tree.order.size() != patches.size()) scene.tree = BuildPatchTree(patches);
+  if (extra != kNoExtra && scene.tree.subSamples != extra) {
+    WidenLumelBoundsBySubSamples(patches, extra, scene.tree);
+  }
   const PatchTree& tree = scene.tree;
   BoxLight(light, tree, patches, scene.boxes);
   const LightBoxes& boxes = scene.boxes;
@@ -118,6 +264,8 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   // of the occluders that the segments to their lumels can meet.
   ParallelFor(boxes.receivingLeaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
     Candidates candidates;
+    Candidates narrowed;
+    SubSampleScratch scratch;
     // Neighbouring lumels, also of neighbouring receivers, are often blocked by the
     // same patches: the last two found are asked first, the latest first. Any other
     // patch that blocks a segment decides it, whichever it is; a receiver never asks
@@ -141,7 +289,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
         // Lumels that are not finite are searched one by one.
         const bool perLumel = !tree.lumelBounds[r].finite;
         // asked: patches already found not to block this segment (or nullptr).
-        const auto blockedAfter = [&](Vec3 d, const Patch* const(&asked)[2]) {
+        const auto recentBlocks = [&](Vec3 d, const Patch* const(&asked)[2]) {
           for (int k = 0; k < 2; ++k) {
             const std::int32_t recent = recentBlockers[k];
             if (recent < 0 || static_cast<std::size_t>(recent) == r) continue;
@@ -151,15 +299,30 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
               return true;
             }
           }
-          if (perLumel) return search.Blocked(d, r);
-          if (!gathered) {
-            search.Gather(LeafEnds(tree, leaf, boxes.inRange, patches, light.position), candidates);
-            gathered = true;
-          }
-          std::int32_t blocker = search.BlockerAmong(d, candidates, r);
+          return false;
+        };
+        const auto gatherOnce = [&] {
+          if (gathered) return;
+          search.Gather(LeafEnds(tree, leaf, boxes.inRange, patches, light.position), candidates);
+          gathered = true;
+        };
+        const auto foundAmong = [&](Vec3 d, Candidates& among) {
+          std::int32_t blocker = search.BlockerAmong(d, among, r);
           if (blocker >= 0) recentBlockers[1] = std::exchange(recentBlockers[0], blocker);
           return blocker >= 0;
         };
+        const auto blockedAfter = [&](Vec3 d, const Patch* const(&asked)[2]) {
+          if (recentBlocks(d, asked)) return true;
+          if (perLumel) return search.Blocked(d, r);
+          gatherOnce();
+          return foundAmong(d, candidates);
+        };
+        if (extra != kNoExtra && !tree.lumelBounds[r].planeNormals) {
+          LightReceiverWithSubSamples(light, patches[r], extra, [&](Vec3 d) {
+            return blockedAfter(d, {nullptr, nullptr});
+          });
+          continue;
+        }
         if (!tree.lumelBounds[r].planeNormals) {
           LightReceiver(light, patches[r], [&](Vec3 d) {
             return blockedAfter(d, {nullptr, nullptr});
@@ -171,6 +334,30 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
           if (recent < 0 || static_cast<std::size_t>(recent) == r) return nullptr;
           return &patches[static_cast<std::size_t>(recent)];
         };
+        if (extra != kNoExtra) {
+          // Sub-samples that follow each other lie close together: each run of
+          // kNarrowedSamples of them asks only the gathered patches that a segment to
+          // the box of their positions can meet.
+          std::size_t narrowedFor = SIZE_MAX;
+          const auto blockedSample = [&](std::size_t index, Vec3 d, const Patch* const(&asked)[2]) {
+            if (perLumel) return blockedAfter(d, asked);
+            if (recentBlocks(d, asked)) return true;
+            gatherOnce();
+            const std::size_t run = index / kNarrowedSamples;
+            if (run != narrowedFor) {
+              const std::size_t first = run * kNarrowedSamples;
+              search.Narrow(SampleEnds(scratch.points.data() + first,
+                                       std::min(kNarrowedSamples, scratch.points.size() - first),
+                                       light.position),
+                            candidates, narrowed);
+              narrowedFor = run;
+            }
+            return foundAmong(d, narrowed);
+          };
+          LightSubSamplesInLanes(light, patches[r], extra, patches[r].planeNormal, likely,
+                                 blockedSample, scratch);
+          continue;
+        }
         LightReceiverInLanes(light, patches[r], patches[r].planeNormal, likely, blockedAfter);
       }
     }
@@ -180,7 +367,7 @@ void TransferThroughTree(const BakeLight& light, BakeScene& scene) {
   ParallelFor(boxes.lonelyReceivers.size(), 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       const auto r = static_cast<std::size_t>(boxes.lonelyReceivers[i]);
-      LightReceiver(light, patches[r], [&](Vec3 d) { return search.Blocked(d, r); });
+      LightReceiverAt(light, patches[r], extra, [&](Vec3 d) { return search.Blocked(d, r); });
     }
   });
 }
@@ -276,17 +463,17 @@ bool SegmentBlocked(Vec3 d, const Patch& occluder) {
   return true;
 }
 
-void TransferLight(std::int32_t lightIndex, BakeScene& scene, ShadowCulling culling) {
+void TransferLight(std::int32_t lightIndex, BakeScene& scene, ShadowCulling culling, int extra) {
   const BakeLight& light = scene.lights[static_cast<std::size_t>(lightIndex)];
   const Colour& colour = light.colour;
-  if (colour.red + colour.green + colour.blue < 0.05) return;
+  if (colour.red + colour.green + colour.blue < kLightCut) return;
   // A light with neither term has no intensity to give.
   if ((light.kindBits & (kDirectedTerm | kPointTerm)) == 0) return;
 
   if (culling == ShadowCulling::kOff) {
-    TransferByTestingEveryPatch(light, scene.patches);
+    TransferByTestingEveryPatch(light, scene.patches, extra);
   } else {
-    TransferThroughTree(light, scene);
+    TransferThroughTree(light, scene, extra);
   }
 }
 

@@ -1,13 +1,15 @@
 // Lightmap pages: every patch's lumel grid becomes a block of texels in a 128 x 128
 // page, placed by a first-fit scan of the current page.
 
+#include "baker/lighting/lightmaps.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <string>
 #include <vector>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
 #include "baker/lighting/parallel_for.h"
 
 using common::MapFace;

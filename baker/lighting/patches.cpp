@@ -1,6 +1,8 @@
 // Lumel grids: a Patch with its grid of lumels for every lit face, and the lights
 // in world units.
 
+#include "baker/lighting/patches.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,9 +10,9 @@
 #include <new>
 #include <utility>
 
-#include "baker/lighting/lighting.h"
-#include "baker/lighting/occluder_reach.h"
+#include "baker/lighting/bake_driver.h"
 #include "baker/lighting/parallel_for.h"
+#include "baker/lighting/shadow/occluder_reach.h"
 
 using common::MapFace;
 
@@ -48,12 +50,6 @@ Colour StartingColour(Colour texture) {
   }
   return {static_cast<float>(0.2), static_cast<float>(0.2), static_cast<float>(0.2)};
 }
-
-// Length of a grid edge in lumels, and the step between neighbouring lumels along it.
-struct GridEdge {
-  float lumels = 0.0f;
-  Vec3 step;
-};
 
 // An edge longer than kMaxGridEdgeLumels lumels gets a wider spacing, just wide
 // enough for the grid to fit a page; an edge of zero or non-finite length gets no
@@ -195,6 +191,12 @@ PatchTree::LumelBounds FillGrid(const GridFrame& frame, const std::shared_ptr<Lu
 }
 
 }  // namespace
+
+GridEdge GridEdgeOf(Vec3 edge) {
+  bool degenerate = false;
+  bool widened = false;
+  return MakeGridEdge(edge, degenerate, widened);
+}
 
 PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   PatchReport report;

@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char kThreadsOption[] = "--threads";
 constexpr const char kMapOption[] = "--map";
+constexpr const char kExtraOption[] = "--extra";
 
 // The value of option at arguments[i], given as "option VALUE" or "option=VALUE";
 // nullopt when arguments[i] is not that option. A missing value (what it should
@@ -77,12 +78,25 @@ Status BadThreadCount(const std::string& text) {
                        std::to_string(kMaxThreads) + ", not \"" + text + "\"");
 }
 
+// --extra K, K one of 1, 2 and 4.
+bool ReadExtra(const std::string& text, int& extra) {
+  if (text != "1" && text != "2" && text != "4") return false;
+  extra = text[0] - '0';
+  return true;
+}
+
+Status BadExtra(const std::string& text) {
+  return Status::Error(std::string(kExtraOption) + " takes 1, 2 or 4 sub-samples a side, not \"" +
+                       text + "\"");
+}
+
 }  // namespace
 
 Status ParseSolvaneArguments(const std::vector<std::string>& arguments, SolvaneArguments& parsed) {
   parsed = SolvaneArguments{};
   bool threadsGiven = false;
   bool mapGiven = false;
+  bool extraGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (const StandardOption standard = common::FindStandardOption({argument});
@@ -103,6 +117,12 @@ Status ParseSolvaneArguments(const std::vector<std::string>& arguments, SolvaneA
       if (mapGiven) return Status::Error(std::string(kMapOption) + " is given twice");
       if (!ReadMap(*map, parsed.mapIndex)) return BadMap(*map);
       mapGiven = true;
+    } else if (std::optional<std::string> extra =
+                   OptionValue(arguments, i, kExtraOption, "a number of sub-samples", status)) {
+      if (!status.ok()) return status;
+      if (extraGiven) return Status::Error(std::string(kExtraOption) + " is given twice");
+      if (!ReadExtra(*extra, parsed.extra)) return BadExtra(*extra);
+      extraGiven = true;
     } else {
       // Anything else would be taken for nothing and bake the map: refused instead.
       return Status::Error("unknown argument " + argument);

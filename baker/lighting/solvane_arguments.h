@@ -18,16 +18,19 @@ struct SolvaneArguments {
   // --map N or --map NAME: the map baked, an index of the path table's maps (0 is
   // map01, the default).
   std::int32_t mapIndex = 0;
+  // --extra K: each lumel the mean of K x K sub-samples moved onto its face, K 1, 2 or
+  // 4; 0 (kNoExtra) when not given: one sample at each lumel.
+  int extra = 0;
 };
 
 // The usage line of --help and of a refused command line.
-constexpr const char kSolvaneUsage[] = "usage: solvane [--threads N] [--map N|NAME]";
+constexpr const char kSolvaneUsage[] = "usage: solvane [--threads N] [--map N|NAME] [--extra K]";
 
 // Reads the arguments after the program's name. Anything but --help, --version,
-// --threads N (also --threads=N), N a decimal number from 1 to kMaxThreads, and
+// --threads N (also --threads=N), N a decimal number from 1 to kMaxThreads,
 // --map N|NAME (also --map=...), N from 1 to the named maps or NAME one of them,
-// each given once, fails with one line that names it: such a command line bakes
-// nothing.
+// and --extra K (also --extra=K), K 1, 2 or 4, each given at most once, fails with
+// one line that names it: such a command line bakes nothing.
 common::Status ParseSolvaneArguments(const std::vector<std::string>& arguments,
                                      SolvaneArguments& parsed);
 

@@ -12,7 +12,8 @@
 #include <map>
 #include <memory>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "tools/mapbuild/map_builder.h"
 
 using namespace common;

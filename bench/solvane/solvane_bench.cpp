@@ -7,7 +7,8 @@
 // "-" where the plain search was not run), then the peak memory of each path, whether
 // both wrote the same map file, and the share of the packing in the fast bake.
 //
-//   solvane-bench [--quick] [--cores] [--all-references] [--reference-limit SECONDS]
+//   solvane-bench [--quick] [--cores] [--extra] [--all-references]
+//                 [--reference-limit SECONDS]
 //
 // Then the rooms map at a fixed density of lights, one per room, as levels grow, on
 // the fast path only:
@@ -26,6 +27,13 @@
 //   cores faces F lumels L lights N 1: S s 2: S s 4: S s A: S s speedup X
 //
 // (X: the time on one core over the time on all of them). --cores bakes only that.
+//
+// Then the level map on all processors with one sample a lumel and with --extra 2 and
+// 4 (best of five each, taken in turn), and each time over the default's:
+//
+//   extra faces F lumels L lights N default: S s extra 2: S s (Xx, at most 2x) extra 4: ...
+//
+// --extra bakes only that.
 //
 // Each bake runs in a child process of its own, so that its peak resident memory
 // (from wait4) is that of the bake alone; the fast bake runs six times (three before
@@ -53,7 +61,8 @@
 #include <string>
 #include <vector>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "common/host_cores.h"
 #include "tools/mapbuild/map_builder.h"
 
@@ -96,9 +105,9 @@ double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-// The child's work: load, bake with culling, save to output.
+// The child's work: load, bake with culling (and --extra extra), save to output.
 BakeFigures Bake(const fs::path& input, const fs::path& colours, const fs::path& output,
-                 ShadowCulling culling) {
+                 ShadowCulling culling, int extra) {
   BakeFigures figures;
   fs::copy_file(input, output, fs::copy_options::overwrite_existing);
   MapData map;
@@ -110,7 +119,7 @@ BakeFigures Bake(const fs::path& input, const fs::path& colours, const fs::path&
   BakeScene scene;
   PatchReport report = CreatePatches(map, scene);
   for (std::size_t i = 0; i < scene.lights.size(); ++i) {
-    TransferLight(static_cast<std::int32_t>(i), scene, culling);
+    TransferLight(static_cast<std::int32_t>(i), scene, culling, extra);
   }
   auto packing = std::chrono::steady_clock::now();
   if (!BuildLightmaps(scene, map).ok()) return figures;
@@ -145,7 +154,8 @@ bool PinToCores(int cores) {
 
 // cores: the child bakes on that many processors (0: on all of them).
 BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::path& output,
-                    ShadowCulling culling, unsigned timeLimit, int cores = 0) {
+                    ShadowCulling culling, unsigned timeLimit, int cores = 0,
+                    int extra = kNoExtra) {
   BakeRun run;
   int channel[2];
   if (pipe(channel) != 0) return run;
@@ -160,7 +170,7 @@ BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::pa
     if (timeLimit > 0) alarm(timeLimit);
     // The pool follows the processors the process may run on.
     if (cores > 0 && !PinToCores(cores)) _exit(1);
-    BakeFigures figures = Bake(input, colours, output, culling);
+    BakeFigures figures = Bake(input, colours, output, culling, extra);
     ssize_t written = write(channel[1], &figures, sizeof figures);
     _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
   }
@@ -185,10 +195,10 @@ BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::pa
 // a few runs is its figure, with the highest peak memory of them. No figures when a
 // run fails.
 BakeRun BestFastBake(const fs::path& input, const fs::path& colours, const fs::path& output,
-                     int runs, int cores = 0) {
+                     int runs, int cores = 0, int extra = kNoExtra) {
   BakeRun fast;
   for (int run = 0; run < runs; ++run) {
-    BakeRun next = BakeInChild(input, colours, output, ShadowCulling::kOn, 0, cores);
+    BakeRun next = BakeInChild(input, colours, output, ShadowCulling::kOn, 0, cores, extra);
     if (!next.figures) return {};
     if (!fast.figures || next.figures->bakeSeconds < fast.figures->bakeSeconds) {
       fast.figures = next.figures;
@@ -284,11 +294,47 @@ bool PrintCoresLine(const fs::path& folder, const fs::path& colours) {
   return true;
 }
 
+// The level map with one sample a lumel and with --extra 2 and 4, on all processors,
+// in turn within each round so that a slower spell of the machine meets all three.
+bool PrintExtraLine(const fs::path& folder, const fs::path& colours) {
+  const fs::path input = folder / "map01.mp1";
+  if (!WriteMapInChild([] { return mapbuild::LevelMap(); }, input)) {
+    std::fprintf(stderr, "solvane-bench: the level map could not be written\n");
+    return false;
+  }
+  constexpr int kExtras[] = {kNoExtra, 2, 4};
+  BakeRun best[3];
+  for (int round = 0; round < kCoreRuns; ++round) {
+    for (int e = 0; e < 3; ++e) {
+      BakeRun next = BestFastBake(input, colours, folder / "extra.mp1", 1, 0, kExtras[e]);
+      if (!next.figures) {
+        std::fprintf(stderr, "solvane-bench: the bake of the level map with --extra %d failed\n",
+                     kExtras[e]);
+        return false;
+      }
+      if (!best[e].figures || next.figures->bakeSeconds < best[e].figures->bakeSeconds) {
+        best[e] = next;
+      }
+    }
+  }
+  const BakeFigures& one = *best[0].figures;
+  const double two = best[1].figures->bakeSeconds;
+  const double four = best[2].figures->bakeSeconds;
+  std::printf(
+      "extra faces %lld lumels %lld lights %lld default: %.3f s extra 2: %.3f s (%.2fx, at most "
+      "2x) extra 4: %.3f s (%.2fx, at most 4x)\n",
+      static_cast<long long>(one.faces), static_cast<long long>(one.lumels),
+      static_cast<long long>(one.lights), one.bakeSeconds, two, two / one.bakeSeconds, four,
+      four / one.bakeSeconds);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool quick = false;
   bool coresOnly = false;
+  bool extraOnly = false;
   bool allReferences = false;
   unsigned referenceLimit = 900;
   for (int i = 1; i < argc; ++i) {
@@ -296,13 +342,15 @@ int main(int argc, char** argv) {
       quick = true;
     } else if (std::strcmp(argv[i], "--cores") == 0) {
       coresOnly = true;
+    } else if (std::strcmp(argv[i], "--extra") == 0) {
+      extraOnly = true;
     } else if (std::strcmp(argv[i], "--all-references") == 0) {
       allReferences = true;
     } else if (std::strcmp(argv[i], "--reference-limit") == 0 && i + 1 < argc) {
       referenceLimit = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     } else {
       std::fprintf(stderr,
-                   "usage: solvane-bench [--quick] [--cores] [--all-references] "
+                   "usage: solvane-bench [--quick] [--cores] [--extra] [--all-references] "
                    "[--reference-limit SECONDS]\n");
       return 2;
     }
@@ -321,7 +369,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> notes;
   bool allSame = true;
   for (const MapSize& size : kSizes) {
-    if (coresOnly) break;
+    if (coresOnly || extraOnly) break;
     const fs::path input = folder / "map01.mp1";
     if (!WriteMapInChild([&] { return mapbuild::RoomsMap(size.rooms, size.lights); }, input)) {
       std::fprintf(stderr, "solvane-bench: the map of %d rooms could not be written\n", size.rooms);
@@ -391,7 +439,7 @@ int main(int argc, char** argv) {
   double lastFaces = 0;
   double lastSeconds = 0;
   for (int rooms : kDensityRooms) {
-    if (quick || coresOnly) break;
+    if (quick || coresOnly || extraOnly) break;
     const fs::path input = folder / "map01.mp1";
     if (!WriteMapInChild([&] { return mapbuild::RoomsMap(rooms, rooms); }, input)) {
       std::fprintf(stderr, "solvane-bench: the map of %d rooms could not be written\n", rooms);
@@ -414,11 +462,12 @@ int main(int argc, char** argv) {
     lastFaces = static_cast<double>(f.faces);
     lastSeconds = f.bakeSeconds;
   }
-  if (!quick && !coresOnly) {
+  if (!quick && !coresOnly && !extraOnly) {
     std::printf("density growth exponent %.2f\n",
                 std::log(lastSeconds / firstSeconds) / std::log(lastFaces / firstFaces));
   }
-  if (!quick && !PrintCoresLine(folder, colours)) return 1;
+  if (!quick && !extraOnly && !PrintCoresLine(folder, colours)) return 1;
+  if (!quick && !coresOnly && !PrintExtraLine(folder, colours)) return 1;
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   return allSame ? 0 : 1;

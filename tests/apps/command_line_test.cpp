@@ -102,7 +102,10 @@ TEST(CommandLine, SolvaneRefusesEveryOtherArgumentAndBakesNothing) {
                                                          {"--threads", "257"},
                                                          {"--threads=four"},
                                                          {"--threads", "-2"},
-                                                         {"--threads", "2", "--threads", "2"}};
+                                                         {"--threads", "2", "--threads", "2"},
+                                                         {"--extra"},
+                                                         {"--extra", "3"},
+                                                         {"--extra=16"}};
   for (const std::vector<std::string>& arguments : refused) {
     SCOPED_TRACE(arguments.front());
     const ProgramRun run = RunIn(solvane, arguments, tree);

@@ -2,7 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "baker/map/map_data.h"
 #include "tests/fuzz/fuzz_inputs.h"
 #include "tools/inspect/map_inspect.h"

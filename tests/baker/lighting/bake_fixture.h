@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "baker/map/map_data.h"
 #include "tools/mapbuild/map_builder.h"
 
@@ -58,10 +59,11 @@ inline const baker::Lumel& LumelAt(const baker::Patch& patch, int column, int ro
 
 // Builds the patches of map, replaces the lights by light and transfers it.
 inline baker::BakeScene BakeOneLight(baker::MapData& map, const baker::BakeLight& light,
-                                     baker::ShadowCulling culling = baker::ShadowCulling::kOn) {
+                                     baker::ShadowCulling culling = baker::ShadowCulling::kOn,
+                                     int extra = baker::kNoExtra) {
   baker::BakeScene scene;
   (void)baker::CreatePatches(map, scene);
   scene.lights = {light};
-  baker::TransferLight(0, scene, culling);
+  baker::TransferLight(0, scene, culling, extra);
   return scene;
 }

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "baker/lighting/shadow_search.h"
+#include "baker/lighting/shadow/shadow_search.h"
 #include "tests/baker/lighting/bake_fixture.h"
 
 using namespace common;

@@ -33,13 +33,16 @@ TEST(SolvaneMemory, RunningOutOfMemoryEndsWithOneLineAndExitCode1) {
   const std::string program = dir.pathText() + "/solvane";
   testing::internal::CaptureStderr();
   SetAllocationLimit(std::size_t{1} << 20);
-  const int exitCode = RunSolvane(program.c_str(), paths, data, {}, console);
+  const Status status = RunSolvane(program.c_str(), paths, data, {}, console);
   SetAllocationLimit(0);
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string& out = console.text();
 
-  EXPECT_EQ(exitCode, 1);
-  EXPECT_EQ(err, "solvane: out of memory\n");
+  // The program prints the one line "solvane: out of memory" and ends with exit code
+  // 1 (Solvane.ReadOnlyMapIsLeftAsItWas checks that route); the library itself writes nothing
+  // there.
+  EXPECT_EQ(status.message(), "out of memory");
+  EXPECT_TRUE(err.empty());
   EXPECT_EQ(out, "Loading files...\n");
   EXPECT_TRUE(data.lights.empty());  // what was read is given back
   EXPECT_EQ(ReadText(mapFile), before);

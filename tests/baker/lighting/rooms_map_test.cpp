@@ -5,7 +5,8 @@
 
 #include <memory>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "tests/baker/lighting/bake_fixture.h"
 #include "tools/mapbuild/map_builder.h"
 

@@ -7,12 +7,13 @@ using common::StandardOption;
 
 namespace {
 
-TEST(SolvaneArguments, TakesTheThreadCountTheMapAndTheStandardOptions) {
+TEST(SolvaneArguments, TakesTheThreadCountTheMapTheSubSamplesAndTheStandardOptions) {
   const struct {
     std::vector<std::string> arguments;
     int threads;
     std::int32_t mapIndex;
     StandardOption standard;
+    int extra = 0;
   } cases[] = {
       {{}, 0, 0, StandardOption::None},
       {{"--threads", "1"}, 1, 0, StandardOption::None},
@@ -26,6 +27,9 @@ TEST(SolvaneArguments, TakesTheThreadCountTheMapAndTheStandardOptions) {
       {{"--map=3", "--threads", "2"}, 2, 2, StandardOption::None},
       {{"--map", "map04"}, 0, 3, StandardOption::None},
       {{"--map", "MAP02.MP1"}, 0, 1, StandardOption::None},
+      {{"--extra", "1"}, 0, 0, StandardOption::None, 1},
+      {{"--extra=2", "--threads", "4"}, 4, 0, StandardOption::None, 2},
+      {{"--threads=3", "--extra", "4", "--map", "2"}, 3, 1, StandardOption::None, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -34,6 +38,7 @@ TEST(SolvaneArguments, TakesTheThreadCountTheMapAndTheStandardOptions) {
     EXPECT_EQ(parsed.threads, c.threads);
     EXPECT_EQ(parsed.mapIndex, c.mapIndex);
     EXPECT_EQ(parsed.standard, c.standard);
+    EXPECT_EQ(parsed.extra, c.extra);
   }
 }
 
@@ -66,6 +71,14 @@ TEST(SolvaneArguments, RefusesEveryOtherCommandLineNamingWhatIsWrong) {
       {{"--map", "../map01"}, "\"../map01\""},
       {{"--map", "1", "--map=2"}, "--map is given twice"},
       {{""}, "unknown argument"},
+      {{"--extra"}, "--extra needs a number of sub-samples"},
+      {{"--extra", "3"}, "\"3\""},
+      {{"--extra", "0"}, "\"0\""},
+      {{"--extra", "8"}, "\"8\""},
+      {{"--extra=02"}, "\"02\""},
+      {{"--extra="}, "\"\""},
+      {{"--extra", "2", "--extra=2"}, "twice"},
+      {{"--extras", "2"}, "unknown argument --extras"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));

@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "baker/lighting/parallel_for.h"
 #include "common/host_cores.h"
 #include "common/host_file.h"
@@ -238,6 +239,31 @@ TEST(Solvane, WritesTheSameMapOnAnyNumberOfThreads) {
     EXPECT_GT(baked.size(), original.size());
     if (first.empty()) first = baked;
     EXPECT_TRUE(baked == first);
+  }
+}
+
+// --extra K bakes other texels than one sample a lumel, the same on any number of
+// threads.
+TEST(Solvane, BakesSubSamplesToTheSameMapOnAnyNumberOfThreads) {
+  ScratchDir scratch;
+  SolvaneTree tree(scratch);
+  const std::vector<std::uint8_t> original = mapbuild::WriteMap(mapbuild::RoomsMap(3, 5));
+  tree.WriteColours();
+  tree.WriteMap(original);
+  ASSERT_EQ(tree.RunWith({}).exitCode, 0);
+  const std::vector<std::uint8_t> oneSample = ReadBytes(tree.MapFile());
+  for (const char* extra : {"1", "2", "4"}) {
+    std::vector<std::uint8_t> first;
+    for (const char* threads : {"1", "3", "256"}) {
+      SCOPED_TRACE(std::string("--extra ") + extra + " --threads " + threads);
+      tree.WriteMap(original);
+      const ProgramRun run = tree.RunWith({"--extra", extra, "--threads", threads});
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      const std::vector<std::uint8_t> baked = ReadBytes(tree.MapFile());
+      EXPECT_FALSE(baked == oneSample);
+      if (first.empty()) first = baked;
+      EXPECT_TRUE(baked == first);
+    }
   }
 }
 

@@ -21,7 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
+#include "baker/lighting/lightmaps.h"
+#include "baker/lighting/patches.h"
 #include "baker/map/map_data.h"
 #include "common/host_file.h"
 #include "tools/inspect/image.h"

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "common/host_file.h"
 #include "tests/common/scratch_dir.h"
 #include "tests/tools/inspect/inspect_fixture.h"

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "baker/lighting/parallel_for.h"
 #include "common/host_cores.h"
 #include "tests/common/scratch_dir.h"
@@ -37,7 +38,7 @@ enum class Shadows { kTree, kEveryPatch, kNone };
 
 // Loads mapFile, bakes every light and writes the result to outFile.
 void BakeFile(const fs::path& mapFile, const fs::path& colourFile, const fs::path& outFile,
-              Shadows shadows) {
+              Shadows shadows, int extra = kNoExtra) {
   // Removed first: the Windows build's copy does not overwrite.
   fs::remove(outFile);
   fs::copy_file(mapFile, outFile);
@@ -53,7 +54,8 @@ void BakeFile(const fs::path& mapFile, const fs::path& colourFile, const fs::pat
   }
   for (std::size_t i = 0; i < scene.lights.size(); ++i) {
     TransferLight(static_cast<std::int32_t>(i), scene,
-                  shadows == Shadows::kEveryPatch ? ShadowCulling::kOff : ShadowCulling::kOn);
+                  shadows == Shadows::kEveryPatch ? ShadowCulling::kOff : ShadowCulling::kOn,
+                  extra);
   }
   ASSERT_TRUE(BuildLightmaps(scene, map).ok());
   ASSERT_TRUE(map.Save().ok());
@@ -242,6 +244,20 @@ std::vector<HardMap> HardMaps() {
   };
 }
 
+// Writes the map of hard and the demo texture colours into scratch.
+void WriteHardMap(const HardMap& hard, const ScratchDir& scratch, fs::path& source,
+                  fs::path& colours) {
+  mapbuild::Map map;
+  hard.build(map);
+  source = scratch.path() / "map01.mp1";
+  colours = scratch.path() / "radhelp.rad";
+  ASSERT_TRUE(mapbuild::WriteMapFile(map, source.string()).ok());
+  std::vector<float> table = mapbuild::DemoTextureColours();
+  std::vector<std::uint8_t> colourBytes(table.size() * sizeof(float));
+  std::memcpy(colourBytes.data(), table.data(), colourBytes.size());
+  ASSERT_TRUE(mapbuild::WriteBytes(colourBytes, colours.string()).ok());
+}
+
 TEST(ShadowPaths, HardMapsBakeToTheSameBytesThroughTheTreeAndThePlainSearch) {
   // One thread, every count up to the processors this test may use, and more threads
   // than those.
@@ -249,15 +265,9 @@ TEST(ShadowPaths, HardMapsBakeToTheSameBytesThroughTheTreeAndThePlainSearch) {
   for (const HardMap& hard : HardMaps()) {
     SCOPED_TRACE(hard.name);
     ScratchDir scratch;
-    mapbuild::Map map;
-    hard.build(map);
-    const fs::path source = scratch.path() / "map01.mp1";
-    const fs::path colours = scratch.path() / "radhelp.rad";
-    ASSERT_TRUE(mapbuild::WriteMapFile(map, source.string()).ok());
-    std::vector<float> table = mapbuild::DemoTextureColours();
-    std::vector<std::uint8_t> colourBytes(table.size() * sizeof(float));
-    std::memcpy(colourBytes.data(), table.data(), colourBytes.size());
-    ASSERT_TRUE(mapbuild::WriteBytes(colourBytes, colours.string()).ok());
+    fs::path source;
+    fs::path colours;
+    ASSERT_NO_FATAL_FAILURE(WriteHardMap(hard, scratch, source, colours));
 
     const fs::path tree = scratch.path() / "tree.mp1";
     const fs::path plain = scratch.path() / "plain.mp1";
@@ -274,6 +284,36 @@ TEST(ShadowPaths, HardMapsBakeToTheSameBytesThroughTheTreeAndThePlainSearch) {
       EXPECT_TRUE(ReadBytes(tree) == plainBytes);
     }
     SetParallelThreads(0);
+  }
+}
+
+// --extra K: the sub-samples of a lumel share its leaf's gathering and the last
+// blockers, and must still find what the plain search finds, sample by sample.
+TEST(ShadowPaths, SubSamplesBakeToTheSameBytesThroughTheTreeAndThePlainSearch) {
+  const int mostThreads = std::max(common::UsableProcessorCount(), 2) + 1;
+  for (const HardMap& hard : HardMaps()) {
+    SCOPED_TRACE(hard.name);
+    ScratchDir scratch;
+    fs::path source;
+    fs::path colours;
+    ASSERT_NO_FATAL_FAILURE(WriteHardMap(hard, scratch, source, colours));
+    const fs::path tree = scratch.path() / "tree.mp1";
+    const fs::path plain = scratch.path() / "plain.mp1";
+    BakeFile(source, colours, plain, Shadows::kEveryPatch);
+    const std::vector<std::uint8_t> oneSample = ReadBytes(plain);
+    for (int extra : {1, 2, 4}) {
+      SCOPED_TRACE("--extra " + std::to_string(extra));
+      BakeFile(source, colours, plain, Shadows::kEveryPatch, extra);
+      const std::vector<std::uint8_t> plainBytes = ReadBytes(plain);
+      EXPECT_FALSE(plainBytes == oneSample);  // the sub-samples are taken
+      for (int threads : {1, mostThreads}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        SetParallelThreads(threads);
+        BakeFile(source, colours, tree, Shadows::kTree, extra);
+        EXPECT_TRUE(ReadBytes(tree) == plainBytes);
+      }
+      SetParallelThreads(0);
+    }
   }
 }
 

@@ -20,7 +20,8 @@
 
 namespace baker {
 
-// |d| of any lumel within range of a light (fl(d.d) <= 360000), rounded up.
+// |d| of any lumel within range of a light (fl(d.d) <= kRangeSquared, 360000),
+// rounded up: the bound on |d| that the shadow search's proofs start from.
 constexpr double kReach = 600.01;
 // Rounding of a box and of the segment test against it.
 constexpr double kBoxMargin = 1e-6;

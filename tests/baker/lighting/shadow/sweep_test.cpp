@@ -1,4 +1,4 @@
-#include "baker/lighting/sweep.h"
+#include "baker/lighting/shadow/sweep.h"
 
 #include <gtest/gtest.h>
 

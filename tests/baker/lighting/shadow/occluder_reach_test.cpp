@@ -1,4 +1,4 @@
-#include "baker/lighting/occluder_reach.h"
+#include "baker/lighting/shadow/occluder_reach.h"
 
 #include <gtest/gtest.h>
 

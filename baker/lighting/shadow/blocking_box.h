@@ -3,8 +3,8 @@
 // The blocking box of an occluder prepared for a light (see blocking_box.cpp for why
 // it holds every segment the occluder's shadow test reports blocked).
 
-#include "baker/lighting/lighting.h"
-#include "baker/lighting/segment_box.h"
+#include "baker/lighting/shadow/segment_box.h"
+#include "baker/lighting/shadow/shadow_search.h"
 
 namespace baker {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "baker/lighting/blocking_box.h"
-#include "baker/lighting/occluder_reach.h"
 #include "baker/lighting/parallel_for.h"
-#include "baker/lighting/receiver_cull.h"
-#include "baker/lighting/shadow_search.h"
+#include "baker/lighting/shadow/blocking_box.h"
+#include "baker/lighting/shadow/occluder_reach.h"
+#include "baker/lighting/shadow/receiver_cull.h"
+#include "baker/lighting/shadow/shadow_search.h"
 
 namespace baker {
 

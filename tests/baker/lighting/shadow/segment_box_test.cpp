@@ -1,4 +1,4 @@
-#include "baker/lighting/segment_box.h"
+#include "baker/lighting/shadow/segment_box.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 // seen from a good angle: an occluder seen edge on, or with the light in its plane,
 // simply gets a large box.
 
-#include "baker/lighting/blocking_box.h"
+#include "baker/lighting/shadow/blocking_box.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,7 +21,7 @@
 // its rounding). A patch whose lumels all lie farther than 600.02 from the light has
 // fl(d.d) >= 600.02^2 (1 - 3u) > 360000 for each of them.
 
-#include "baker/lighting/receiver_cull.h"
+#include "baker/lighting/shadow/receiver_cull.h"
 
 #include <algorithm>
 #include <cmath>

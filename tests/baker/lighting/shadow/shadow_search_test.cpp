@@ -1,4 +1,4 @@
-#include "baker/lighting/shadow_search.h"
+#include "baker/lighting/shadow/shadow_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "baker/lighting/receiver_cull.h"
+#include "baker/lighting/shadow/receiver_cull.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "tests/baker/lighting/bake_fixture.h"
 
 using namespace baker;

@@ -9,9 +9,10 @@
 #include <limits>
 #include <utility>
 
-#include "baker/lighting/lighting.h"
-#include "baker/lighting/occluder_reach.h"
 #include "baker/lighting/parallel_for.h"
+#include "baker/lighting/shadow/occluder_reach.h"
+#include "baker/lighting/shadow/shadow_search.h"
+#include "baker/lighting/sub_samples.h"
 
 namespace baker {
 
@@ -224,6 +225,27 @@ PatchTree::LumelBounds LumelBoundsOf(const Patch& patch) {
                  std::max(bounds.hi.z, p.z)};
   }
   return bounds;
+}
+
+void WidenLumelBoundsBySubSamples(const PatchArray& patches, int k, PatchTree& tree) {
+  ParallelFor(patches.size(), kBoundsChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      const Patch& patch = patches[p];
+      PatchTree::LumelBounds& bounds = tree.lumelBounds[p];
+      if (!bounds.finite || patch.lumels.empty()) continue;
+      const FaceFrame frame = FaceFrameOf(patch);
+      ForEachSubSample(frame, patch.gridWidth, patch.gridHeight, k, [&bounds](Vec3 at) {
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) {
+          bounds.finite = false;  // searched sample by sample, never skipped
+        }
+        bounds.lo = {std::min(bounds.lo.x, at.x), std::min(bounds.lo.y, at.y),
+                     std::min(bounds.lo.z, at.z)};
+        bounds.hi = {std::max(bounds.hi.x, at.x), std::max(bounds.hi.y, at.y),
+                     std::max(bounds.hi.z, at.z)};
+      });
+    }
+  });
+  tree.subSamples = k;
 }
 
 PatchTree BuildPatchTree(const PatchArray& patches) {

@@ -15,7 +15,8 @@
 #endif
 #include <immintrin.h>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/light_transfer.h"
+#include "baker/lighting/patches.h"
 
 namespace baker {
 
@@ -48,29 +49,31 @@ inline __m128 SegmentBlockedLanes(const Lanes& d, const Patch& occluder) {
 
 }  // namespace lanes_detail
 
-// Lights receiver, every lumel of which has normal (its plane normal), as the scalar
-// loop does: likely(0) and likely(1) name patches other than the receiver that are
-// worth asking first (or nullptr), and blocked(d, asked) tells whether another patch
-// blocks the segment from the light to the light + d, given that the two patches of
-// asked (or nullptr) do not.
-template <class Likely, class Blocked>
-void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
-                          const Likely& likely, const Blocked& blocked) {
+// The light of one light on count samples that share normal, four at a time, as the
+// scalar loop takes them one by one: a Sample holds its position first and may be
+// read 16 bytes from its start (a Lumel, a SamplePoint). takesShadows: whether other
+// patches are asked at all; likely(0) and likely(1) name patches other than the
+// receiver that are worth asking first (or nullptr), and blocked(index, d, asked)
+// tells whether another patch blocks the segment from the light to the light + d of
+// sample index, given that the two patches of asked (or nullptr) do not. For every sample that the
+// range and facing steps keep, in order, apply(index, lit, red, green, blue) receives whether it is
+// lit (bright enough and not blocked) and, if so, its contribution.
+template <class Sample, class Likely, class Blocked, class Apply>
+void LightSamplesInLanes(const BakeLight& light, bool takesShadows, const Sample* samples,
+                         std::size_t count, Vec3 normal, const Likely& likely,
+                         const Blocked& blocked, const Apply& apply) {
   using namespace lanes_detail;
-  const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
   const bool directed = (light.kindBits & kDirectedTerm) != 0;
   const bool point = (light.kindBits & kPointTerm) != 0;
   const __m128 zero = _mm_setzero_ps();
-  Lumel* const lumels = receiver.lumels.begin();
-  const std::size_t count = receiver.lumels.size();
   for (std::size_t first = 0; first < count; first += 4) {
     const std::size_t used = count - first < 4 ? count - first : 4;
-    // Positions transposed into lanes; lanes beyond the grid repeat its last lumel
+    // Positions transposed into lanes; lanes beyond the samples repeat the last one
     // and are never used.
-    __m128 px = _mm_loadu_ps(&lumels[first].position.x);
-    __m128 py = _mm_loadu_ps(&lumels[first + (used > 1 ? 1 : 0)].position.x);
-    __m128 pz = _mm_loadu_ps(&lumels[first + (used > 2 ? 2 : used - 1)].position.x);
-    __m128 pw = _mm_loadu_ps(&lumels[first + (used > 3 ? 3 : used - 1)].position.x);
+    __m128 px = _mm_loadu_ps(&samples[first].position.x);
+    __m128 py = _mm_loadu_ps(&samples[first + (used > 1 ? 1 : 0)].position.x);
+    __m128 pz = _mm_loadu_ps(&samples[first + (used > 2 ? 2 : used - 1)].position.x);
+    __m128 pw = _mm_loadu_ps(&samples[first + (used > 3 ? 3 : used - 1)].position.x);
     _MM_TRANSPOSE4_PS(px, py, pz, pw);
     const Lanes d{_mm_sub_ps(px, _mm_set1_ps(light.position.x)),
                   _mm_sub_ps(py, _mm_set1_ps(light.position.y)),
@@ -113,7 +116,7 @@ void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
     }
     const auto takeNoLight = [&] {
       for (std::size_t lane = 0; lane < used; ++lane) {
-        if ((reachedLanes & (1 << lane)) != 0) lumels[first + lane].lit = 0;
+        if ((reachedLanes & (1 << lane)) != 0) apply(first + lane, false, 0.0, 0.0, 0.0);
       }
     };
     if (hiddenLanes == reachedLanes) {
@@ -122,11 +125,11 @@ void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
     }
 
     // The intensity and the contribution in double, two lanes at a time.
-    const __m128d scale = _mm_set1_pd(point ? 100.0 : 1000.0);
+    const __m128d scale = _mm_set1_pd(point ? kPointFactor : kDirectedFactor);
     const __m128d red = _mm_set1_pd(light.colour.red);
     const __m128d green = _mm_set1_pd(light.colour.green);
     const __m128d blue = _mm_set1_pd(light.colour.blue);
-    const __m128d factor = _mm_set1_pd(1.33);
+    const __m128d factor = _mm_set1_pd(kColourFactor);
     alignas(16) double contribution[3][4];
     int brightLanes = 0;
     for (int half = 0; half < 2; ++half) {
@@ -139,7 +142,8 @@ void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
       _mm_store_pd(contribution[1] + 2 * half, g);
       _mm_store_pd(contribution[2] + 2 * half, b);
       const __m128d sum = _mm_add_pd(_mm_add_pd(r, g), b);
-      brightLanes |= _mm_movemask_pd(_mm_cmpnlt_pd(sum, _mm_set1_pd(0.02))) << (2 * half);
+      brightLanes |= _mm_movemask_pd(_mm_cmpnlt_pd(sum, _mm_set1_pd(kContributionCut)))
+                     << (2 * half);
     }
     brightLanes &= reachedLanes;
     if ((brightLanes & ~hiddenLanes) == 0) {
@@ -153,23 +157,39 @@ void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
     for (std::size_t lane = 0; lane < used; ++lane) {
       const int bit = 1 << lane;
       if ((reachedLanes & bit) == 0) continue;
-      Lumel& lumel = lumels[first + lane];
-      lumel.lit = 0;
-      if ((brightLanes & bit) == 0) continue;
-      lumel.lit = 1;
-      if (takesShadows &&
-          ((hiddenLanes & bit) != 0 ||
-           blocked(Vec3{dLanes[0][lane], dLanes[1][lane], dLanes[2][lane]}, asked))) {
-        lumel.lit = 0;
-      }
-      if (lumel.lit == 1) {
-        // The sum is taken in double and rounded once, to the lumel's float.
-        lumel.colour.red = static_cast<float>(lumel.colour.red + contribution[0][lane]);
-        lumel.colour.green = static_cast<float>(lumel.colour.green + contribution[1][lane]);
-        lumel.colour.blue = static_cast<float>(lumel.colour.blue + contribution[2][lane]);
-      }
+      const bool lit = (brightLanes & bit) != 0 &&
+                       !(takesShadows &&
+                         ((hiddenLanes & bit) != 0 ||
+                          blocked(first + lane,
+                                  Vec3{dLanes[0][lane], dLanes[1][lane], dLanes[2][lane]}, asked)));
+      apply(first + lane, lit, contribution[0][lane], contribution[1][lane], contribution[2][lane]);
     }
   }
+}
+
+// Lights receiver, every lumel of which has normal (its plane normal), as the scalar
+// loop does (LightSamplesInLanes over its lumels).
+template <class Likely, class Blocked>
+void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
+                          const Likely& likely, const Blocked& blocked) {
+  Lumel* const lumels = receiver.lumels.begin();
+  const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
+  const auto blockedLumel = [&blocked](std::size_t, Vec3 d, const Patch* const(&asked)[2]) {
+    return blocked(d, asked);
+  };
+  LightSamplesInLanes(light, takesShadows, lumels, receiver.lumels.size(), normal, likely,
+                      blockedLumel,
+                      [lumels](std::size_t index, bool lit, double red, double green, double blue) {
+                        Lumel& lumel = lumels[index];
+                        lumel.lit = lit ? 1 : 0;
+                        if (lit) {
+                          // The sum is taken in double and rounded once, to the lumel's
+                          // float.
+                          lumel.colour.red = static_cast<float>(lumel.colour.red + red);
+                          lumel.colour.green = static_cast<float>(lumel.colour.green + green);
+                          lumel.colour.blue = static_cast<float>(lumel.colour.blue + blue);
+                        }
+                      });
 }
 
 }  // namespace baker

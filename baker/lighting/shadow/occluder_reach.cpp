@@ -57,7 +57,7 @@
 // along the plane, at w across it, holds a point of every segment the patch blocks:
 // what BlockingBox finds by clipping, for a fraction of its work.
 
-#include "baker/lighting/occluder_reach.h"
+#include "baker/lighting/shadow/occluder_reach.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,10 +137,10 @@ double FarLimit(const double (&qx)[4], const double (&qy)[4], int count, double 
   shortestEdge = shortest;
   // (A): 8.1 u L^2 + u (4.01 diam + 5.04 E_max) L < Q.
   const double sure = Root(8.1 * kUnit, kUnit * (4.01 * diameter + 5.04 * longest), least);
-  // (B): u (5.02 R + (2.03 R L + 6.05 L^2) / (E_min - 2.0002 u L)) <= rho, R = 600.01.
-  const double slack = kLocalSlack - 5.02 * 600.01 * kUnit;
+  // (B): u (5.02 R + (2.03 R L + 6.05 L^2) / (E_min - 2.0002 u L)) <= rho, R = kReach.
+  const double slack = kLocalSlack - 5.02 * kReach * kUnit;
   const double local =
-      Root(6.05 * kUnit, kUnit * (2.03 * 600.01 + 2.0002 * slack), slack * shortest);
+      Root(6.05 * kUnit, kUnit * (2.03 * kReach + 2.0002 * slack), slack * shortest);
   // The float corners move by at most E_min / 128.
   const double steady = shortest / (128.1 * kUnit);
   return std::min({sure, local, steady}) * (1.0 - 1e-6);
@@ -282,7 +282,7 @@ bool LocalBlockingBox(const Patch& patch, const PatchTree::Reach& reach, const L
   }
   const double limit = std::sqrt(farthest) * (1.0 + 1e-9);  // L
   if (!(limit <= reach.farLimit)) return false;
-  constexpr double R = 600.01;
+  constexpr double R = kReach;
   const double rho = kUnit * (5.02 * R + (2.03 * R * limit + 6.05 * limit * limit) /
                                              (reach.shortestEdge - 2.0002 * kUnit * limit));
   const double widen = (4.3 * rho + kUnit * limit) * (1.0 + 1e-6) + kBoxMargin;

@@ -1,4 +1,4 @@
-#include "baker/lighting/blocking_box.h"
+#include "baker/lighting/shadow/blocking_box.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "baker/lighting/lighting.h"
-#include "baker/lighting/segment_box.h"
+#include "baker/lighting/shadow/segment_box.h"
+#include "baker/lighting/shadow/shadow_search.h"
 
 namespace baker {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "baker/lighting/segment_box.h"
+#include "baker/lighting/shadow/segment_box.h"
 
 namespace baker {
 

@@ -14,7 +14,7 @@
 // the ones it meets. Blocking is an OR over the occluders, so the order of the visits,
 // or a patch visited twice, cannot change a lit flag.
 
-#include "baker/lighting/shadow_search.h"
+#include "baker/lighting/shadow/shadow_search.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,8 +22,8 @@
 #include <thread>
 #include <utility>
 
-#include "baker/lighting/blocking_box.h"
-#include "baker/lighting/sweep.h"
+#include "baker/lighting/shadow/blocking_box.h"
+#include "baker/lighting/shadow/sweep.h"
 
 namespace baker {
 
@@ -85,12 +85,14 @@ bool ShadowSearch::Search(Vec3 d, std::size_t receiver, const Visit& visit) cons
 void Candidates::MakeRoom(std::size_t more) {
   const std::size_t room = count_ + more;
   if (patches_.size() < room) patches_.resize(room);
+  if (boxes_.size() < room) boxes_.resize(room);
   if (pairs_.size() < (room + 1) / 2) pairs_.resize((room + 1) / 2);
 }
 
 void Candidates::MoveToFront(std::size_t i) {
   if (i == 0) return;
   std::swap(patches_[0], patches_[i]);
+  std::swap(boxes_[0], boxes_[i]);
   BoxPair& front = pairs_[0];
   BoxPair& pair = pairs_[i / 2];
   for (int side = 0; side < 2; ++side) {
@@ -98,16 +100,34 @@ void Candidates::MoveToFront(std::size_t i) {
   }
 }
 
-void ShadowSearch::Gather(const SegmentBox& ends, Candidates& found) const {
-  found.Clear();
-  // The ends that matter lie within reach on every axis.
+namespace {
+
+// The ends that matter lie within reach on every axis.
+Sweep SweepWithinReach(const SegmentBox& ends) {
   SegmentBox within = ends;
   const SegmentBox reach = ReachBox();
   for (int a = 0; a < 3; ++a) {
     within.lo[a] = std::max(within.lo[a], reach.lo[a]);
     within.hi[a] = std::min(within.hi[a], reach.hi[a]);
   }
-  const Sweep sweep = MakeSweep(within);
+  return MakeSweep(within);
+}
+
+}  // namespace
+
+void ShadowSearch::Narrow(const SegmentBox& ends, const Candidates& gathered,
+                          Candidates& found) const {
+  found.Clear();
+  const Sweep sweep = SweepWithinReach(ends);
+  found.MakeRoom(gathered.size());
+  for (std::size_t i = 0; i < gathered.size(); ++i) {
+    found.Offer(SweepMeets(sweep, gathered.box(i)), gathered[i], gathered.box(i));
+  }
+}
+
+void ShadowSearch::Gather(const SegmentBox& ends, Candidates& found) const {
+  found.Clear();
+  const Sweep sweep = SweepWithinReach(ends);
   std::int32_t stack[PatchTree::kMaxDepth];
   int depth = 0;
   if (!tree_.nodes.empty() && SweepMeets(sweep, boxes_.nodeBoxes[0])) stack[depth++] = 0;

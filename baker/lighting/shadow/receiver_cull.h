@@ -3,7 +3,7 @@
 // Receivers a light leaves as they are: patches whose every lumel the light transfer
 // skips before it touches the lumel (see receiver_cull.cpp for why that is sure).
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/shadow/shadow_search.h"
 
 namespace baker {
 

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include "baker/lighting/lighting.h"
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/light_transfer.h"
 #include "tests/baker/lighting/bake_fixture.h"
 
 using namespace baker;
