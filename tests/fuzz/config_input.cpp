@@ -9,10 +9,7 @@ using namespace common;
 
 void RunConfigInput(const std::uint8_t* data, std::size_t size) {
   const std::string dir = FuzzScratchDir();
-  std::FILE* file = std::fopen((dir + "/config.cfg").c_str(), "wb");
-  if (file == nullptr) return;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  if (WriteScratchInput("config.cfg", data, size).empty()) return;
 
   GamePaths paths;
   std::snprintf(paths.exePath, sizeof paths.exePath, "%s/solvane", dir.c_str());

@@ -33,14 +33,7 @@ Status Convert(Conversion& conversion, const std::string& dir, const std::string
     }
   }
   const std::uint32_t frames = std::max<std::uint32_t>(1, std::min(framesInFile, kFrameCap));
-  ModelMeasure measure{};
-  if (Status measured = conversion.MeasureFrames(frames, measure); !measured.ok()) {
-    return measured;
-  }
-  std::string written;
-  return conversion.SaveModel(dir, "input",
-                              {.modelKind = 3, .coverWithBoundingBox = true, .frameCount = frames},
-                              measure, written);
+  return SaveInputModel(conversion, dir, frames);
 }
 
 }  // namespace
@@ -49,11 +42,8 @@ void RunGltfInput(const std::uint8_t* data, std::size_t size) {
   // Other content goes to the .3ds reader, which its own target covers.
   if (!converter::gltf::LooksLikeGltf(data, size)) return;
   const std::string dir = FuzzScratchDir();
-  const std::string source = dir + "/input.gltf";
-  std::FILE* file = std::fopen(source.c_str(), "wb");
-  if (file == nullptr) return;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  const std::string source = WriteScratchInput("input.gltf", data, size);
+  if (source.empty()) return;
 
   ConsoleBuffer console;
   Conversion conversion(console);

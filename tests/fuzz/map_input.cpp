@@ -26,11 +26,8 @@ std::size_t LumelCount(const BakeScene& scene) {
 }  // namespace
 
 void RunMapInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = std::string(FuzzScratchDir()) + "/map01.mp1";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  const std::string path = WriteScratchInput("map01.mp1", data, size);
+  if (path.empty()) return;
 
   MapData map;
   map.SetFileName(path.c_str());

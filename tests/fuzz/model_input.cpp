@@ -16,11 +16,8 @@ constexpr int kStripView = 16;
 }  // namespace
 
 void RunModelInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = std::string(FuzzScratchDir()) + "/model.mod";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  const std::string path = WriteScratchInput("model.mod", data, size);
+  if (path.empty()) return;
 
   ModelFileData model;
   if (!ReadModelFile(path, model).ok()) return;

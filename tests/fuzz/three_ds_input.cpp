@@ -35,25 +35,15 @@ Status Convert(Conversion& conversion, const std::string& dir, const std::string
   const std::uint64_t vertices = std::max<std::uint64_t>(VerticesInScene(conversion.store()), 1);
   frames = static_cast<std::uint32_t>(
       std::max<std::uint64_t>(1, std::min<std::uint64_t>(frames, kVertexFrameBudget / vertices)));
-  ModelMeasure measure{};
-  if (Status measured = conversion.MeasureFrames(frames, measure); !measured.ok()) {
-    return measured;
-  }
-  std::string written;
-  return conversion.SaveModel(dir, "input",
-                              {.modelKind = 3, .coverWithBoundingBox = true, .frameCount = frames},
-                              measure, written);
+  return SaveInputModel(conversion, dir, frames);
 }
 
 }  // namespace
 
 void RunThreeDsInput(const std::uint8_t* data, std::size_t size) {
   const std::string dir = FuzzScratchDir();
-  const std::string source = dir + "/input.3ds";
-  std::FILE* file = std::fopen(source.c_str(), "wb");
-  if (file == nullptr) return;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  const std::string source = WriteScratchInput("input.3ds", data, size);
+  if (source.empty()) return;
 
   // The converter's failures end the input with their message; the fuzzer goes on.
   ConsoleBuffer console;
