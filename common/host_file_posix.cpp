@@ -84,11 +84,21 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + (argc > 0 ? argc : 0));
 }
 
+namespace {
+
+// rename would replace a file the user marked read-only; Windows refuses to, and so
+// does the system everywhere.
+bool IsReadOnlyFile(const std::string& hostPath) {
+  struct stat info {};
+  return stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
 Status AtomicFile::CheckReplaceable(const std::string& systemPath) {
   const std::string destination = HostPath(systemPath);
-  struct stat info {};
-  if (stat(destination.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+  if (IsReadOnlyFile(destination)) {
     return Status::Error("cannot replace " + destination + ": the file is read-only");
   }
   const std::size_t slash = destination.find_last_of('/');
@@ -100,11 +110,7 @@ Status AtomicFile::CheckReplaceable(const std::string& systemPath) {
 }
 
 bool AtomicFile::ReplaceDestination(std::string* why) {
-  // rename would replace a file the user marked read-only; Windows refuses to, and
-  // so does the system everywhere.
-  struct stat info {};
-  if (stat(destination_.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-      (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+  if (IsReadOnlyFile(destination_)) {
     *why = "the file is read-only";
     return false;
   }

@@ -203,12 +203,22 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
   return arguments;
 }
 
+namespace {
+
+// A file the user marked read-only is never replaced.
+bool IsReadOnlyFile(const std::wstring& widePath) {
+  const DWORD attributes = GetFileAttributesW(widePath.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+}  // namespace
+
 Status AtomicFile::CheckReplaceable(const std::string& systemPath) {
   const std::string destination = HostPath(systemPath);
   const std::wstring wide = WidePath(destination);
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Status::Ok();  // written anew
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return Status::Ok();  // new
+  if (IsReadOnlyFile(wide)) {
     return Status::Error("cannot replace " + destination + ": the file is read-only");
   }
   // Replacing needs the right to delete the file, which a program that holds it
@@ -225,9 +235,7 @@ Status AtomicFile::CheckReplaceable(const std::string& systemPath) {
 
 bool AtomicFile::ReplaceDestination(std::string* why) {
   const std::wstring destination = WidePath(destination_);
-  const DWORD attributes = GetFileAttributesW(destination.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  if (IsReadOnlyFile(destination)) {
     *why = "the file is read-only";
     return false;
   }
