@@ -27,7 +27,12 @@ std::string Description() {
          "  --threads N   bake on N threads (1 to 256); by default one for each processor\n"
          "                the program may run on. The baked map is the same either way.\n"
          "  --extra K     give each lumel the mean of K x K sub-samples (K 1, 2 or 4) moved\n"
-         "                onto its face: smoother shadow edges, no light from behind walls.\n";
+         "                onto its face: smoother shadow edges, no light from behind walls.\n"
+         "  --bounce N    add N steps (0 to 8) of light bounced off the faces, tinted by\n"
+         "                their texture colours; bakes the direct light as --extra 1 does\n"
+         "                unless --extra is given.\n"
+         "  --ambient S   multiply the colour every lumel starts from by S (0 to 1, default\n"
+         "                1); with --bounce, a smaller S leaves more to the bounced light.\n";
 }
 constexpr int kExitUsage = 2;
 

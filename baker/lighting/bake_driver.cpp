@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "baker/lighting/bounce/bounce.h"
 #include "baker/lighting/light_transfer.h"
 #include "baker/lighting/parallel_for.h"
 #include "common/host_file.h"
@@ -88,10 +89,13 @@ void ReportPatches(const PatchReport& report, Console& console) {
   }
 }
 
-Status Bake(const char* programPath, std::int32_t mapIndex, GamePaths& paths, MapData& map,
-            int extra, Console& console) {
+Status Bake(const char* programPath, const SolvaneArguments& arguments, GamePaths& paths,
+            MapData& map, Console& console) {
+  // Bounced light starts from the direct light of samples moved into their faces: a
+  // margin lumel behind a neighbouring wall would pass on light it cannot see.
+  const int extra = arguments.extra == kNoExtra && arguments.bounces > 0 ? 1 : arguments.extra;
   console.Print("Loading files...\n");
-  Status status = LoadFiles(programPath, mapIndex, paths, map);
+  Status status = LoadFiles(programPath, arguments.mapIndex, paths, map);
   if (!status.ok()) return status;
   console.Print("Number Of Polygons Loaded %u\n", static_cast<std::uint32_t>(map.polygonCount));
   console.Print("Number Of Lights Loaded %u\n", static_cast<std::uint32_t>(map.lights.size()));
@@ -106,6 +110,11 @@ Status Bake(const char* programPath, std::int32_t mapIndex, GamePaths& paths, Ma
                          " lightmap pages of a map hold");
   }
 
+  std::vector<Colour> startColours;
+  if (arguments.ambient != 1.0 || arguments.bounces > 0) {
+    startColours = ScaleStartingColours(scene.patches, arguments.ambient);
+  }
+
   console.Print("Transferring Energy...\n");
   auto lightCount = static_cast<std::uint32_t>(scene.lights.size());
   for (std::uint32_t i = 0; i < lightCount; ++i) {
@@ -114,6 +123,16 @@ Status Bake(const char* programPath, std::int32_t mapIndex, GamePaths& paths, Ma
     TransferLight(static_cast<std::int32_t>(i), scene, ShadowCulling::kOn, extra);
   }
   console.Print("Energy succesfully transferred\n");
+
+  if (arguments.bounces > 0) {
+    console.Print("Bouncing Energy...\n");
+    BounceLight(scene, startColours, arguments.bounces, BounceSearch::kClusters,
+                [&console](int step, std::uint32_t percent) {
+                  console.Print("%uth bounce,   %u%%    \r", static_cast<unsigned>(step), percent);
+                  console.Flush();
+                });
+    console.Print("Energy succesfully bounced\n");
+  }
 
   console.Print("Creating Lightmaps\n");
   status = BuildLightmaps(scene, map);
@@ -134,7 +153,7 @@ Status RunSolvane(const char* programPath, GamePaths& paths, MapData& map,
   SetParallelThreads(arguments.threads);
   Status status = Status::Ok();
   try {
-    status = Bake(programPath, arguments.mapIndex, paths, map, arguments.extra, console);
+    status = Bake(programPath, arguments, paths, map, console);
   } catch (const std::bad_alloc&) {
     // A map whose tables or lumel grids do not fit in memory: the bake stops before
     // the map is written.

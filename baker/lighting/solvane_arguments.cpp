@@ -2,8 +2,10 @@
 
 #include "baker/lighting/solvane_arguments.h"
 
+#include <charconv>
 #include <optional>
 
+#include "baker/lighting/bounce/bounce.h"
 #include "baker/lighting/parallel_for.h"
 #include "common/game_paths.h"
 
@@ -17,6 +19,8 @@ namespace {
 constexpr const char kThreadsOption[] = "--threads";
 constexpr const char kMapOption[] = "--map";
 constexpr const char kExtraOption[] = "--extra";
+constexpr const char kBounceOption[] = "--bounce";
+constexpr const char kAmbientOption[] = "--ambient";
 
 // The value of option at arguments[i], given as "option VALUE" or "option=VALUE";
 // nullopt when arguments[i] is not that option. A missing value (what it should
@@ -90,6 +94,36 @@ Status BadExtra(const std::string& text) {
                        text + "\"");
 }
 
+// --bounce N, N one digit from 0 to kMaxBounces.
+bool ReadBounces(const std::string& text, int& bounces) {
+  if (text.size() != 1 || text[0] < '0' || text[0] - '0' > kMaxBounces) return false;
+  bounces = text[0] - '0';
+  return true;
+}
+
+Status BadBounces(const std::string& text) {
+  return Status::Error(std::string(kBounceOption) + " takes a number of bounces from 0 to " +
+                       std::to_string(kMaxBounces) + ", not \"" + text + "\"");
+}
+
+// --ambient S: digits with at most one decimal point (no sign, no exponent), 0 to 1.
+bool ReadAmbient(const std::string& text, double& ambient) {
+  if (text.empty() || text.size() > 20 || text == ".") return false;
+  if (text.find_first_not_of("0123456789.") != text.npos) return false;
+  if (text.find('.') != text.rfind('.')) return false;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return false;
+  if (!(value >= 0.0 && value <= 1.0)) return false;
+  ambient = value;
+  return true;
+}
+
+Status BadAmbient(const std::string& text) {
+  return Status::Error(std::string(kAmbientOption) +
+                       " takes a share of the starting colour from 0 to 1, not \"" + text + "\"");
+}
+
 }  // namespace
 
 Status ParseSolvaneArguments(const std::vector<std::string>& arguments, SolvaneArguments& parsed) {
@@ -97,6 +131,8 @@ Status ParseSolvaneArguments(const std::vector<std::string>& arguments, SolvaneA
   bool threadsGiven = false;
   bool mapGiven = false;
   bool extraGiven = false;
+  bool bounceGiven = false;
+  bool ambientGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (const StandardOption standard = common::FindStandardOption({argument});
@@ -123,6 +159,18 @@ Status ParseSolvaneArguments(const std::vector<std::string>& arguments, SolvaneA
       if (extraGiven) return Status::Error(std::string(kExtraOption) + " is given twice");
       if (!ReadExtra(*extra, parsed.extra)) return BadExtra(*extra);
       extraGiven = true;
+    } else if (std::optional<std::string> bounce =
+                   OptionValue(arguments, i, kBounceOption, "a number of bounces", status)) {
+      if (!status.ok()) return status;
+      if (bounceGiven) return Status::Error(std::string(kBounceOption) + " is given twice");
+      if (!ReadBounces(*bounce, parsed.bounces)) return BadBounces(*bounce);
+      bounceGiven = true;
+    } else if (std::optional<std::string> ambient =
+                   OptionValue(arguments, i, kAmbientOption, "a share from 0 to 1", status)) {
+      if (!status.ok()) return status;
+      if (ambientGiven) return Status::Error(std::string(kAmbientOption) + " is given twice");
+      if (!ReadAmbient(*ambient, parsed.ambient)) return BadAmbient(*ambient);
+      ambientGiven = true;
     } else {
       // Anything else would be taken for nothing and bake the map: refused instead.
       return Status::Error("unknown argument " + argument);

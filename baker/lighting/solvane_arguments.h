@@ -21,15 +21,22 @@ struct SolvaneArguments {
   // --extra K: each lumel the mean of K x K sub-samples moved onto its face, K 1, 2 or
   // 4; 0 (kNoExtra) when not given: one sample at each lumel.
   int extra = 0;
+  // --bounce N: N steps of bounced light, 0 to kMaxBounces; 0 when not given.
+  int bounces = 0;
+  // --ambient S: the colour every lumel starts from is multiplied by S, 0 to 1; 1
+  // when not given.
+  double ambient = 1.0;
 };
 
 // The usage line of --help and of a refused command line.
-constexpr const char kSolvaneUsage[] = "usage: solvane [--threads N] [--map N|NAME] [--extra K]";
+constexpr const char kSolvaneUsage[] =
+    "usage: solvane [--threads N] [--map N|NAME] [--extra K] [--bounce N] [--ambient S]";
 
 // Reads the arguments after the program's name. Anything but --help, --version,
 // --threads N (also --threads=N), N a decimal number from 1 to kMaxThreads,
 // --map N|NAME (also --map=...), N from 1 to the named maps or NAME one of them,
-// and --extra K (also --extra=K), K 1, 2 or 4, each given at most once, fails with
+// --extra K (also --extra=K), K 1, 2 or 4, --bounce N, N 0 to kMaxBounces, and
+// --ambient S, S a decimal number from 0 to 1, each given at most once, fails with
 // one line that names it: such a command line bakes nothing.
 common::Status ParseSolvaneArguments(const std::vector<std::string>& arguments,
                                      SolvaneArguments& parsed);

@@ -7,7 +7,7 @@
 // "-" where the plain search was not run), then the peak memory of each path, whether
 // both wrote the same map file, and the share of the packing in the fast bake.
 //
-//   solvane-bench [--quick] [--cores] [--extra] [--all-references]
+//   solvane-bench [--quick] [--cores] [--extra] [--bounce] [--all-references]
 //                 [--reference-limit SECONDS]
 //
 // Then the rooms map at a fixed density of lights, one per room, as levels grow, on
@@ -34,6 +34,14 @@
 //   extra faces F lumels L lights N default: S s extra 2: S s (Xx, at most 2x) extra 4: ...
 //
 // --extra bakes only that.
+//
+// Then the level map on all processors with the default bake and with --bounce 1 and
+// 2 (best of five each, taken in turn), with their peak memory:
+//
+//   bounce faces F lumels L lights N default: S s M MB bounce 1: S s (Xx, at most 5x)
+//   M MB (Yx, at most 2x) bounce 2: S s (each bounce Xx, at most 5x)
+//
+// --bounce bakes only that.
 //
 // Each bake runs in a child process of its own, so that its peak resident memory
 // (from wait4) is that of the bake alone; the fast bake runs six times (three before
@@ -62,6 +70,7 @@
 #include <vector>
 
 #include "baker/lighting/bake_driver.h"
+#include "baker/lighting/bounce/bounce.h"
 #include "baker/lighting/light_transfer.h"
 #include "common/host_cores.h"
 #include "tools/mapbuild/map_builder.h"
@@ -105,9 +114,10 @@ double Seconds(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
-// The child's work: load, bake with culling (and --extra extra), save to output.
+// The child's work: load, bake with culling (and --extra extra, --bounce bounces),
+// save to output.
 BakeFigures Bake(const fs::path& input, const fs::path& colours, const fs::path& output,
-                 ShadowCulling culling, int extra) {
+                 ShadowCulling culling, int extra, int bounces) {
   BakeFigures figures;
   fs::copy_file(input, output, fs::copy_options::overwrite_existing);
   MapData map;
@@ -118,9 +128,15 @@ BakeFigures Bake(const fs::path& input, const fs::path& colours, const fs::path&
   auto start = std::chrono::steady_clock::now();
   BakeScene scene;
   PatchReport report = CreatePatches(map, scene);
+  std::vector<Colour> starts;
+  if (bounces > 0) {
+    starts = ScaleStartingColours(scene.patches, 1.0);
+    if (extra == kNoExtra) extra = 1;  // as solvane --bounce does
+  }
   for (std::size_t i = 0; i < scene.lights.size(); ++i) {
     TransferLight(static_cast<std::int32_t>(i), scene, culling, extra);
   }
+  BounceLight(scene, starts, bounces, BounceSearch::kClusters, {});
   auto packing = std::chrono::steady_clock::now();
   if (!BuildLightmaps(scene, map).ok()) return figures;
   figures.packingSeconds = Seconds(packing);
@@ -154,8 +170,8 @@ bool PinToCores(int cores) {
 
 // cores: the child bakes on that many processors (0: on all of them).
 BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::path& output,
-                    ShadowCulling culling, unsigned timeLimit, int cores = 0,
-                    int extra = kNoExtra) {
+                    ShadowCulling culling, unsigned timeLimit, int cores = 0, int extra = kNoExtra,
+                    int bounces = 0) {
   BakeRun run;
   int channel[2];
   if (pipe(channel) != 0) return run;
@@ -170,7 +186,7 @@ BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::pa
     if (timeLimit > 0) alarm(timeLimit);
     // The pool follows the processors the process may run on.
     if (cores > 0 && !PinToCores(cores)) _exit(1);
-    BakeFigures figures = Bake(input, colours, output, culling, extra);
+    BakeFigures figures = Bake(input, colours, output, culling, extra, bounces);
     ssize_t written = write(channel[1], &figures, sizeof figures);
     _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
   }
@@ -195,10 +211,11 @@ BakeRun BakeInChild(const fs::path& input, const fs::path& colours, const fs::pa
 // a few runs is its figure, with the highest peak memory of them. No figures when a
 // run fails.
 BakeRun BestFastBake(const fs::path& input, const fs::path& colours, const fs::path& output,
-                     int runs, int cores = 0, int extra = kNoExtra) {
+                     int runs, int cores = 0, int extra = kNoExtra, int bounces = 0) {
   BakeRun fast;
   for (int run = 0; run < runs; ++run) {
-    BakeRun next = BakeInChild(input, colours, output, ShadowCulling::kOn, 0, cores, extra);
+    BakeRun next =
+        BakeInChild(input, colours, output, ShadowCulling::kOn, 0, cores, extra, bounces);
     if (!next.figures) return {};
     if (!fast.figures || next.figures->bakeSeconds < fast.figures->bakeSeconds) {
       fast.figures = next.figures;
@@ -329,12 +346,54 @@ bool PrintExtraLine(const fs::path& folder, const fs::path& colours) {
   return true;
 }
 
+// The level map with the default bake and with --bounce 1 and 2, on all processors,
+// in turn within each round.
+bool PrintBounceLine(const fs::path& folder, const fs::path& colours) {
+  const fs::path input = folder / "map01.mp1";
+  if (!WriteMapInChild([] { return mapbuild::LevelMap(); }, input)) {
+    std::fprintf(stderr, "solvane-bench: the level map could not be written\n");
+    return false;
+  }
+  constexpr int kBounces[] = {0, 1, 2};
+  BakeRun best[3];
+  for (int round = 0; round < kCoreRuns; ++round) {
+    for (int b = 0; b < 3; ++b) {
+      BakeRun next =
+          BestFastBake(input, colours, folder / "bounce.mp1", 1, 0, kNoExtra, kBounces[b]);
+      if (!next.figures) {
+        std::fprintf(stderr, "solvane-bench: the bake of the level map with --bounce %d failed\n",
+                     kBounces[b]);
+        return false;
+      }
+      if (!best[b].figures || next.figures->bakeSeconds < best[b].figures->bakeSeconds) {
+        const double peak = std::max(best[b].peakMegabytes, next.peakMegabytes);
+        best[b] = next;
+        best[b].peakMegabytes = peak;
+      }
+      best[b].peakMegabytes = std::max(best[b].peakMegabytes, next.peakMegabytes);
+    }
+  }
+  const BakeFigures& none = *best[0].figures;
+  const double one = best[1].figures->bakeSeconds;
+  const double two = best[2].figures->bakeSeconds;
+  std::printf(
+      "bounce faces %lld lumels %lld lights %lld default: %.3f s %.0f MB bounce 1: %.3f s "
+      "(%.2fx, at most 5x) %.0f MB (%.2fx, at most 2x) bounce 2: %.3f s (each bounce %.2fx, at "
+      "most 5x)\n",
+      static_cast<long long>(none.faces), static_cast<long long>(none.lumels),
+      static_cast<long long>(none.lights), none.bakeSeconds, best[0].peakMegabytes, one,
+      one / none.bakeSeconds, best[1].peakMegabytes, best[1].peakMegabytes / best[0].peakMegabytes,
+      two, (two - none.bakeSeconds) / (one - none.bakeSeconds));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool quick = false;
   bool coresOnly = false;
   bool extraOnly = false;
+  bool bounceOnly = false;
   bool allReferences = false;
   unsigned referenceLimit = 900;
   for (int i = 1; i < argc; ++i) {
@@ -344,14 +403,17 @@ int main(int argc, char** argv) {
       coresOnly = true;
     } else if (std::strcmp(argv[i], "--extra") == 0) {
       extraOnly = true;
+    } else if (std::strcmp(argv[i], "--bounce") == 0) {
+      bounceOnly = true;
     } else if (std::strcmp(argv[i], "--all-references") == 0) {
       allReferences = true;
     } else if (std::strcmp(argv[i], "--reference-limit") == 0 && i + 1 < argc) {
       referenceLimit = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
     } else {
-      std::fprintf(stderr,
-                   "usage: solvane-bench [--quick] [--cores] [--extra] [--all-references] "
-                   "[--reference-limit SECONDS]\n");
+      std::fprintf(
+          stderr,
+          "usage: solvane-bench [--quick] [--cores] [--extra] [--bounce] [--all-references] "
+          "[--reference-limit SECONDS]\n");
       return 2;
     }
   }
@@ -369,7 +431,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> notes;
   bool allSame = true;
   for (const MapSize& size : kSizes) {
-    if (coresOnly || extraOnly) break;
+    if (coresOnly || extraOnly || bounceOnly) break;
     const fs::path input = folder / "map01.mp1";
     if (!WriteMapInChild([&] { return mapbuild::RoomsMap(size.rooms, size.lights); }, input)) {
       std::fprintf(stderr, "solvane-bench: the map of %d rooms could not be written\n", size.rooms);
@@ -439,7 +501,7 @@ int main(int argc, char** argv) {
   double lastFaces = 0;
   double lastSeconds = 0;
   for (int rooms : kDensityRooms) {
-    if (quick || coresOnly || extraOnly) break;
+    if (quick || coresOnly || extraOnly || bounceOnly) break;
     const fs::path input = folder / "map01.mp1";
     if (!WriteMapInChild([&] { return mapbuild::RoomsMap(rooms, rooms); }, input)) {
       std::fprintf(stderr, "solvane-bench: the map of %d rooms could not be written\n", rooms);
@@ -462,12 +524,13 @@ int main(int argc, char** argv) {
     lastFaces = static_cast<double>(f.faces);
     lastSeconds = f.bakeSeconds;
   }
-  if (!quick && !coresOnly && !extraOnly) {
+  if (!quick && !coresOnly && !extraOnly && !bounceOnly) {
     std::printf("density growth exponent %.2f\n",
                 std::log(lastSeconds / firstSeconds) / std::log(lastFaces / firstFaces));
   }
-  if (!quick && !extraOnly && !PrintCoresLine(folder, colours)) return 1;
-  if (!quick && !coresOnly && !PrintExtraLine(folder, colours)) return 1;
+  if (!quick && !extraOnly && !bounceOnly && !PrintCoresLine(folder, colours)) return 1;
+  if (!quick && !coresOnly && !bounceOnly && !PrintExtraLine(folder, colours)) return 1;
+  if (!quick && !coresOnly && !extraOnly && !PrintBounceLine(folder, colours)) return 1;
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   return allSame ? 0 : 1;

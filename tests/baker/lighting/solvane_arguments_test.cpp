@@ -14,6 +14,8 @@ TEST(SolvaneArguments, TakesTheThreadCountTheMapTheSubSamplesAndTheStandardOptio
     std::int32_t mapIndex;
     StandardOption standard;
     int extra = 0;
+    int bounces = 0;
+    double ambient = 1.0;
   } cases[] = {
       {{}, 0, 0, StandardOption::None},
       {{"--threads", "1"}, 1, 0, StandardOption::None},
@@ -30,6 +32,13 @@ TEST(SolvaneArguments, TakesTheThreadCountTheMapTheSubSamplesAndTheStandardOptio
       {{"--extra", "1"}, 0, 0, StandardOption::None, 1},
       {{"--extra=2", "--threads", "4"}, 4, 0, StandardOption::None, 2},
       {{"--threads=3", "--extra", "4", "--map", "2"}, 3, 1, StandardOption::None, 4},
+      {{"--bounce", "0"}, 0, 0, StandardOption::None, 0, 0},
+      {{"--bounce=8", "--extra", "2"}, 0, 0, StandardOption::None, 2, 8},
+      {{"--ambient", "0"}, 0, 0, StandardOption::None, 0, 0, 0.0},
+      {{"--ambient=1"}, 0, 0, StandardOption::None, 0, 0, 1.0},
+      {{"--bounce", "2", "--ambient", "0.3"}, 0, 0, StandardOption::None, 0, 2, 0.3},
+      {{"--ambient", ".25"}, 0, 0, StandardOption::None, 0, 0, 0.25},
+      {{"--ambient", "1.000"}, 0, 0, StandardOption::None, 0, 0, 1.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -39,6 +48,8 @@ TEST(SolvaneArguments, TakesTheThreadCountTheMapTheSubSamplesAndTheStandardOptio
     EXPECT_EQ(parsed.mapIndex, c.mapIndex);
     EXPECT_EQ(parsed.standard, c.standard);
     EXPECT_EQ(parsed.extra, c.extra);
+    EXPECT_EQ(parsed.bounces, c.bounces);
+    EXPECT_EQ(parsed.ambient, c.ambient);
   }
 }
 
@@ -78,6 +89,23 @@ TEST(SolvaneArguments, RefusesEveryOtherCommandLineNamingWhatIsWrong) {
       {{"--extra=02"}, "\"02\""},
       {{"--extra="}, "\"\""},
       {{"--extra", "2", "--extra=2"}, "twice"},
+      {{"--bounce"}, "--bounce needs a number of bounces"},
+      {{"--bounce", "9"}, "from 0 to 8, not \"9\""},
+      {{"--bounce", "-1"}, "\"-1\""},
+      {{"--bounce", "01"}, "\"01\""},
+      {{"--bounce", "1.5"}, "\"1.5\""},
+      {{"--bounce="}, "\"\""},
+      {{"--bounce", "1", "--bounce", "1"}, "twice"},
+      {{"--ambient"}, "--ambient needs a share from 0 to 1"},
+      {{"--ambient", "1.01"}, "from 0 to 1, not \"1.01\""},
+      {{"--ambient", "-0"}, "\"-0\""},
+      {{"--ambient", "nan"}, "\"nan\""},
+      {{"--ambient", "1e-1"}, "\"1e-1\""},
+      {{"--ambient", "0.3.1"}, "\"0.3.1\""},
+      {{"--ambient", "."}, "\".\""},
+      {{"--ambient", "0,5"}, "\"0,5\""},
+      {{"--ambient="}, "\"\""},
+      {{"--ambient", "1", "--ambient=1"}, "twice"},
       {{"--extras", "2"}, "unknown argument --extras"},
   };
   for (const auto& c : cases) {

@@ -267,6 +267,51 @@ TEST(Solvane, BakesSubSamplesToTheSameMapOnAnyNumberOfThreads) {
   }
 }
 
+// --bounce 0 and --ambient 1 bake what no option bakes; --bounce 2 --ambient 0.3 bakes
+// other texels, the same on any number of threads, and says how far each step is.
+TEST(Solvane, BouncesLightToTheSameMapOnAnyNumberOfThreads) {
+  ScratchDir scratch;
+  SolvaneTree tree(scratch);
+  // A room with a crate in it.
+  mapbuild::Map map;
+  baker::PolygonSet& room = map.areas.emplace_back().ownSet;
+  mapbuild::AddRoom(room, {0, 0, 0}, {120, 120, 80}, 40, 1);
+  mapbuild::AddBox(room, {20, 20, 0}, {50, 50, 30}, 40, 1);
+  map.lights.push_back(mapbuild::PointLight({80, 60, 60}, {1, 1, 1}, 8));
+  const std::vector<std::uint8_t> original = mapbuild::WriteMap(map);
+  tree.WriteColours();
+  tree.WriteMap(original);
+  ASSERT_EQ(tree.RunWith({}).exitCode, 0);
+  const std::vector<std::uint8_t> direct = ReadBytes(tree.MapFile());
+  for (const std::vector<std::string>& same :
+       std::vector<std::vector<std::string>>{{"--bounce", "0"}, {"--ambient", "1"}}) {
+    tree.WriteMap(original);
+    ASSERT_EQ(tree.RunWith(same).exitCode, 0);
+    EXPECT_TRUE(ReadBytes(tree.MapFile()) == direct);
+  }
+  std::vector<std::uint8_t> first;
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(std::string("--threads ") + threads);
+    tree.WriteMap(original);
+    const ProgramRun run =
+        tree.RunWith({"--bounce", "2", "--ambient", "0.3", "--threads", threads});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Bouncing Energy...\n"), std::string::npos);
+    EXPECT_NE(run.out.find("2th bounce,   100%    \r"), std::string::npos);
+    EXPECT_NE(run.out.find("Energy succesfully bounced\n"), std::string::npos);
+    const std::vector<std::uint8_t> baked = ReadBytes(tree.MapFile());
+    EXPECT_FALSE(baked == direct);
+    if (first.empty()) first = baked;
+    EXPECT_TRUE(baked == first);
+  }
+  // A malformed option bakes nothing.
+  tree.WriteMap(original);
+  const ProgramRun refused = tree.RunWith({"--bounce", "9"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("usage: solvane"), std::string::npos);
+  EXPECT_TRUE(ReadBytes(tree.MapFile()) == original);
+}
+
 // Many small bakes at once in several processes, each on more threads than the
 // processors the test may use, as fuzzing or a busy build machine runs them: a bake
 // whose caller waited for a worker that lost its core would take seconds. Each bake

@@ -1,0 +1,429 @@
+// Bounced light through clusters: a patch far from a receiver gives its light as
+// one point at the centre of its light, a tile of its grid likewise, and only near
+// lumels go one by one. The shadow test asks only the patches that can stand
+// between a receiving and an emitting patch.
+
+#include "baker/lighting/bounce/bounce_clusters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "baker/lighting/bake_driver.h"
+#include "baker/lighting/bounce/bounce_kernel.h"
+#include "baker/lighting/parallel_for.h"
+
+namespace baker {
+
+namespace {
+
+// Points within this of a patch's plane count as on it (world units).
+constexpr double kPlaneSlack = 1e-3;
+
+// Light of some emitting lumels of one patch, taken as one point.
+struct Cluster {
+  double power[3] = {0.0, 0.0, 0.0};  // sum of B w
+  double meanWeight = 0.0;            // of the lumels that emit
+  Vec3 centre;                        // of their light
+  double radius = 0.0;                // from centre to the farthest of them
+};
+
+struct Tile {
+  Cluster cluster;
+  std::int32_t columns[2] = {0, 0};  // first, one past the last
+  std::int32_t rows[2] = {0, 0};
+};
+
+struct PatchEmitters {
+  Cluster whole;
+  std::size_t firstTile = 0;
+  std::size_t tileCount = 0;
+  bool emits = false;
+};
+
+// A patch as an occluder: its plane and its edges' inward normals within it.
+struct Occluder {
+  double normal[3] = {0.0, 0.0, 0.0};
+  double offset = 0.0;
+  double corners[4][3] = {};
+  double inward[4][3] = {};
+  int cornerCount = 0;
+  bool blocks = false;  // a plane of its own
+};
+
+struct Box {
+  double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  void Add(Vec3 p) {
+    const double c[3] = {p.x, p.y, p.z};
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], c[a]);
+      hi[a] = std::max(hi[a], c[a]);
+    }
+  }
+  bool Empty() const { return !(lo[0] <= hi[0]); }
+};
+
+double Dot3(const double* a, const double* b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+Occluder OccluderOf(const Patch& patch) {
+  Occluder o;
+  o.cornerCount = patch.cornerCount;
+  for (int c = 0; c < patch.cornerCount; ++c) {
+    o.corners[c][0] = patch.corners[c].x;
+    o.corners[c][1] = patch.corners[c].y;
+    o.corners[c][2] = patch.corners[c].z;
+  }
+  const Vec3 n = patch.planeNormal;
+  o.normal[0] = n.x;
+  o.normal[1] = n.y;
+  o.normal[2] = n.z;
+  if (!(Dot3(o.normal, o.normal) > 0.5) || !std::isfinite(Dot3(o.normal, o.normal))) return o;
+  o.offset = Dot3(o.normal, o.corners[0]);
+  const double centre[3] = {patch.centre.x, patch.centre.y, patch.centre.z};
+  for (int k = 0; k < o.cornerCount; ++k) {
+    const double* a = o.corners[k];
+    const double* b = o.corners[(k + 1) % o.cornerCount];
+    const double edge[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    double* m = o.inward[k];
+    m[0] = o.normal[1] * edge[2] - o.normal[2] * edge[1];
+    m[1] = o.normal[2] * edge[0] - o.normal[0] * edge[2];
+    m[2] = o.normal[0] * edge[1] - o.normal[1] * edge[0];
+    const double toCentre[3] = {centre[0] - a[0], centre[1] - a[1], centre[2] - a[2]};
+    if (Dot3(m, toCentre) < 0.0) {
+      for (int a3 = 0; a3 < 3; ++a3) m[a3] = -m[a3];
+    }
+  }
+  o.blocks = std::isfinite(o.offset);
+  return o;
+}
+
+// Whether o blocks the segment from x to y: it meets o's plane at or after x and
+// before y, on or inside o's edges (the lights' test, in double precision).
+bool Blocks(const Occluder& o, const double* x, const double* y) {
+  const double a = Dot3(o.normal, x) - o.offset;
+  const double b = Dot3(o.normal, y) - o.offset;
+  if (a == b || (a > 0.0 && b >= 0.0) || (a < 0.0 && b <= 0.0)) return false;
+  const double t = a / (a - b);
+  if (!(t >= 0.0 && t < 1.0)) return false;
+  const double p[3] = {x[0] + t * (y[0] - x[0]), x[1] + t * (y[1] - x[1]),
+                       x[2] + t * (y[2] - x[2])};
+  for (int k = 0; k < o.cornerCount; ++k) {
+    const double* c = o.corners[k];
+    const double rel[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+    if (Dot3(o.inward[k], rel) < 0.0) return false;
+  }
+  return true;
+}
+
+// The least of n.(corner - origin) over the corners of patch.
+double LeastAbove(const Patch& patch, Vec3 n, Vec3 origin) {
+  double least = HUGE_VAL;
+  for (int c = 0; c < patch.cornerCount; ++c) {
+    const Vec3 d = Sub(patch.corners[c], origin);
+    least = std::min(least, static_cast<double>(n.x) * d.x + static_cast<double>(n.y) * d.y +
+                                static_cast<double>(n.z) * d.z);
+  }
+  return least;
+}
+
+// A patch some of which lies strictly on the side of the plane (n, origin) that n
+// points away from.
+bool ReachesBelow(const Patch& patch, Vec3 n, Vec3 origin) {
+  return LeastAbove(patch, n, origin) < -kPlaneSlack;
+}
+
+// Calls visit(p) for every patch whose corner box meets box widened by margin.
+template <class Visit>
+void ForEachPatchNear(const PatchTree& tree, const Box& box, double margin, const Visit& visit) {
+  if (tree.nodes.empty()) return;
+  const auto meets = [&](const float* lo, const float* hi) {
+    for (int a = 0; a < 3; ++a) {
+      if (lo[a] > box.hi[a] + margin || hi[a] < box.lo[a] - margin) return false;
+    }
+    return true;
+  };
+  std::int32_t stack[PatchTree::kMaxDepth + 2];
+  int depth = 0;
+  stack[depth++] = 0;
+  while (depth > 0) {
+    const std::int32_t n = stack[--depth];
+    const PatchTree::NodeReach& reach = tree.nodeReach[static_cast<std::size_t>(n)];
+    if (!meets(reach.lo, reach.hi)) continue;
+    const PatchTree::Node& node = tree.nodes[static_cast<std::size_t>(n)];
+    if (node.count == 0) {
+      stack[depth++] = node.first + 1;
+      stack[depth++] = node.first;
+      continue;
+    }
+    for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
+      const std::int32_t p = tree.order[static_cast<std::size_t>(e)];
+      const CornerBounds& bounds = tree.cornerBounds[static_cast<std::size_t>(p)];
+      if (bounds.finite && meets(bounds.lo, bounds.hi)) visit(p);
+    }
+  }
+}
+
+// The cluster of the emitting lumels of patch p in columns [i0, i1), rows [j0, j1).
+Cluster ClusterOf(const Patch& patch, const BounceSamples& samples, const LumelLight& emitted,
+                  std::size_t p, std::int32_t i0, std::int32_t i1, std::int32_t j0,
+                  std::int32_t j1) {
+  Cluster cluster;
+  double centre[3] = {0.0, 0.0, 0.0};
+  double brightness = 0.0;
+  double weights = 0.0;
+  int count = 0;
+  const std::size_t first = samples.first[p];
+  const auto width = static_cast<std::size_t>(patch.gridWidth);
+  for (std::int32_t j = j0; j < j1; ++j) {
+    for (std::int32_t i = i0; i < i1; ++i) {
+      const std::size_t l =
+          first + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i);
+      const double w = samples.weight[l];
+      const Colour& b = emitted[l];
+      const double light = w * (static_cast<double>(b.red) + b.green + b.blue);
+      if (!(light > 0.0)) continue;
+      cluster.power[0] += b.red * w;
+      cluster.power[1] += b.green * w;
+      cluster.power[2] += b.blue * w;
+      const Vec3 x = samples.position[l];
+      centre[0] += light * x.x;
+      centre[1] += light * x.y;
+      centre[2] += light * x.z;
+      brightness += light;
+      weights += w;
+      ++count;
+    }
+  }
+  if (count == 0) return cluster;
+  cluster.meanWeight = weights / count;
+  cluster.centre = {static_cast<float>(centre[0] / brightness),
+                    static_cast<float>(centre[1] / brightness),
+                    static_cast<float>(centre[2] / brightness)};
+  for (std::int32_t j = j0; j < j1; ++j) {
+    for (std::int32_t i = i0; i < i1; ++i) {
+      const std::size_t l =
+          first + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i);
+      const Colour& b = emitted[l];
+      if (!(samples.weight[l] * (static_cast<double>(b.red) + b.green + b.blue) > 0.0)) continue;
+      const Vec3 d = Sub(samples.position[l], cluster.centre);
+      cluster.radius = std::max(cluster.radius, std::sqrt(static_cast<double>(d.x) * d.x +
+                                                          static_cast<double>(d.y) * d.y +
+                                                          static_cast<double>(d.z) * d.z));
+    }
+  }
+  return cluster;
+}
+
+bool Emits(const Cluster& cluster) {
+  return cluster.power[0] + cluster.power[1] + cluster.power[2] > 0.0;
+}
+
+double SquaredDistance(Vec3 a, Vec3 b) {
+  const double x = static_cast<double>(a.x) - b.x;
+  const double y = static_cast<double>(a.y) - b.y;
+  const double z = static_cast<double>(a.z) - b.z;
+  return x * x + y * y + z * z;
+}
+
+// What every thread keeps from receiver to receiver.
+struct Scratch {
+  std::vector<std::int32_t> emitters;
+  std::vector<std::int32_t> occluders;
+  std::vector<double> sums;
+};
+
+struct Emission {
+  std::vector<PatchEmitters> patches;
+  std::vector<Tile> tiles;
+  std::vector<Occluder> occluders;
+  std::vector<Box> boxes;  // of each patch's samples
+};
+
+Emission MakeEmission(const PatchArray& patches, const BounceSamples& samples,
+                      const LumelLight& emitted) {
+  Emission emission;
+  emission.patches.resize(patches.size());
+  emission.occluders.resize(patches.size());
+  emission.boxes.resize(patches.size());
+  std::vector<std::vector<Tile>> tilesOf(patches.size());
+  ParallelFor(patches.size(), 64, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      const Patch& patch = patches[p];
+      emission.occluders[p] = OccluderOf(patch);
+      for (std::size_t l = samples.first[p]; l < samples.first[p + 1]; ++l) {
+        emission.boxes[p].Add(samples.position[l]);
+      }
+      if (samples.first[p] == samples.first[p + 1]) continue;
+      PatchEmitters& own = emission.patches[p];
+      own.whole = ClusterOf(patch, samples, emitted, p, 0, patch.gridWidth, 0, patch.gridHeight);
+      own.emits = Emits(own.whole);
+      if (!own.emits) continue;
+      for (std::int32_t j = 0; j < patch.gridHeight; j += kClusterTile) {
+        for (std::int32_t i = 0; i < patch.gridWidth; i += kClusterTile) {
+          Tile tile;
+          tile.columns[0] = i;
+          tile.columns[1] = std::min(i + kClusterTile, patch.gridWidth);
+          tile.rows[0] = j;
+          tile.rows[1] = std::min(j + kClusterTile, patch.gridHeight);
+          tile.cluster = ClusterOf(patch, samples, emitted, p, tile.columns[0], tile.columns[1],
+                                   tile.rows[0], tile.rows[1]);
+          if (Emits(tile.cluster)) tilesOf[p].push_back(tile);
+        }
+      }
+    }
+  });
+  for (std::size_t p = 0; p < patches.size(); ++p) {
+    emission.patches[p].firstTile = emission.tiles.size();
+    emission.patches[p].tileCount = tilesOf[p].size();
+    emission.tiles.insert(emission.tiles.end(), tilesOf[p].begin(), tilesOf[p].end());
+  }
+  return emission;
+}
+
+// The light patch r receives from every other patch, into scratch.sums by lumel.
+void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLight& emitted,
+             const Emission& emission, std::size_t r, Scratch& scratch) {
+  const PatchArray& patches = scene.patches;
+  const Patch& receiver = patches[r];
+  const std::size_t first = samples.first[r];
+  const std::size_t count = samples.first[r + 1] - first;
+  scratch.sums.assign(3 * count, 0.0);
+  if (count == 0 || emission.boxes[r].Empty()) return;
+  const Vec3 nR = receiver.planeNormal;
+  const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
+
+  scratch.emitters.clear();
+  ForEachPatchNear(scene.tree, emission.boxes[r],
+                   std::sqrt(static_cast<double>(kRangeSquared)) + 1.0, [&](std::int32_t e) {
+                     const auto p = static_cast<std::size_t>(e);
+                     if (p == r || !emission.patches[p].emits) return;
+                     // Light leaves an emitter on the side its normal points away
+                     // from, and reaches a receiver from that side of it.
+                     if (!ReachesBelow(patches[p], nR, receiver.corners[0])) return;
+                     if (!ReachesBelow(receiver, patches[p].planeNormal, patches[p].corners[0])) {
+                       return;
+                     }
+                     scratch.emitters.push_back(e);
+                   });
+  std::sort(scratch.emitters.begin(), scratch.emitters.end());
+
+  const auto width = static_cast<std::size_t>(receiver.gridWidth);
+  for (const std::int32_t e : scratch.emitters) {
+    const auto p = static_cast<std::size_t>(e);
+    const Patch& emitter = patches[p];
+    const Vec3 nL = emitter.planeNormal;
+    // The patches that may stand between: in the box of both, and partly in front
+    // of both.
+    scratch.occluders.clear();
+    if (takesShadows) {
+      Box both = emission.boxes[r];
+      for (int a = 0; a < 3; ++a) {
+        both.lo[a] = std::min(both.lo[a], emission.boxes[p].lo[a]);
+        both.hi[a] = std::max(both.hi[a], emission.boxes[p].hi[a]);
+      }
+      ForEachPatchNear(scene.tree, both, kPlaneSlack, [&](std::int32_t o) {
+        const auto q = static_cast<std::size_t>(o);
+        if (q == r || q == p || !emission.occluders[q].blocks) return;
+        if (!ReachesBelow(patches[q], nR, receiver.corners[0])) return;
+        if (!ReachesBelow(patches[q], nL, emitter.corners[0])) return;
+        scratch.occluders.push_back(o);
+      });
+    }
+    std::int32_t lastBlocker = -1;
+    const auto visible = [&](Vec3 from, Vec3 to) {
+      if (scratch.occluders.empty()) return true;
+      const double x[3] = {from.x, from.y, from.z};
+      const double y[3] = {to.x, to.y, to.z};
+      if (lastBlocker >= 0 &&
+          Blocks(emission.occluders[static_cast<std::size_t>(lastBlocker)], x, y)) {
+        return false;
+      }
+      for (const std::int32_t o : scratch.occluders) {
+        if (o != lastBlocker && Blocks(emission.occluders[static_cast<std::size_t>(o)], x, y)) {
+          lastBlocker = o;
+          return false;
+        }
+      }
+      return true;
+    };
+    const PatchEmitters& own = emission.patches[p];
+    const auto addCluster = [&](double* sum, const Cluster& cluster, Vec3 xR) {
+      const double factor =
+          BounceFactor(xR, nR, cluster.centre, nL, cluster.meanWeight) / cluster.meanWeight;
+      if (factor == 0.0 || !visible(cluster.centre, xR)) return;
+      for (int c = 0; c < 3; ++c) sum[c] += cluster.power[c] * factor;
+    };
+    const std::size_t emitterFirst = samples.first[p];
+    const auto emitterWidth = static_cast<std::size_t>(emitter.gridWidth);
+    for (std::size_t m = 0; m < count; ++m) {
+      const Vec3 xR = samples.position[first + m];
+      double* sum = &scratch.sums[3 * m];
+      const double opening = scratch.occluders.empty() ? kClusterOpening * kClusterOpening
+                                                       : kShadowedOpening * kShadowedOpening;
+      if (SquaredDistance(xR, own.whole.centre) > opening * own.whole.radius * own.whole.radius) {
+        addCluster(sum, own.whole, xR);
+        continue;
+      }
+      for (std::size_t t = own.firstTile; t < own.firstTile + own.tileCount; ++t) {
+        const Tile& tile = emission.tiles[t];
+        const Cluster& cluster = tile.cluster;
+        if (SquaredDistance(xR, cluster.centre) > opening * cluster.radius * cluster.radius) {
+          addCluster(sum, cluster, xR);
+          continue;
+        }
+        for (std::int32_t j = tile.rows[0]; j < tile.rows[1]; ++j) {
+          for (std::int32_t i = tile.columns[0]; i < tile.columns[1]; ++i) {
+            const std::size_t l = emitterFirst + static_cast<std::size_t>(j) * emitterWidth +
+                                  static_cast<std::size_t>(i);
+            const Colour& b = emitted[l];
+            const double w = samples.weight[l];
+            if (w == 0.0 || (b.red == 0.0f && b.green == 0.0f && b.blue == 0.0f)) continue;
+            const Vec3 xL = samples.position[l];
+            const double factor = BounceFactor(xR, nR, xL, nL, w);
+            if (factor == 0.0 || !visible(xL, xR)) continue;
+            sum[0] += b.red * factor;
+            sum[1] += b.green * factor;
+            sum[2] += b.blue * factor;
+          }
+        }
+      }
+    }
+  }
+  (void)width;
+}
+
+}  // namespace
+
+void StepByClusters(const BakeScene& scene, const BounceSamples& samples, const LumelLight& emitted,
+                    LumelLight& received, const BounceProgress& progress, int step) {
+  const PatchArray& patches = scene.patches;
+  const Emission emission = MakeEmission(patches, samples, emitted);
+  // The receivers in parts, so that the progress line moves as they are done.
+  constexpr std::size_t kParts = 20;
+  const std::size_t partSize = std::max<std::size_t>(1, (patches.size() + kParts - 1) / kParts);
+  for (std::size_t part = 0; part * partSize < patches.size(); ++part) {
+    if (progress)
+      progress(step, static_cast<std::uint32_t>(100 * part * partSize / patches.size()));
+    const std::size_t base = part * partSize;
+    const std::size_t size = std::min(partSize, patches.size() - base);
+    ParallelFor(size, 1, [&](std::size_t begin, std::size_t end) {
+      Scratch scratch;
+      for (std::size_t i = begin; i < end; ++i) {
+        const std::size_t r = base + i;
+        Receive(scene, samples, emitted, emission, r, scratch);
+        const std::size_t first = samples.first[r];
+        for (std::size_t m = 0; m < samples.first[r + 1] - first; ++m) {
+          received[first + m] = {static_cast<float>(scratch.sums[3 * m]),
+                                 static_cast<float>(scratch.sums[3 * m + 1]),
+                                 static_cast<float>(scratch.sums[3 * m + 2])};
+        }
+      }
+    });
+  }
+}
+
+}  // namespace baker
