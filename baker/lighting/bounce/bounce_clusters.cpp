@@ -6,13 +6,17 @@
 #include "baker/lighting/bounce/bounce_clusters.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
 #include "baker/lighting/bake_driver.h"
 #include "baker/lighting/bounce/bounce_kernel.h"
+#include "baker/lighting/bounce/occluder_lanes.h"
 #include "baker/lighting/parallel_for.h"
+#include "baker/lighting/sub_samples.h"
 
 namespace baker {
 
@@ -27,6 +31,11 @@ struct Cluster {
   double meanWeight = 0.0;            // of the lumels that emit
   Vec3 centre;                        // of their light
   double radius = 0.0;                // from centre to the farthest of them
+  // The emitting lumels at its four extremes (least and most i + j and i - j): the
+  // shadow test asks the segments from them and from the centre, and the cluster
+  // gives the share of them that is not blocked.
+  Vec3 probes[4];
+  int probeCount = 0;
 };
 
 struct Tile {
@@ -51,6 +60,29 @@ struct Occluder {
   int cornerCount = 0;
   bool blocks = false;  // a plane of its own
 };
+
+// Where a patch's samples can lie: the parallelogram (or triangle) of its grid's
+// frame, which holds every position moved into the face.
+struct SampleHull {
+  double points[4][3] = {};
+  int count = 0;
+};
+
+SampleHull SampleHullOf(const Patch& patch) {
+  SampleHull hull;
+  const FaceFrame frame = FaceFrameOf(patch);
+  const double along[4][2] = {{0.0, 0.0}, {frame.a, 0.0}, {frame.a, frame.b}, {0.0, frame.b}};
+  for (int k = 0; k < 4; ++k) {
+    if (frame.cornerCount == 3 && k == 2) continue;
+    double* point = hull.points[hull.count++];
+    const double s = along[k][0];
+    const double t = along[k][1];
+    point[0] = frame.corner.x + s * frame.stepA.x + t * frame.stepB.x;
+    point[1] = frame.corner.y + s * frame.stepA.y + t * frame.stepB.y;
+    point[2] = frame.corner.z + s * frame.stepA.z + t * frame.stepB.z;
+  }
+  return hull;
+}
 
 struct Box {
   double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
@@ -101,22 +133,40 @@ Occluder OccluderOf(const Patch& patch) {
   return o;
 }
 
-// Whether o blocks the segment from x to y: it meets o's plane at or after x and
-// before y, on or inside o's edges (the lights' test, in double precision).
-bool Blocks(const Occluder& o, const double* x, const double* y) {
-  const double a = Dot3(o.normal, x) - o.offset;
-  const double b = Dot3(o.normal, y) - o.offset;
-  if (a == b || (a > 0.0 && b >= 0.0) || (a < 0.0 && b <= 0.0)) return false;
-  const double t = a / (a - b);
-  if (!(t >= 0.0 && t < 1.0)) return false;
-  const double p[3] = {x[0] + t * (y[0] - x[0]), x[1] + t * (y[1] - x[1]),
-                       x[2] + t * (y[2] - x[2])};
-  for (int k = 0; k < o.cornerCount; ++k) {
-    const double* c = o.corners[k];
-    const double rel[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
-    if (Dot3(o.inward[k], rel) < 0.0) return false;
+// Whether a plane keeps every point of both hulls on one side (within kPlaneSlack
+// times the length of normal): then no segment between them crosses it.
+bool SeparatesHulls(const double* normal, double offset, const SampleHull& a, const SampleHull& b) {
+  const double slack = kPlaneSlack * std::sqrt(Dot3(normal, normal));
+  bool below = false;
+  bool above = false;
+  for (const SampleHull* hull : {&a, &b}) {
+    for (int k = 0; k < hull->count; ++k) {
+      const double side = Dot3(normal, hull->points[k]) - offset;
+      below |= side < -slack;
+      above |= side > slack;
+    }
   }
-  return true;
+  return !(below && above);
+}
+
+// Whether no segment between the two hulls can meet occluder: its plane, or the plane
+// across one of its edges, keeps the hulls off it.
+bool Misses(const Occluder& occluder, const SampleHull& a, const SampleHull& b) {
+  if (SeparatesHulls(occluder.normal, occluder.offset, a, b)) return true;
+  const double slack = kPlaneSlack;
+  for (int k = 0; k < occluder.cornerCount; ++k) {
+    const double* m = occluder.inward[k];
+    const double offset = Dot3(m, occluder.corners[k]);
+    const double length = std::sqrt(Dot3(m, m));
+    bool inside = false;
+    for (const SampleHull* hull : {&a, &b}) {
+      for (int c = 0; c < hull->count && !inside; ++c) {
+        inside = Dot3(m, hull->points[c]) - offset >= -slack * length;
+      }
+    }
+    if (!inside) return true;
+  }
+  return false;
 }
 
 // The least of n.(corner - origin) over the corners of patch.
@@ -200,6 +250,29 @@ Cluster ClusterOf(const Patch& patch, const BounceSamples& samples, const LumelL
   }
   if (count == 0) return cluster;
   cluster.meanWeight = weights / count;
+  std::int32_t extremes[4] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+  std::size_t chosen[4] = {0, 0, 0, 0};
+  for (std::int32_t j = j0; j < j1; ++j) {
+    for (std::int32_t i = i0; i < i1; ++i) {
+      const std::size_t l =
+          first + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i);
+      const Colour& b = emitted[l];
+      if (!(samples.weight[l] * (static_cast<double>(b.red) + b.green + b.blue) > 0.0)) continue;
+      const std::int32_t keys[4] = {i + j, i + j, i - j, i - j};
+      for (int k = 0; k < 4; ++k) {
+        const bool better = k % 2 == 0 ? keys[k] < extremes[k] : keys[k] > extremes[k];
+        if (better) {
+          extremes[k] = keys[k];
+          chosen[k] = l;
+        }
+      }
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    bool repeated = false;
+    for (int earlier = 0; earlier < k; ++earlier) repeated |= chosen[earlier] == chosen[k];
+    if (!repeated) cluster.probes[cluster.probeCount++] = samples.position[chosen[k]];
+  }
   cluster.centre = {static_cast<float>(centre[0] / brightness),
                     static_cast<float>(centre[1] / brightness),
                     static_cast<float>(centre[2] / brightness)};
@@ -233,14 +306,32 @@ double SquaredDistance(Vec3 a, Vec3 b) {
 struct Scratch {
   std::vector<std::int32_t> emitters;
   std::vector<std::int32_t> occluders;
+  std::vector<OccluderShape> shapes;
+  std::vector<OccluderLanes> lanes;
   std::vector<double> sums;
 };
+
+OccluderShape ShapeOf(const Occluder& o) {
+  OccluderShape shape{};
+  for (int a = 0; a < 3; ++a) shape.normal[a] = static_cast<float>(o.normal[a]);
+  shape.offset = static_cast<float>(o.offset);
+  for (int k = 0; k < 4; ++k) {
+    if (k < o.cornerCount) {
+      for (int a = 0; a < 3; ++a) shape.inward[k][a] = static_cast<float>(o.inward[k][a]);
+      shape.edge[k] = static_cast<float>(Dot3(o.inward[k], o.corners[k]));
+    } else {
+      shape.edge[k] = -1.0f;
+    }
+  }
+  return shape;
+}
 
 struct Emission {
   std::vector<PatchEmitters> patches;
   std::vector<Tile> tiles;
   std::vector<Occluder> occluders;
   std::vector<Box> boxes;  // of each patch's samples
+  std::vector<SampleHull> hulls;
 };
 
 Emission MakeEmission(const PatchArray& patches, const BounceSamples& samples,
@@ -249,11 +340,13 @@ Emission MakeEmission(const PatchArray& patches, const BounceSamples& samples,
   emission.patches.resize(patches.size());
   emission.occluders.resize(patches.size());
   emission.boxes.resize(patches.size());
+  emission.hulls.resize(patches.size());
   std::vector<std::vector<Tile>> tilesOf(patches.size());
   ParallelFor(patches.size(), 64, [&](std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {
       const Patch& patch = patches[p];
       emission.occluders[p] = OccluderOf(patch);
+      emission.hulls[p] = SampleHullOf(patch);
       for (std::size_t l = samples.first[p]; l < samples.first[p + 1]; ++l) {
         emission.boxes[p].Add(samples.position[l]);
       }
@@ -330,21 +423,26 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
         if (q == r || q == p || !emission.occluders[q].blocks) return;
         if (!ReachesBelow(patches[q], nR, receiver.corners[0])) return;
         if (!ReachesBelow(patches[q], nL, emitter.corners[0])) return;
+        if (Misses(emission.occluders[q], emission.hulls[r], emission.hulls[p])) return;
         scratch.occluders.push_back(o);
       });
     }
-    std::int32_t lastBlocker = -1;
+    scratch.shapes.clear();
+    for (const std::int32_t o : scratch.occluders) {
+      scratch.shapes.push_back(ShapeOf(emission.occluders[static_cast<std::size_t>(o)]));
+    }
+    FillOccluderLanes(scratch.shapes, scratch.lanes);
+    // Neighbouring segments are mostly blocked by the same occluders: the group that
+    // blocked last is asked first.
+    std::size_t lastBlocker = SIZE_MAX;
     const auto visible = [&](Vec3 from, Vec3 to) {
-      if (scratch.occluders.empty()) return true;
-      const double x[3] = {from.x, from.y, from.z};
-      const double y[3] = {to.x, to.y, to.z};
-      if (lastBlocker >= 0 &&
-          Blocks(emission.occluders[static_cast<std::size_t>(lastBlocker)], x, y)) {
-        return false;
-      }
-      for (const std::int32_t o : scratch.occluders) {
-        if (o != lastBlocker && Blocks(emission.occluders[static_cast<std::size_t>(o)], x, y)) {
-          lastBlocker = o;
+      if (scratch.lanes.empty()) return true;
+      const float x[3] = {from.x, from.y, from.z};
+      const float y[3] = {to.x, to.y, to.z};
+      if (lastBlocker != SIZE_MAX && GroupBlocks(scratch.lanes[lastBlocker], x, y)) return false;
+      for (std::size_t g = 0; g < scratch.lanes.size(); ++g) {
+        if (g != lastBlocker && GroupBlocks(scratch.lanes[g], x, y)) {
+          lastBlocker = g;
           return false;
         }
       }
@@ -352,9 +450,15 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
     };
     const PatchEmitters& own = emission.patches[p];
     const auto addCluster = [&](double* sum, const Cluster& cluster, Vec3 xR) {
-      const double factor =
+      double factor =
           BounceFactor(xR, nR, cluster.centre, nL, cluster.meanWeight) / cluster.meanWeight;
-      if (factor == 0.0 || !visible(cluster.centre, xR)) return;
+      if (factor == 0.0) return;
+      if (!scratch.occluders.empty()) {
+        int open = visible(cluster.centre, xR) ? 1 : 0;
+        for (int k = 0; k < cluster.probeCount; ++k) open += visible(cluster.probes[k], xR) ? 1 : 0;
+        if (open == 0) return;
+        factor *= open / (1.0 + cluster.probeCount);
+      }
       for (int c = 0; c < 3; ++c) sum[c] += cluster.power[c] * factor;
     };
     const std::size_t emitterFirst = samples.first[p];
@@ -362,16 +466,23 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
     for (std::size_t m = 0; m < count; ++m) {
       const Vec3 xR = samples.position[first + m];
       double* sum = &scratch.sums[3 * m];
-      const double opening = scratch.occluders.empty() ? kClusterOpening * kClusterOpening
-                                                       : kShadowedOpening * kShadowedOpening;
-      if (SquaredDistance(xR, own.whole.centre) > opening * own.whole.radius * own.whole.radius) {
+      const bool shadowed = !scratch.occluders.empty();
+      const auto farEnough = [shadowed](const Cluster& cluster, double d2) {
+        const double r2 = cluster.radius * cluster.radius;
+        if (d2 <= kClusterOpening * kClusterOpening * r2) return false;
+        const double light = std::max({cluster.power[0], cluster.power[1], cluster.power[2]}) /
+                             (std::numbers::pi * d2);
+        if (shadowed) return light < kShadowedLight;
+        return light * r2 / d2 < kClusterError;
+      };
+      if (farEnough(own.whole, SquaredDistance(xR, own.whole.centre))) {
         addCluster(sum, own.whole, xR);
         continue;
       }
       for (std::size_t t = own.firstTile; t < own.firstTile + own.tileCount; ++t) {
         const Tile& tile = emission.tiles[t];
         const Cluster& cluster = tile.cluster;
-        if (SquaredDistance(xR, cluster.centre) > opening * cluster.radius * cluster.radius) {
+        if (farEnough(cluster, SquaredDistance(xR, cluster.centre))) {
           addCluster(sum, cluster, xR);
           continue;
         }

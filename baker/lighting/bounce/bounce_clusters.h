@@ -6,11 +6,17 @@
 
 namespace baker {
 
-// How near a cluster of emitting lumels (a whole patch, or a tile of its grid) may
-// come before it is opened: a receiver closer to its centre than this many times its
-// radius takes its parts instead.
-constexpr double kClusterOpening = 6.0;
-constexpr double kShadowedOpening = 12.0;
+// When a cluster of emitting lumels (a whole patch, or a tile of its grid) gives its
+// light as one point at its centre; otherwise the receiver takes its parts. Never
+// nearer than kClusterOpening times its radius. Beyond that, with no occluder
+// between the two patches, when the error of taking it as one point, about its
+// light there times (radius / distance)^2, stays below kClusterError; with occluders,
+// when all its light there stays below kShadowedLight (the shadow test then takes the
+// share of five segments, from its centre and its four extreme lumels, that is not
+// blocked). Light of 1.0 is a texel channel of 255.
+constexpr double kClusterOpening = 2.0;
+constexpr double kClusterError = 2e-3;
+constexpr double kShadowedLight = 5e-3;
 // A tile is this many lumels a side.
 constexpr int kClusterTile = 4;
 
