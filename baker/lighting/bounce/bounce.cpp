@@ -55,8 +55,7 @@ void StepByEveryPair(const BakeScene& scene, const BounceSamples& samples,
       const Colour& b = emitted[l];
       const double w = samples.weight[l];
       if (w == 0.0 || (b.red == 0.0f && b.green == 0.0f && b.blue == 0.0f)) continue;
-      emitters.push_back(
-          {e, samples.position[l], patches[e].lumels[l - samples.first[e]].normal, w, b, 0});
+      emitters.push_back({e, samples.Position(e, l), samples.LumelOf(e, l).normal, w, b, 0});
     }
   }
   const std::size_t perBatch =
@@ -78,8 +77,8 @@ void StepByEveryPair(const BakeScene& scene, const BounceSamples& samples,
       for (std::size_t r = begin; r < end; ++r) {
         const bool takesShadows = (patches[r].faceFlags & kNoShadowsFlag) == 0;
         for (std::size_t m = samples.first[r]; m < samples.first[r + 1]; ++m) {
-          const Vec3 xR = samples.position[m];
-          const Vec3 nR = patches[r].lumels[m - samples.first[r]].normal;
+          const Vec3 xR = samples.Position(r, m);
+          const Vec3 nR = samples.LumelOf(r, m).normal;
           for (std::size_t i = batch; i < last; ++i) {
             const PairEmitter& emitter = emitters[i];
             if (emitter.patch == r) continue;
@@ -142,7 +141,7 @@ void BounceLight(BakeScene& scene, const std::vector<Colour>& startColours, int 
   PatchArray& patches = scene.patches;
   const BounceSamples samples = MakeBounceSamples(patches);
   // E(k - 1) times the patch's reflectance: what each lumel emits.
-  LumelLight emitted(samples.position.size());
+  LumelLight emitted(samples.size());
   LumelLight received;
   // Step 0: what the lights added.
   for (std::size_t p = 0; p < patches.size(); ++p) {

@@ -239,7 +239,7 @@ Cluster ClusterOf(const Patch& patch, const BounceSamples& samples, const LumelL
       cluster.power[0] += b.red * w;
       cluster.power[1] += b.green * w;
       cluster.power[2] += b.blue * w;
-      const Vec3 x = samples.position[l];
+      const Vec3 x = samples.Position(p, l);
       centre[0] += light * x.x;
       centre[1] += light * x.y;
       centre[2] += light * x.z;
@@ -271,7 +271,7 @@ Cluster ClusterOf(const Patch& patch, const BounceSamples& samples, const LumelL
   for (int k = 0; k < 4; ++k) {
     bool repeated = false;
     for (int earlier = 0; earlier < k; ++earlier) repeated |= chosen[earlier] == chosen[k];
-    if (!repeated) cluster.probes[cluster.probeCount++] = samples.position[chosen[k]];
+    if (!repeated) cluster.probes[cluster.probeCount++] = samples.Position(p, chosen[k]);
   }
   cluster.centre = {static_cast<float>(centre[0] / brightness),
                     static_cast<float>(centre[1] / brightness),
@@ -282,7 +282,7 @@ Cluster ClusterOf(const Patch& patch, const BounceSamples& samples, const LumelL
           first + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i);
       const Colour& b = emitted[l];
       if (!(samples.weight[l] * (static_cast<double>(b.red) + b.green + b.blue) > 0.0)) continue;
-      const Vec3 d = Sub(samples.position[l], cluster.centre);
+      const Vec3 d = Sub(samples.Position(p, l), cluster.centre);
       cluster.radius = std::max(cluster.radius, std::sqrt(static_cast<double>(d.x) * d.x +
                                                           static_cast<double>(d.y) * d.y +
                                                           static_cast<double>(d.z) * d.z));
@@ -348,7 +348,7 @@ Emission MakeEmission(const PatchArray& patches, const BounceSamples& samples,
       emission.occluders[p] = OccluderOf(patch);
       emission.hulls[p] = SampleHullOf(patch);
       for (std::size_t l = samples.first[p]; l < samples.first[p + 1]; ++l) {
-        emission.boxes[p].Add(samples.position[l]);
+        emission.boxes[p].Add(samples.Position(p, l));
       }
       if (samples.first[p] == samples.first[p + 1]) continue;
       PatchEmitters& own = emission.patches[p];
@@ -464,7 +464,7 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
     const std::size_t emitterFirst = samples.first[p];
     const auto emitterWidth = static_cast<std::size_t>(emitter.gridWidth);
     for (std::size_t m = 0; m < count; ++m) {
-      const Vec3 xR = samples.position[first + m];
+      const Vec3 xR = samples.Position(r, first + m);
       double* sum = &scratch.sums[3 * m];
       const bool shadowed = !scratch.occluders.empty();
       const auto farEnough = [shadowed](const Cluster& cluster, double d2) {
@@ -493,7 +493,7 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
             const Colour& b = emitted[l];
             const double w = samples.weight[l];
             if (w == 0.0 || (b.red == 0.0f && b.green == 0.0f && b.blue == 0.0f)) continue;
-            const Vec3 xL = samples.position[l];
+            const Vec3 xL = samples.Position(p, l);
             const double factor = BounceFactor(xR, nR, xL, nL, w);
             if (factor == 0.0 || !visible(xL, xR)) continue;
             sum[0] += b.red * factor;

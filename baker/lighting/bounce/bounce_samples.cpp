@@ -76,7 +76,7 @@ double CellWeight(const FaceFrame& frame, std::int32_t i, std::int32_t j) {
   return std::isfinite(weight) ? weight : 0.0;
 }
 
-BounceSamples MakeBounceSamples(const PatchArray& patches) {
+BounceSamples MakeBounceSamples(PatchArray& patches) {
   BounceSamples samples;
   samples.first.resize(patches.size() + 1);
   std::size_t count = 0;
@@ -90,17 +90,18 @@ BounceSamples MakeBounceSamples(const PatchArray& patches) {
     }
   }
   samples.first[patches.size()] = count;
-  samples.position.resize(count);
+  samples.lumels.resize(patches.size());
+  for (std::size_t p = 0; p < patches.size(); ++p) samples.lumels[p] = patches[p].lumels.begin();
   samples.weight.resize(count);
   ParallelFor(patches.size(), 64, [&](std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {
-      const Patch& patch = patches[p];
+      Patch& patch = patches[p];
       std::size_t next = samples.first[p];
       if (next == samples.first[p + 1]) continue;
       const FaceFrame frame = FaceFrameOf(patch);
       for (std::int32_t j = 0; j < patch.gridHeight; ++j) {
         for (std::int32_t i = 0; i < patch.gridWidth; ++i) {
-          samples.position[next] = SubSamplePosition(frame, i, j, 0, 0, 1);
+          patch.lumels[next - samples.first[p]].position = SubSamplePosition(frame, i, j, 0, 0, 1);
           samples.weight[next] = static_cast<float>(CellWeight(frame, i, j));
           ++next;
         }

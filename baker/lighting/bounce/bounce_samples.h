@@ -25,13 +25,21 @@ double CellWeight(const FaceFrame& frame, std::int32_t i, std::int32_t j);
 struct BounceSamples {
   // By patch: the index of its first lumel; one more entry for the end.
   std::vector<std::size_t> first;
-  common::LargeVector<Vec3> position;  // moved into the face
-  common::LargeVector<float> weight;   // CellWeight
+  // By patch: its lumels, whose positions lie moved into the face.
+  std::vector<const Lumel*> lumels;
+  common::LargeVector<float> weight;  // CellWeight
+
+  std::size_t size() const { return weight.size(); }
+  // Sample l, which belongs to patch p.
+  const Lumel& LumelOf(std::size_t p, std::size_t l) const { return lumels[p][l - first[p]]; }
+  Vec3 Position(std::size_t p, std::size_t l) const { return LumelOf(p, l).position; }
 };
 
-// The samples of patches. A patch whose grid does not hold width x height lumels
-// (no grid at all) gets none.
-BounceSamples MakeBounceSamples(const PatchArray& patches);
+// The samples of patches. The direct light is done with the lumels' positions: each
+// is moved into its face (SubSamplePosition of --extra 1), where the bounced light
+// takes it. A patch whose grid does not hold width x height lumels (no grid at all)
+// gets no samples.
+BounceSamples MakeBounceSamples(PatchArray& patches);
 
 // One channel triple per lumel of BounceSamples, in its order.
 using LumelLight = common::LargeVector<Colour>;

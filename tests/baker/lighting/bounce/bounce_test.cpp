@@ -110,7 +110,9 @@ TEST(CellWeight, IsTheAreaOfTheFaceInsideEachCell) {
         const double weight = CellWeight(frame, i, j);
         EXPECT_GE(weight, 0.0);
         // The first row and column of the margin lie wholly outside.
-        if (i == 0 || j == 0) EXPECT_EQ(weight, 0.0);
+        if (i == 0 || j == 0) {
+          EXPECT_EQ(weight, 0.0);
+        }
         sum += weight;
       }
     }
@@ -164,7 +166,7 @@ TEST(Bounce, ClosedBoxPassesOnItsReflectanceOfTheLight) {
   TransferLight(0, scene, ShadowCulling::kOn, 1);
   const BounceSamples samples = MakeBounceSamples(scene.patches);
   const double rho = 0.5;  // the red of the texture
-  LumelLight light(samples.position.size());
+  LumelLight light(samples.size());
   for (std::size_t p = 0; p < scene.patches.size(); ++p) {
     for (std::size_t l = samples.first[p]; l < samples.first[p + 1]; ++l) {
       light[l].red = scene.patches[p].lumels[l - samples.first[p]].colour.red - starts[p].red;
