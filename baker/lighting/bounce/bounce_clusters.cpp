@@ -15,6 +15,7 @@
 #include "baker/lighting/bake_driver.h"
 #include "baker/lighting/bounce/bounce_kernel.h"
 #include "baker/lighting/bounce/occluder_lanes.h"
+#include "baker/lighting/bounce/shaft.h"
 #include "baker/lighting/parallel_for.h"
 #include "baker/lighting/sub_samples.h"
 
@@ -418,9 +419,13 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
         both.lo[a] = std::min(both.lo[a], emission.boxes[p].lo[a]);
         both.hi[a] = std::max(both.hi[a], emission.boxes[p].hi[a]);
       }
+      const Shaft shaft = MakeShaft(emission.boxes[r].lo, emission.boxes[r].hi,
+                                    emission.boxes[p].lo, emission.boxes[p].hi);
       ForEachPatchNear(scene.tree, both, kPlaneSlack, [&](std::int32_t o) {
         const auto q = static_cast<std::size_t>(o);
         if (q == r || q == p || !emission.occluders[q].blocks) return;
+        const CornerBounds& bounds = scene.tree.cornerBounds[q];
+        if (OutsideShaft(shaft, bounds.lo, bounds.hi, kPlaneSlack)) return;
         if (!ReachesBelow(patches[q], nR, receiver.corners[0])) return;
         if (!ReachesBelow(patches[q], nL, emitter.corners[0])) return;
         if (Misses(emission.occluders[q], emission.hulls[r], emission.hulls[p])) return;

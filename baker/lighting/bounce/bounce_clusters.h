@@ -15,7 +15,7 @@ namespace baker {
 // share of five segments, from its centre and its four extreme lumels, that is not
 // blocked). Light of 1.0 is a texel channel of 255.
 constexpr double kClusterOpening = 2.0;
-constexpr double kClusterError = 2e-3;
+constexpr double kClusterError = 5e-4;
 constexpr double kShadowedLight = 5e-3;
 // A tile is this many lumels a side.
 constexpr int kClusterTile = 4;
