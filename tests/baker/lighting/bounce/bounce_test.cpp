@@ -9,6 +9,7 @@
 
 #include "baker/lighting/bake_driver.h"
 #include "baker/lighting/bounce/bounce_samples.h"
+#include "baker/lighting/bounce/shaft.h"
 #include "baker/lighting/light_transfer.h"
 #include "baker/lighting/parallel_for.h"
 #include "baker/lighting/sub_samples.h"
@@ -242,4 +243,51 @@ TEST(Bounce, SameOnEveryNumberOfThreads) {
     EXPECT_TRUE(colours == first);
   }
   SetParallelThreads(0);
+}
+
+// Every point of every segment between two boxes lies inside their shaft.
+TEST(Shaft, HoldsEverySegmentBetweenItsBoxes) {
+  std::uint32_t state = 12345;
+  const auto next = [&state](double low, double high) {
+    state = state * 1664525u + 1013904223u;
+    return low + (high - low) * (state >> 8) / 16777216.0;
+  };
+  for (int trial = 0; trial < 2000; ++trial) {
+    double lo[2][3];
+    double hi[2][3];
+    for (int b = 0; b < 2; ++b) {
+      for (int a = 0; a < 3; ++a) {
+        lo[b][a] = next(-100, 100);
+        // Some boxes flat along an axis, as the boxes of flat faces are.
+        hi[b][a] = lo[b][a] + (trial % 4 == a ? 0.0 : next(0, 50));
+      }
+    }
+    const Shaft shaft = MakeShaft(lo[0], hi[0], lo[1], hi[1]);
+    for (int s = 0; s < 20; ++s) {
+      double x[3];
+      double y[3];
+      for (int a = 0; a < 3; ++a) {
+        x[a] = next(lo[0][a], hi[0][a]);
+        y[a] = next(lo[1][a], hi[1][a]);
+      }
+      const double t = next(0, 1);
+      float point[3];
+      for (int a = 0; a < 3; ++a) point[a] = static_cast<float>(x[a] + t * (y[a] - x[a]));
+      ASSERT_FALSE(OutsideShaft(shaft, point, point, 1e-3)) << "trial " << trial;
+    }
+    // The far corner of the union box beyond a cutting plane lies outside.
+    for (int k = 0; k < shaft.count; ++k) {
+      float corner[3];
+      for (int a = 0; a < 3; ++a) corner[a] = static_cast<float>(std::min(lo[0][a], lo[1][a]));
+      for (int e = 0; e < 2; ++e) {
+        const int a = shaft.axes[k][e];
+        corner[a] = static_cast<float>(shaft.n[k][e] > 0 ? std::max(hi[0][a], hi[1][a])
+                                                         : std::min(lo[0][a], lo[1][a]));
+      }
+      float low[3] = {corner[0], corner[1], corner[2]};
+      EXPECT_TRUE(OutsideShaft(shaft, low, corner, 1e-3) ||
+                  std::abs(shaft.n[k][0]) + std::abs(shaft.n[k][1]) < 1e-9)
+          << "trial " << trial << " plane " << k;
+    }
+  }
 }
