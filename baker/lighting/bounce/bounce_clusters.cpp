@@ -15,16 +15,13 @@
 #include "baker/lighting/bake_driver.h"
 #include "baker/lighting/bounce/bounce_kernel.h"
 #include "baker/lighting/bounce/occluder_lanes.h"
-#include "baker/lighting/bounce/shaft.h"
+#include "baker/lighting/bounce/pair_occluders.h"
 #include "baker/lighting/parallel_for.h"
 #include "baker/lighting/sub_samples.h"
 
 namespace baker {
 
 namespace {
-
-// Points within this of a patch's plane count as on it (world units).
-constexpr double kPlaneSlack = 1e-3;
 
 // Light of some emitting lumels of one patch, taken as one point.
 struct Cluster {
@@ -51,172 +48,6 @@ struct PatchEmitters {
   std::size_t tileCount = 0;
   bool emits = false;
 };
-
-// A patch as an occluder: its plane and its edges' inward normals within it.
-struct Occluder {
-  double normal[3] = {0.0, 0.0, 0.0};
-  double offset = 0.0;
-  double corners[4][3] = {};
-  double inward[4][3] = {};
-  int cornerCount = 0;
-  bool blocks = false;  // a plane of its own
-};
-
-// Where a patch's samples can lie: the parallelogram (or triangle) of its grid's
-// frame, which holds every position moved into the face.
-struct SampleHull {
-  double points[4][3] = {};
-  int count = 0;
-};
-
-SampleHull SampleHullOf(const Patch& patch) {
-  SampleHull hull;
-  const FaceFrame frame = FaceFrameOf(patch);
-  const double along[4][2] = {{0.0, 0.0}, {frame.a, 0.0}, {frame.a, frame.b}, {0.0, frame.b}};
-  for (int k = 0; k < 4; ++k) {
-    if (frame.cornerCount == 3 && k == 2) continue;
-    double* point = hull.points[hull.count++];
-    const double s = along[k][0];
-    const double t = along[k][1];
-    point[0] = frame.corner.x + s * frame.stepA.x + t * frame.stepB.x;
-    point[1] = frame.corner.y + s * frame.stepA.y + t * frame.stepB.y;
-    point[2] = frame.corner.z + s * frame.stepA.z + t * frame.stepB.z;
-  }
-  return hull;
-}
-
-struct Box {
-  double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-  double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  void Add(Vec3 p) {
-    const double c[3] = {p.x, p.y, p.z};
-    for (int a = 0; a < 3; ++a) {
-      lo[a] = std::min(lo[a], c[a]);
-      hi[a] = std::max(hi[a], c[a]);
-    }
-  }
-  bool Empty() const { return !(lo[0] <= hi[0]); }
-};
-
-double Dot3(const double* a, const double* b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-Occluder OccluderOf(const Patch& patch) {
-  Occluder o;
-  o.cornerCount = patch.cornerCount;
-  for (int c = 0; c < patch.cornerCount; ++c) {
-    o.corners[c][0] = patch.corners[c].x;
-    o.corners[c][1] = patch.corners[c].y;
-    o.corners[c][2] = patch.corners[c].z;
-  }
-  const Vec3 n = patch.planeNormal;
-  o.normal[0] = n.x;
-  o.normal[1] = n.y;
-  o.normal[2] = n.z;
-  if (!(Dot3(o.normal, o.normal) > 0.5) || !std::isfinite(Dot3(o.normal, o.normal))) return o;
-  o.offset = Dot3(o.normal, o.corners[0]);
-  const double centre[3] = {patch.centre.x, patch.centre.y, patch.centre.z};
-  for (int k = 0; k < o.cornerCount; ++k) {
-    const double* a = o.corners[k];
-    const double* b = o.corners[(k + 1) % o.cornerCount];
-    const double edge[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-    double* m = o.inward[k];
-    m[0] = o.normal[1] * edge[2] - o.normal[2] * edge[1];
-    m[1] = o.normal[2] * edge[0] - o.normal[0] * edge[2];
-    m[2] = o.normal[0] * edge[1] - o.normal[1] * edge[0];
-    const double toCentre[3] = {centre[0] - a[0], centre[1] - a[1], centre[2] - a[2]};
-    if (Dot3(m, toCentre) < 0.0) {
-      for (int a3 = 0; a3 < 3; ++a3) m[a3] = -m[a3];
-    }
-  }
-  o.blocks = std::isfinite(o.offset);
-  return o;
-}
-
-// Whether a plane keeps every point of both hulls on one side (within kPlaneSlack
-// times the length of normal): then no segment between them crosses it.
-bool SeparatesHulls(const double* normal, double offset, const SampleHull& a, const SampleHull& b) {
-  const double slack = kPlaneSlack * std::sqrt(Dot3(normal, normal));
-  bool below = false;
-  bool above = false;
-  for (const SampleHull* hull : {&a, &b}) {
-    for (int k = 0; k < hull->count; ++k) {
-      const double side = Dot3(normal, hull->points[k]) - offset;
-      below |= side < -slack;
-      above |= side > slack;
-    }
-  }
-  return !(below && above);
-}
-
-// Whether no segment between the two hulls can meet occluder: its plane, or the plane
-// across one of its edges, keeps the hulls off it.
-bool Misses(const Occluder& occluder, const SampleHull& a, const SampleHull& b) {
-  if (SeparatesHulls(occluder.normal, occluder.offset, a, b)) return true;
-  const double slack = kPlaneSlack;
-  for (int k = 0; k < occluder.cornerCount; ++k) {
-    const double* m = occluder.inward[k];
-    const double offset = Dot3(m, occluder.corners[k]);
-    const double length = std::sqrt(Dot3(m, m));
-    bool inside = false;
-    for (const SampleHull* hull : {&a, &b}) {
-      for (int c = 0; c < hull->count && !inside; ++c) {
-        inside = Dot3(m, hull->points[c]) - offset >= -slack * length;
-      }
-    }
-    if (!inside) return true;
-  }
-  return false;
-}
-
-// The least of n.(corner - origin) over the corners of patch.
-double LeastAbove(const Patch& patch, Vec3 n, Vec3 origin) {
-  double least = HUGE_VAL;
-  for (int c = 0; c < patch.cornerCount; ++c) {
-    const Vec3 d = Sub(patch.corners[c], origin);
-    least = std::min(least, static_cast<double>(n.x) * d.x + static_cast<double>(n.y) * d.y +
-                                static_cast<double>(n.z) * d.z);
-  }
-  return least;
-}
-
-// A patch some of which lies strictly on the side of the plane (n, origin) that n
-// points away from.
-bool ReachesBelow(const Patch& patch, Vec3 n, Vec3 origin) {
-  return LeastAbove(patch, n, origin) < -kPlaneSlack;
-}
-
-// Calls visit(p) for every patch whose corner box meets box widened by margin.
-template <class Visit>
-void ForEachPatchNear(const PatchTree& tree, const Box& box, double margin, const Visit& visit) {
-  if (tree.nodes.empty()) return;
-  const auto meets = [&](const float* lo, const float* hi) {
-    for (int a = 0; a < 3; ++a) {
-      if (lo[a] > box.hi[a] + margin || hi[a] < box.lo[a] - margin) return false;
-    }
-    return true;
-  };
-  std::int32_t stack[PatchTree::kMaxDepth + 2];
-  int depth = 0;
-  stack[depth++] = 0;
-  while (depth > 0) {
-    const std::int32_t n = stack[--depth];
-    const PatchTree::NodeReach& reach = tree.nodeReach[static_cast<std::size_t>(n)];
-    if (!meets(reach.lo, reach.hi)) continue;
-    const PatchTree::Node& node = tree.nodes[static_cast<std::size_t>(n)];
-    if (node.count == 0) {
-      stack[depth++] = node.first + 1;
-      stack[depth++] = node.first;
-      continue;
-    }
-    for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
-      const std::int32_t p = tree.order[static_cast<std::size_t>(e)];
-      const CornerBounds& bounds = tree.cornerBounds[static_cast<std::size_t>(p)];
-      if (bounds.finite && meets(bounds.lo, bounds.hi)) visit(p);
-    }
-  }
-}
 
 // The cluster of the emitting lumels of patch p in columns [i0, i1), rows [j0, j1).
 Cluster ClusterOf(const Patch& patch, const BounceSamples& samples, const LumelLight& emitted,
@@ -312,45 +143,21 @@ struct Scratch {
   std::vector<double> sums;
 };
 
-OccluderShape ShapeOf(const Occluder& o) {
-  OccluderShape shape{};
-  for (int a = 0; a < 3; ++a) shape.normal[a] = static_cast<float>(o.normal[a]);
-  shape.offset = static_cast<float>(o.offset);
-  for (int k = 0; k < 4; ++k) {
-    if (k < o.cornerCount) {
-      for (int a = 0; a < 3; ++a) shape.inward[k][a] = static_cast<float>(o.inward[k][a]);
-      shape.edge[k] = static_cast<float>(Dot3(o.inward[k], o.corners[k]));
-    } else {
-      shape.edge[k] = -1.0f;
-    }
-  }
-  return shape;
-}
-
 struct Emission {
   std::vector<PatchEmitters> patches;
   std::vector<Tile> tiles;
-  std::vector<Occluder> occluders;
-  std::vector<Box> boxes;  // of each patch's samples
-  std::vector<SampleHull> hulls;
+  PatchShapes shapes;
 };
 
 Emission MakeEmission(const PatchArray& patches, const BounceSamples& samples,
                       const LumelLight& emitted) {
   Emission emission;
   emission.patches.resize(patches.size());
-  emission.occluders.resize(patches.size());
-  emission.boxes.resize(patches.size());
-  emission.hulls.resize(patches.size());
+  emission.shapes = MakePatchShapes(patches, samples);
   std::vector<std::vector<Tile>> tilesOf(patches.size());
   ParallelFor(patches.size(), 64, [&](std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {
       const Patch& patch = patches[p];
-      emission.occluders[p] = OccluderOf(patch);
-      emission.hulls[p] = SampleHullOf(patch);
-      for (std::size_t l = samples.first[p]; l < samples.first[p + 1]; ++l) {
-        emission.boxes[p].Add(samples.Position(p, l));
-      }
       if (samples.first[p] == samples.first[p + 1]) continue;
       PatchEmitters& own = emission.patches[p];
       own.whole = ClusterOf(patch, samples, emitted, p, 0, patch.gridWidth, 0, patch.gridHeight);
@@ -386,12 +193,12 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
   const std::size_t first = samples.first[r];
   const std::size_t count = samples.first[r + 1] - first;
   scratch.sums.assign(3 * count, 0.0);
-  if (count == 0 || emission.boxes[r].Empty()) return;
+  if (count == 0 || emission.shapes.boxes[r].Empty()) return;
   const Vec3 nR = receiver.planeNormal;
   const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
 
   scratch.emitters.clear();
-  ForEachPatchNear(scene.tree, emission.boxes[r],
+  ForEachPatchNear(scene.tree, emission.shapes.boxes[r],
                    std::sqrt(static_cast<double>(kRangeSquared)) + 1.0, [&](std::int32_t e) {
                      const auto p = static_cast<std::size_t>(e);
                      if (p == r || !emission.patches[p].emits) return;
@@ -413,28 +220,11 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
     // The patches that may stand between: in the box of both, and partly in front
     // of both.
     scratch.occluders.clear();
-    if (takesShadows) {
-      Box both = emission.boxes[r];
-      for (int a = 0; a < 3; ++a) {
-        both.lo[a] = std::min(both.lo[a], emission.boxes[p].lo[a]);
-        both.hi[a] = std::max(both.hi[a], emission.boxes[p].hi[a]);
-      }
-      const Shaft shaft = MakeShaft(emission.boxes[r].lo, emission.boxes[r].hi,
-                                    emission.boxes[p].lo, emission.boxes[p].hi);
-      ForEachPatchNear(scene.tree, both, kPlaneSlack, [&](std::int32_t o) {
-        const auto q = static_cast<std::size_t>(o);
-        if (q == r || q == p || !emission.occluders[q].blocks) return;
-        const CornerBounds& bounds = scene.tree.cornerBounds[q];
-        if (OutsideShaft(shaft, bounds.lo, bounds.hi, kPlaneSlack)) return;
-        if (!ReachesBelow(patches[q], nR, receiver.corners[0])) return;
-        if (!ReachesBelow(patches[q], nL, emitter.corners[0])) return;
-        if (Misses(emission.occluders[q], emission.hulls[r], emission.hulls[p])) return;
-        scratch.occluders.push_back(o);
-      });
-    }
+    if (takesShadows)
+      GatherPairOccluders(scene.tree, patches, emission.shapes, r, p, scratch.occluders);
     scratch.shapes.clear();
     for (const std::int32_t o : scratch.occluders) {
-      scratch.shapes.push_back(ShapeOf(emission.occluders[static_cast<std::size_t>(o)]));
+      scratch.shapes.push_back(ShapeOf(emission.shapes.occluders[static_cast<std::size_t>(o)]));
     }
     FillOccluderLanes(scratch.shapes, scratch.lanes);
     // Neighbouring segments are mostly blocked by the same occluders: the group that

@@ -1,0 +1,179 @@
+// The patches as the bounced light's fast search sees them, and the occluders
+// between two of them.
+
+#include "baker/lighting/bounce/pair_occluders.h"
+
+#include <algorithm>
+
+#include "baker/lighting/bounce/shaft.h"
+#include "baker/lighting/parallel_for.h"
+#include "baker/lighting/sub_samples.h"
+
+namespace baker {
+
+namespace {
+
+SampleHull SampleHullOf(const Patch& patch) {
+  SampleHull hull;
+  const FaceFrame frame = FaceFrameOf(patch);
+  const double along[4][2] = {{0.0, 0.0}, {frame.a, 0.0}, {frame.a, frame.b}, {0.0, frame.b}};
+  for (int k = 0; k < 4; ++k) {
+    if (frame.cornerCount == 3 && k == 2) continue;
+    double* point = hull.points[hull.count++];
+    const double s = along[k][0];
+    const double t = along[k][1];
+    point[0] = frame.corner.x + s * frame.stepA.x + t * frame.stepB.x;
+    point[1] = frame.corner.y + s * frame.stepA.y + t * frame.stepB.y;
+    point[2] = frame.corner.z + s * frame.stepA.z + t * frame.stepB.z;
+  }
+  return hull;
+}
+
+double Dot3(const double* a, const double* b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+Occluder OccluderOf(const Patch& patch) {
+  Occluder o;
+  o.cornerCount = patch.cornerCount;
+  for (int c = 0; c < patch.cornerCount; ++c) {
+    o.corners[c][0] = patch.corners[c].x;
+    o.corners[c][1] = patch.corners[c].y;
+    o.corners[c][2] = patch.corners[c].z;
+  }
+  const Vec3 n = patch.planeNormal;
+  o.normal[0] = n.x;
+  o.normal[1] = n.y;
+  o.normal[2] = n.z;
+  if (!(Dot3(o.normal, o.normal) > 0.5) || !std::isfinite(Dot3(o.normal, o.normal))) return o;
+  o.offset = Dot3(o.normal, o.corners[0]);
+  const double centre[3] = {patch.centre.x, patch.centre.y, patch.centre.z};
+  for (int k = 0; k < o.cornerCount; ++k) {
+    const double* a = o.corners[k];
+    const double* b = o.corners[(k + 1) % o.cornerCount];
+    const double edge[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    double* m = o.inward[k];
+    m[0] = o.normal[1] * edge[2] - o.normal[2] * edge[1];
+    m[1] = o.normal[2] * edge[0] - o.normal[0] * edge[2];
+    m[2] = o.normal[0] * edge[1] - o.normal[1] * edge[0];
+    const double toCentre[3] = {centre[0] - a[0], centre[1] - a[1], centre[2] - a[2]};
+    if (Dot3(m, toCentre) < 0.0) {
+      for (int a3 = 0; a3 < 3; ++a3) m[a3] = -m[a3];
+    }
+  }
+  o.blocks = std::isfinite(o.offset);
+  return o;
+}
+
+// Whether a plane keeps every point of both hulls on one side (within kPlaneSlack
+// times the length of normal): then no segment between them crosses it.
+bool SeparatesHulls(const double* normal, double offset, const SampleHull& a, const SampleHull& b) {
+  const double slack = kPlaneSlack * std::sqrt(Dot3(normal, normal));
+  bool below = false;
+  bool above = false;
+  for (const SampleHull* hull : {&a, &b}) {
+    for (int k = 0; k < hull->count; ++k) {
+      const double side = Dot3(normal, hull->points[k]) - offset;
+      below |= side < -slack;
+      above |= side > slack;
+    }
+  }
+  return !(below && above);
+}
+
+// Whether no segment between the two hulls can meet occluder: its plane, or the plane
+// across one of its edges, keeps the hulls off it.
+bool Misses(const Occluder& occluder, const SampleHull& a, const SampleHull& b) {
+  if (SeparatesHulls(occluder.normal, occluder.offset, a, b)) return true;
+  const double slack = kPlaneSlack;
+  for (int k = 0; k < occluder.cornerCount; ++k) {
+    const double* m = occluder.inward[k];
+    const double offset = Dot3(m, occluder.corners[k]);
+    const double length = std::sqrt(Dot3(m, m));
+    bool inside = false;
+    for (const SampleHull* hull : {&a, &b}) {
+      for (int c = 0; c < hull->count && !inside; ++c) {
+        inside = Dot3(m, hull->points[c]) - offset >= -slack * length;
+      }
+    }
+    if (!inside) return true;
+  }
+  return false;
+}
+
+// The least of n.(corner - origin) over the corners of patch.
+double LeastAbove(const Patch& patch, Vec3 n, Vec3 origin) {
+  double least = HUGE_VAL;
+  for (int c = 0; c < patch.cornerCount; ++c) {
+    const Vec3 d = Sub(patch.corners[c], origin);
+    least = std::min(least, static_cast<double>(n.x) * d.x + static_cast<double>(n.y) * d.y +
+                                static_cast<double>(n.z) * d.z);
+  }
+  return least;
+}
+
+}  // namespace
+
+bool ReachesBelow(const Patch& patch, Vec3 n, Vec3 origin) {
+  return LeastAbove(patch, n, origin) < -kPlaneSlack;
+}
+
+PatchShapes MakePatchShapes(const PatchArray& patches, const BounceSamples& samples) {
+  PatchShapes shapes;
+  shapes.occluders.resize(patches.size());
+  shapes.boxes.resize(patches.size());
+  shapes.hulls.resize(patches.size());
+  ParallelFor(patches.size(), 64, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      shapes.occluders[p] = OccluderOf(patches[p]);
+      shapes.hulls[p] = SampleHullOf(patches[p]);
+      for (std::size_t l = samples.first[p]; l < samples.first[p + 1]; ++l) {
+        shapes.boxes[p].Add(samples.Position(p, l));
+      }
+    }
+  });
+  return shapes;
+}
+
+void GatherPairOccluders(const PatchTree& tree, const PatchArray& patches,
+                         const PatchShapes& shapes, std::size_t r, std::size_t p,
+                         std::vector<std::int32_t>& occluders) {
+  const Patch& receiver = patches[r];
+  const Patch& emitter = patches[p];
+  const Vec3 nR = receiver.planeNormal;
+  const Vec3 nL = emitter.planeNormal;
+  Box both = shapes.boxes[r];
+  for (int a = 0; a < 3; ++a) {
+    both.lo[a] = std::min(both.lo[a], shapes.boxes[p].lo[a]);
+    both.hi[a] = std::max(both.hi[a], shapes.boxes[p].hi[a]);
+  }
+  const Shaft shaft =
+      MakeShaft(shapes.boxes[r].lo, shapes.boxes[r].hi, shapes.boxes[p].lo, shapes.boxes[p].hi);
+  ForEachPatchNear(tree, both, kPlaneSlack, [&](std::int32_t o) {
+    const auto q = static_cast<std::size_t>(o);
+    if (q == r || q == p || !shapes.occluders[q].blocks) return;
+    const CornerBounds& bounds = tree.cornerBounds[q];
+    if (OutsideShaft(shaft, bounds.lo, bounds.hi, kPlaneSlack)) return;
+    if (!ReachesBelow(patches[q], nR, receiver.corners[0])) return;
+    if (!ReachesBelow(patches[q], nL, emitter.corners[0])) return;
+    if (Misses(shapes.occluders[q], shapes.hulls[r], shapes.hulls[p])) return;
+    occluders.push_back(o);
+  });
+}
+
+OccluderShape ShapeOf(const Occluder& o) {
+  OccluderShape shape{};
+  for (int a = 0; a < 3; ++a) shape.normal[a] = static_cast<float>(o.normal[a]);
+  shape.offset = static_cast<float>(o.offset);
+  for (int k = 0; k < 4; ++k) {
+    if (k < o.cornerCount) {
+      for (int a = 0; a < 3; ++a) shape.inward[k][a] = static_cast<float>(o.inward[k][a]);
+      shape.edge[k] = static_cast<float>(Dot3(o.inward[k], o.corners[k]));
+    } else {
+      shape.edge[k] = -1.0f;
+    }
+  }
+  return shape;
+}
+
+}  // namespace baker

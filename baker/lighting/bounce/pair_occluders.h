@@ -1,0 +1,109 @@
+#pragma once
+
+// What the bounced light's fast search knows of every patch as a receiver, an emitter
+// and an occluder, and the occluders that can stand between two patches.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "baker/lighting/bounce/bounce_samples.h"
+#include "baker/lighting/bounce/occluder_lanes.h"
+#include "baker/lighting/patches.h"
+#include "baker/lighting/shadow/shadow_search.h"
+#include "baker/lighting/vec3.h"
+
+namespace baker {
+
+// Points within this of a patch's plane count as on it (world units).
+constexpr double kPlaneSlack = 1e-3;
+
+// A patch as an occluder: its plane and its edges' inward normals within it.
+struct Occluder {
+  double normal[3] = {0.0, 0.0, 0.0};
+  double offset = 0.0;
+  double corners[4][3] = {};
+  double inward[4][3] = {};
+  int cornerCount = 0;
+  bool blocks = false;  // a plane of its own
+};
+
+// Where a patch's samples can lie: the parallelogram (or triangle) of its grid's
+// frame, which holds every position moved into the face.
+struct SampleHull {
+  double points[4][3] = {};
+  int count = 0;
+};
+
+// A box of points in double precision; empty until a point is added.
+struct Box {
+  double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  void Add(Vec3 p) {
+    const double c[3] = {p.x, p.y, p.z};
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], c[a]);
+      hi[a] = std::max(hi[a], c[a]);
+    }
+  }
+  bool Empty() const { return !(lo[0] <= hi[0]); }
+};
+
+// By patch: its occluder, the box of its samples and the hull they lie in.
+struct PatchShapes {
+  std::vector<Occluder> occluders;
+  std::vector<Box> boxes;
+  std::vector<SampleHull> hulls;
+};
+
+PatchShapes MakePatchShapes(const PatchArray& patches, const BounceSamples& samples);
+
+// A patch some of which lies strictly on the side of the plane (n, origin) that n
+// points away from.
+bool ReachesBelow(const Patch& patch, Vec3 n, Vec3 origin);
+
+// Fills occluders with the patches, in the order of the tree's walk, that may block
+// a segment between a sample of patch r and a sample of patch p: in the box of both,
+// inside the shaft between their boxes, partly in front of both planes, and neither
+// their own plane nor a plane across one of their edges keeps the two patches'
+// hulls off them.
+void GatherPairOccluders(const PatchTree& tree, const PatchArray& patches,
+                         const PatchShapes& shapes, std::size_t r, std::size_t p,
+                         std::vector<std::int32_t>& occluders);
+
+// An occluder as the four-lane shadow test takes it.
+OccluderShape ShapeOf(const Occluder& occluder);
+
+// Calls visit(p) for every patch whose corner box meets box widened by margin.
+template <class Visit>
+void ForEachPatchNear(const PatchTree& tree, const Box& box, double margin, const Visit& visit) {
+  if (tree.nodes.empty()) return;
+  const auto meets = [&](const float* lo, const float* hi) {
+    for (int a = 0; a < 3; ++a) {
+      if (lo[a] > box.hi[a] + margin || hi[a] < box.lo[a] - margin) return false;
+    }
+    return true;
+  };
+  std::int32_t stack[PatchTree::kMaxDepth + 2];
+  int depth = 0;
+  stack[depth++] = 0;
+  while (depth > 0) {
+    const std::int32_t n = stack[--depth];
+    const PatchTree::NodeReach& reach = tree.nodeReach[static_cast<std::size_t>(n)];
+    if (!meets(reach.lo, reach.hi)) continue;
+    const PatchTree::Node& node = tree.nodes[static_cast<std::size_t>(n)];
+    if (node.count == 0) {
+      stack[depth++] = node.first + 1;
+      stack[depth++] = node.first;
+      continue;
+    }
+    for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
+      const std::int32_t p = tree.order[static_cast<std::size_t>(e)];
+      const CornerBounds& bounds = tree.cornerBounds[static_cast<std::size_t>(p)];
+      if (bounds.finite && meets(bounds.lo, bounds.hi)) visit(p);
+    }
+  }
+}
+
+}  // namespace baker
