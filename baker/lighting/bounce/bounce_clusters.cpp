@@ -213,6 +213,8 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
   std::sort(scratch.emitters.begin(), scratch.emitters.end());
 
   const auto width = static_cast<std::size_t>(receiver.gridWidth);
+  Vec3 receiverProbes[5];
+  const int receiverProbeCount = PairProbes(emission.shapes.hulls[r], receiverProbes);
   for (const std::int32_t e : scratch.emitters) {
     const auto p = static_cast<std::size_t>(e);
     const Patch& emitter = patches[p];
@@ -243,6 +245,18 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
       }
       return true;
     };
+    // A pair whose probes are all blocked from each other is taken as wholly hidden.
+    if (!scratch.lanes.empty()) {
+      Vec3 emitterProbes[5];
+      const int emitterProbeCount = PairProbes(emission.shapes.hulls[p], emitterProbes);
+      bool seen = false;
+      for (int a = 0; a < receiverProbeCount && !seen; ++a) {
+        for (int b = 0; b < emitterProbeCount && !seen; ++b) {
+          seen = visible(emitterProbes[b], receiverProbes[a]);
+        }
+      }
+      if (!seen) continue;
+    }
     const PatchEmitters& own = emission.patches[p];
     const auto addCluster = [&](double* sum, const Cluster& cluster, Vec3 xR) {
       double factor =

@@ -161,6 +161,25 @@ void GatherPairOccluders(const PatchTree& tree, const PatchArray& patches,
   });
 }
 
+int PairProbes(const SampleHull& hull, Vec3 (&probes)[5]) {
+  if (hull.count == 0) return 0;
+  double centre[3] = {0.0, 0.0, 0.0};
+  for (int k = 0; k < hull.count; ++k) {
+    for (int a = 0; a < 3; ++a) centre[a] += hull.points[k][a] / hull.count;
+  }
+  const auto at = [](const double* p) {
+    return Vec3{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+  };
+  for (int k = 0; k < hull.count; ++k) {
+    double moved[3];
+    for (int a = 0; a < 3; ++a)
+      moved[a] = hull.points[k][a] + 0.1 * (centre[a] - hull.points[k][a]);
+    probes[k] = at(moved);
+  }
+  probes[hull.count] = at(centre);
+  return hull.count + 1;
+}
+
 OccluderShape ShapeOf(const Occluder& o) {
   OccluderShape shape{};
   for (int a = 0; a < 3; ++a) shape.normal[a] = static_cast<float>(o.normal[a]);

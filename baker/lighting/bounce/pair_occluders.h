@@ -72,6 +72,10 @@ void GatherPairOccluders(const PatchTree& tree, const PatchArray& patches,
                          const PatchShapes& shapes, std::size_t r, std::size_t p,
                          std::vector<std::int32_t>& occluders);
 
+// Points that stand for a patch in the test of a whole pair: the corners of its hull,
+// each moved a tenth of the way to their centre, and the centre. Returns how many.
+int PairProbes(const SampleHull& hull, Vec3 (&probes)[5]);
+
 // An occluder as the four-lane shadow test takes it.
 OccluderShape ShapeOf(const Occluder& occluder);
 

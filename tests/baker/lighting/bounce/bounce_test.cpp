@@ -71,6 +71,37 @@ void AddFurnishedRoom(MapData& map) {
   map.lights.push_back(mapbuild::PointLight({90, 30, 60}, {1, 1, 1}, 8));
 }
 
+// Two rooms of 100 x 100 x 80 behind a wall of 4 units with a door of 20 x 60 in it,
+// and a light in the first: the second room's light comes through the door.
+void AddRoomsWithADoor(MapData& map) {
+  PolygonSet& set = AddArea(map);
+  const auto quad = [&set](mapbuild::Point origin, mapbuild::Point across, mapbuild::Point up) {
+    mapbuild::AddTiledQuad(set, origin, across, up, 50, kWarmTexture);
+  };
+  // Each room's floor, ceiling and three walls, lit from inside.
+  for (const float x : {0.0f, 104.0f}) {
+    quad({x, 0, 0}, {100, 0, 0}, {0, 100, 0});
+    quad({x, 0, 80}, {0, 100, 0}, {100, 0, 0});
+    quad({x, 0, 0}, {0, 0, 80}, {100, 0, 0});
+    quad({x, 100, 0}, {100, 0, 0}, {0, 0, 80});
+  }
+  quad({0, 0, 0}, {0, 100, 0}, {0, 0, 80});
+  quad({204, 0, 0}, {0, 0, 80}, {0, 100, 0});
+  // The wall between, on both sides, around the door at y 40-60, z 0-60.
+  quad({100, 0, 0}, {0, 0, 80}, {0, 40, 0});
+  quad({100, 60, 0}, {0, 0, 80}, {0, 40, 0});
+  quad({100, 40, 60}, {0, 0, 20}, {0, 20, 0});
+  quad({104, 0, 0}, {0, 40, 0}, {0, 0, 80});
+  quad({104, 60, 0}, {0, 40, 0}, {0, 0, 80});
+  quad({104, 40, 60}, {0, 20, 0}, {0, 0, 20});
+  // The door's sides, top and floor.
+  quad({100, 40, 0}, {0, 0, 60}, {4, 0, 0});
+  quad({100, 60, 0}, {4, 0, 0}, {0, 0, 60});
+  quad({100, 40, 60}, {0, 20, 0}, {4, 0, 0});
+  quad({100, 40, 0}, {4, 0, 0}, {0, 20, 0});
+  map.lights.push_back(mapbuild::PointLight({40, 60, 50}, {1, 1, 1}, 8));
+}
+
 }  // namespace
 
 TEST(CellWeight, IsTheAreaOfTheFaceInsideEachCell) {
@@ -133,14 +164,15 @@ TEST(CellWeight, IsTheAreaOfTheFaceInsideEachCell) {
 }
 
 // The fast search takes far lumels together: its texels stay within 2 of the plain
-// search's on 99.9 % of them and within 6 on every one, over two steps.
+// search's on 99.9 % of them and within 6 on every one, over two steps, in a
+// furnished room and in two rooms joined by a door.
 TEST(Bounce, ClustersKeepCloseToEveryPair) {
-  {
+  for (void (*build)(MapData&) : {AddFurnishedRoom, AddRoomsWithADoor}) {
     const int bounces = 2;
     MapData plainMap;
-    AddFurnishedRoom(plainMap);
+    build(plainMap);
     MapData fastMap;
-    AddFurnishedRoom(fastMap);
+    build(fastMap);
     const BakeScene plain = BakeWithBounces(plainMap, bounces, BounceSearch::kEveryPair, 0.3);
     const BakeScene fast = BakeWithBounces(fastMap, bounces, BounceSearch::kClusters, 0.3);
     const TexelDifferences differences = CompareTexels(plain, fast);
@@ -149,7 +181,7 @@ TEST(Bounce, ClustersKeepCloseToEveryPair) {
     EXPECT_LE(differences.largest, 6);
     // The bounce does show: many texels are brighter than the direct light left them.
     MapData directMap;
-    AddFurnishedRoom(directMap);
+    build(directMap);
     const BakeScene direct = BakeWithBounces(directMap, 0, BounceSearch::kClusters, 0.3);
     EXPECT_GT(CompareTexels(direct, plain).aboveTwo, differences.texels / 4);
   }
