@@ -2,7 +2,7 @@
 # Runs the cross-built Windows programs under Wine: every test of the Windows
 # build, then checks that both platforms write the same bytes: karvex-convert on
 # every real .3ds and glTF sample as kinds 1 and 3, solvane on the demo map (as it
-# is and with --extra 2), and the 3D pages of mp1-info and mod-info.
+# is and with --extra 2, a room with --bounce 2), and the 3D pages of mp1-info and mod-info.
 # Usage: check-windows.sh WINDOWS_BUILD LINUX_BUILD
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -98,7 +98,6 @@ for extra in "" 2; do
     status=1
   fi
 done
-
 # The 3D pages of the baked map and of the first converted model, from the same
 # files on both platforms.
 map="$work/bake-linux/tree/Maps/map01.mp1"
@@ -117,4 +116,19 @@ for page in map model; do
     status=1
   fi
 done
+# Bounced light on a map of one room (the demo map's bounce takes minutes under the
+# sanitizers).
+"$linux/bin/mp1-gen" --force "$work/room" --rooms 1 >/dev/null
+for platform in linux windows; do
+  cp "$work/room/Maps/map01.mp1" "$work/bake-$platform/tree/Maps/map01.mp1"
+done
+"$work/bake-linux/bin/solvane" --bounce 2 --ambient 0.5 >/dev/null
+wine "$work/bake-windows/bin/solvane.exe" --bounce 2 --ambient 0.5 >/dev/null
+if cmp "$work/bake-linux/tree/Maps/map01.mp1" "$work/bake-windows/tree/Maps/map01.mp1"; then
+  echo "solvane --bounce 2 --ambient 0.5: a room baked on both platforms is the same"
+else
+  echo "solvane --bounce 2 --ambient 0.5: different bytes on Windows"
+  status=1
+fi
+
 exit $status
