@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "baker/lighting/bake_driver.h"
@@ -136,7 +137,8 @@ double SquaredDistance(Vec3 a, Vec3 b) {
 
 // What every thread keeps from receiver to receiver.
 struct Scratch {
-  std::vector<std::int32_t> emitters;
+  std::vector<std::pair<std::int32_t, std::int32_t>> emitters;  // leaf of the tree, patch
+  std::vector<std::int32_t> group;  // occluders of the emitters of one leaf
   std::vector<std::int32_t> occluders;
   std::vector<OccluderShape> shapes;
   std::vector<OccluderLanes> lanes;
@@ -199,7 +201,8 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
 
   scratch.emitters.clear();
   ForEachPatchNear(scene.tree, emission.shapes.boxes[r],
-                   std::sqrt(static_cast<double>(kRangeSquared)) + 1.0, [&](std::int32_t e) {
+                   std::sqrt(static_cast<double>(kRangeSquared)) + 1.0,
+                   [&](std::int32_t e, std::int32_t leaf) {
                      const auto p = static_cast<std::size_t>(e);
                      if (p == r || !emission.patches[p].emits) return;
                      // Light leaves an emitter on the side its normal points away
@@ -208,22 +211,37 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
                      if (!ReachesBelow(receiver, patches[p].planeNormal, patches[p].corners[0])) {
                        return;
                      }
-                     scratch.emitters.push_back(e);
+                     scratch.emitters.emplace_back(leaf, e);
                    });
   std::sort(scratch.emitters.begin(), scratch.emitters.end());
 
   const auto width = static_cast<std::size_t>(receiver.gridWidth);
   Vec3 receiverProbes[5];
   const int receiverProbeCount = PairProbes(emission.shapes.hulls[r], receiverProbes);
-  for (const std::int32_t e : scratch.emitters) {
-    const auto p = static_cast<std::size_t>(e);
+  // The emitters leaf by leaf: the occluders between the receiver and a leaf's
+  // emitters are gathered once, and each emitter takes its own from them.
+  for (std::size_t k = 0; k < scratch.emitters.size(); ++k) {
+    const std::int32_t leaf = scratch.emitters[k].first;
+    const auto p = static_cast<std::size_t>(scratch.emitters[k].second);
+    if (takesShadows && (k == 0 || scratch.emitters[k - 1].first != leaf)) {
+      Box leafBox;
+      for (std::size_t m = k; m < scratch.emitters.size() && scratch.emitters[m].first == leaf;
+           ++m) {
+        const Box& box =
+            emission.shapes.boxes[static_cast<std::size_t>(scratch.emitters[m].second)];
+        for (int a = 0; a < 3; ++a) {
+          leafBox.lo[a] = std::min(leafBox.lo[a], box.lo[a]);
+          leafBox.hi[a] = std::max(leafBox.hi[a], box.hi[a]);
+        }
+      }
+      GatherGroupOccluders(scene.tree, patches, emission.shapes, r, leafBox, scratch.group);
+    }
     const Patch& emitter = patches[p];
     const Vec3 nL = emitter.planeNormal;
-    // The patches that may stand between: in the box of both, and partly in front
-    // of both.
     scratch.occluders.clear();
-    if (takesShadows)
-      GatherPairOccluders(scene.tree, patches, emission.shapes, r, p, scratch.occluders);
+    if (takesShadows) {
+      PairOccluders(scene.tree, patches, emission.shapes, r, p, scratch.group, scratch.occluders);
+    }
     scratch.shapes.clear();
     for (const std::int32_t o : scratch.occluders) {
       scratch.shapes.push_back(ShapeOf(emission.shapes.occluders[static_cast<std::size_t>(o)]));
@@ -264,7 +282,7 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
       if (factor == 0.0) return;
       if (!scratch.occluders.empty()) {
         int open = visible(cluster.centre, xR) ? 1 : 0;
-        for (int k = 0; k < cluster.probeCount; ++k) open += visible(cluster.probes[k], xR) ? 1 : 0;
+        for (int q = 0; q < cluster.probeCount; ++q) open += visible(cluster.probes[q], xR) ? 1 : 0;
         if (open == 0) return;
         factor *= open / (1.0 + cluster.probeCount);
       }

@@ -135,30 +135,74 @@ PatchShapes MakePatchShapes(const PatchArray& patches, const BounceSamples& samp
   return shapes;
 }
 
-void GatherPairOccluders(const PatchTree& tree, const PatchArray& patches,
-                         const PatchShapes& shapes, std::size_t r, std::size_t p,
-                         std::vector<std::int32_t>& occluders) {
-  const Patch& receiver = patches[r];
-  const Patch& emitter = patches[p];
-  const Vec3 nR = receiver.planeNormal;
-  const Vec3 nL = emitter.planeNormal;
-  Box both = shapes.boxes[r];
-  for (int a = 0; a < 3; ++a) {
-    both.lo[a] = std::min(both.lo[a], shapes.boxes[p].lo[a]);
-    both.hi[a] = std::max(both.hi[a], shapes.boxes[p].hi[a]);
+namespace {
+
+Box BoxOfBoth(const Box& a, const Box& b) {
+  Box both = a;
+  for (int k = 0; k < 3; ++k) {
+    both.lo[k] = std::min(both.lo[k], b.lo[k]);
+    both.hi[k] = std::max(both.hi[k], b.hi[k]);
   }
-  const Shaft shaft =
-      MakeShaft(shapes.boxes[r].lo, shapes.boxes[r].hi, shapes.boxes[p].lo, shapes.boxes[p].hi);
-  ForEachPatchNear(tree, both, kPlaneSlack, [&](std::int32_t o) {
+  return both;
+}
+
+bool Meets(const CornerBounds& bounds, const Box& box, double margin) {
+  for (int a = 0; a < 3; ++a) {
+    if (bounds.lo[a] > box.hi[a] + margin || bounds.hi[a] < box.lo[a] - margin) return false;
+  }
+  return true;
+}
+
+SampleHull CornersOf(const Box& box) {
+  SampleHull hull;
+  for (int k = 0; k < 8; ++k) {
+    for (int a = 0; a < 3; ++a) hull.points[k][a] = (k >> a & 1) != 0 ? box.hi[a] : box.lo[a];
+  }
+  hull.count = 8;
+  return hull;
+}
+
+}  // namespace
+
+void GatherGroupOccluders(const PatchTree& tree, const PatchArray& patches,
+                          const PatchShapes& shapes, std::size_t r, const Box& box,
+                          std::vector<std::int32_t>& group) {
+  group.clear();
+  const Patch& receiver = patches[r];
+  const Vec3 nR = receiver.planeNormal;
+  const Box& own = shapes.boxes[r];
+  const Shaft shaft = MakeShaft(own.lo, own.hi, box.lo, box.hi);
+  const SampleHull corners = CornersOf(box);
+  ForEachPatchNear(tree, BoxOfBoth(own, box), kPlaneSlack, [&](std::int32_t o, std::int32_t) {
     const auto q = static_cast<std::size_t>(o);
-    if (q == r || q == p || !shapes.occluders[q].blocks) return;
+    if (q == r || !shapes.occluders[q].blocks) return;
     const CornerBounds& bounds = tree.cornerBounds[q];
     if (OutsideShaft(shaft, bounds.lo, bounds.hi, kPlaneSlack)) return;
     if (!ReachesBelow(patches[q], nR, receiver.corners[0])) return;
-    if (!ReachesBelow(patches[q], nL, emitter.corners[0])) return;
-    if (Misses(shapes.occluders[q], shapes.hulls[r], shapes.hulls[p])) return;
-    occluders.push_back(o);
+    if (Misses(shapes.occluders[q], shapes.hulls[r], corners)) return;
+    group.push_back(o);
   });
+}
+
+void PairOccluders(const PatchTree& tree, const PatchArray& patches, const PatchShapes& shapes,
+                   std::size_t r, std::size_t p, const std::vector<std::int32_t>& group,
+                   std::vector<std::int32_t>& occluders) {
+  occluders.clear();
+  const Patch& emitter = patches[p];
+  const Vec3 nL = emitter.planeNormal;
+  const Box both = BoxOfBoth(shapes.boxes[r], shapes.boxes[p]);
+  const Shaft shaft =
+      MakeShaft(shapes.boxes[r].lo, shapes.boxes[r].hi, shapes.boxes[p].lo, shapes.boxes[p].hi);
+  for (const std::int32_t o : group) {
+    const auto q = static_cast<std::size_t>(o);
+    if (q == p) continue;
+    const CornerBounds& bounds = tree.cornerBounds[q];
+    if (!Meets(bounds, both, kPlaneSlack)) continue;
+    if (OutsideShaft(shaft, bounds.lo, bounds.hi, kPlaneSlack)) continue;
+    if (!ReachesBelow(patches[q], nL, emitter.corners[0])) continue;
+    if (Misses(shapes.occluders[q], shapes.hulls[r], shapes.hulls[p])) continue;
+    occluders.push_back(o);
+  }
 }
 
 int PairProbes(const SampleHull& hull, Vec3 (&probes)[5]) {

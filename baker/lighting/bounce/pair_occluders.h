@@ -32,7 +32,7 @@ struct Occluder {
 // Where a patch's samples can lie: the parallelogram (or triangle) of its grid's
 // frame, which holds every position moved into the face.
 struct SampleHull {
-  double points[4][3] = {};
+  double points[8][3] = {};
   int count = 0;
 };
 
@@ -63,14 +63,20 @@ PatchShapes MakePatchShapes(const PatchArray& patches, const BounceSamples& samp
 // points away from.
 bool ReachesBelow(const Patch& patch, Vec3 n, Vec3 origin);
 
-// Fills occluders with the patches, in the order of the tree's walk, that may block
-// a segment between a sample of patch r and a sample of patch p: in the box of both,
-// inside the shaft between their boxes, partly in front of both planes, and neither
-// their own plane nor a plane across one of their edges keeps the two patches'
-// hulls off them.
-void GatherPairOccluders(const PatchTree& tree, const PatchArray& patches,
-                         const PatchShapes& shapes, std::size_t r, std::size_t p,
-                         std::vector<std::int32_t>& occluders);
+// Fills group with the patches, in the order of the tree's walk, that may block a
+// segment between a sample of patch r and a point of box (the samples of a group of
+// emitting patches): in the box of both, inside the shaft between r's box and box,
+// partly in front of r's plane, and neither their own plane nor a plane across one
+// of their edges keeps r's hull and box off them.
+void GatherGroupOccluders(const PatchTree& tree, const PatchArray& patches,
+                          const PatchShapes& shapes, std::size_t r, const Box& box,
+                          std::vector<std::int32_t>& group);
+// The patches of group, in its order, that may block a segment between a sample of
+// patch r and a sample of patch p (one of the group's emitters): as above for p's
+// box and hull, and partly in front of p's plane too.
+void PairOccluders(const PatchTree& tree, const PatchArray& patches, const PatchShapes& shapes,
+                   std::size_t r, std::size_t p, const std::vector<std::int32_t>& group,
+                   std::vector<std::int32_t>& occluders);
 
 // Points that stand for a patch in the test of a whole pair: the corners of its hull,
 // each moved a tenth of the way to their centre, and the centre. Returns how many.
@@ -79,7 +85,8 @@ int PairProbes(const SampleHull& hull, Vec3 (&probes)[5]);
 // An occluder as the four-lane shadow test takes it.
 OccluderShape ShapeOf(const Occluder& occluder);
 
-// Calls visit(p) for every patch whose corner box meets box widened by margin.
+// Calls visit(p, leaf) for every patch p whose corner box meets box widened by
+// margin, leaf by leaf of the tree.
 template <class Visit>
 void ForEachPatchNear(const PatchTree& tree, const Box& box, double margin, const Visit& visit) {
   if (tree.nodes.empty()) return;
@@ -105,7 +112,7 @@ void ForEachPatchNear(const PatchTree& tree, const Box& box, double margin, cons
     for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
       const std::int32_t p = tree.order[static_cast<std::size_t>(e)];
       const CornerBounds& bounds = tree.cornerBounds[static_cast<std::size_t>(p)];
-      if (bounds.finite && meets(bounds.lo, bounds.hi)) visit(p);
+      if (bounds.finite && meets(bounds.lo, bounds.hi)) visit(p, n);
     }
   }
 }
