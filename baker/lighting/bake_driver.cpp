@@ -108,16 +108,18 @@ Status Bake(const char* programPath, std::int32_t mapIndex, GamePaths& paths, Ma
 
   console.Print("Transferring Energy...\n");
   auto lightCount = static_cast<std::uint32_t>(scene.lights.size());
-  for (std::uint32_t i = 0; i < lightCount; ++i) {
+  TransferLights(scene, ShadowCulling::kOn, extra, [&](std::uint32_t i) {
     console.Print("%uth light,   %u%%    \r", i + 1, LightPercentage(i, lightCount));
     console.Flush();  // the light's line shows while it is transferred
-    TransferLight(static_cast<std::int32_t>(i), scene, ShadowCulling::kOn, extra);
-  }
+  });
   console.Print("Energy succesfully transferred\n");
 
   console.Print("Creating Lightmaps\n");
   status = BuildLightmaps(scene, map);
   if (!status.ok()) return status;
+  // The pages hold the light now: the patches and their lumels are let go of before
+  // the save needs memory for the file.
+  scene = BakeScene{};
 
   console.Print("\nSaving MP1...\n");
   status = map.Save();

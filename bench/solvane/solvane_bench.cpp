@@ -118,9 +118,7 @@ BakeFigures Bake(const fs::path& input, const fs::path& colours, const fs::path&
   auto start = std::chrono::steady_clock::now();
   BakeScene scene;
   PatchReport report = CreatePatches(map, scene);
-  for (std::size_t i = 0; i < scene.lights.size(); ++i) {
-    TransferLight(static_cast<std::int32_t>(i), scene, culling, extra);
-  }
+  TransferLights(scene, culling, extra, [](std::uint32_t) {});
   auto packing = std::chrono::steady_clock::now();
   if (!BuildLightmaps(scene, map).ok()) return figures;
   figures.packingSeconds = Seconds(packing);

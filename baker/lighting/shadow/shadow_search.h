@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "baker/lighting/light_transfer.h"
 #include "baker/lighting/patches.h"
+#include "baker/lighting/shadow/plane_store.h"
 #include "baker/lighting/shadow/segment_box.h"
 #include "common/large_block.h"
 
@@ -87,9 +89,11 @@ struct PatchTree {
 // What the shadow search knows of the light being transferred (see shadow_search.h).
 // Kept from light to light so that a light touches only the entries it needs.
 struct LightBoxes {
-  // By place in the tree's order, so that the boxes of a leaf's patches lie side by
-  // side.
+  // The boxes of the patches of every leaf the walk visits, each leaf's side by side
+  // in the tree's order; by node, where a visited leaf's start. A light visits a few
+  // hundred leaves of a level's thousands.
   common::LargeVector<StoredBox> patchBoxes;
+  common::LargeVector<std::int32_t> leafBoxes;
   common::LargeVector<StoredBox> nodeBoxes;   // by node
   common::LargeVector<std::uint8_t> inRange;  // by patch number: the light may change its lumels
   std::vector<std::int32_t> extras;           // occluders found outside the walk of the tree
@@ -103,6 +107,10 @@ struct LightBoxes {
   Vec3 light;
   std::uint32_t serial = 0;  // even, counted up by 2 for every light
   common::LargeVector<std::uint32_t> prepared;
+  // The planes of the patches prepared for the light, and by patch number where in
+  // planes a prepared patch's lie.
+  PlaneStore planes;
+  common::LargeVector<std::uint32_t> planeEntries;
 };
 
 // Builds the patch tree of patches (a leaf holds at most a few dozen patches), on every
@@ -143,8 +151,12 @@ SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light);
 // the light reaches (PatchInRange, and not one whose every lumel it skips:
 // receiver_cull.h; with inRange set for their patches) and the lonely receivers. The
 // work is shared out over every core.
-void BoxLight(const BakeLight& light, const PatchTree& tree, PatchArray& patches,
+void BoxLight(const BakeLight& light, const PatchTree& tree, const PatchArray& patches,
               LightBoxes& boxes);
+// The same for several lights at once, boxes[i] for lights[i], with the work of all of
+// them shared out over the cores together.
+void BoxLights(std::span<const BakeLight* const> lights, std::span<LightBoxes* const> boxes,
+               const PatchTree& tree, const PatchArray& patches);
 
 // The patches that the receivers of one leaf gather (ShadowSearch::Gather), with their
 // blocking boxes side by side, two to a pair, so that a segment is tested against two
@@ -196,7 +208,7 @@ class Candidates {
 // BoxLight runs again; a patch any of them returns is prepared for the light.
 class ShadowSearch {
  public:
-  ShadowSearch(const PatchTree& tree, PatchArray& patches, LightBoxes& boxes);
+  ShadowSearch(const PatchTree& tree, const PatchArray& patches, LightBoxes& boxes);
 
   // True when a patch other than patches[receiver] blocks the segment from the light
   // to the light + d.
@@ -214,6 +226,8 @@ class ShadowSearch {
   // together, such as the sub-samples of one lumel.
   void Narrow(const SegmentBox& ends, const Candidates& gathered, Candidates& found) const;
   std::int32_t BlockerAmong(Vec3 d, Candidates& candidates, std::size_t receiver) const;
+  // The planes of patch p, which a search returned (so it is prepared for the light).
+  const ShadowPlanes& Planes(std::size_t p) const { return boxes_.planes[boxes_.planeEntries[p]]; }
   // How many patches other than patches[receiver] Blocked would ask SegmentBlocked
   // about if none of them blocked the segment.
   std::size_t CountCandidates(Vec3 d, std::size_t receiver) const;
@@ -229,7 +243,7 @@ class ShadowSearch {
   void EnsurePrepared(std::size_t p) const;
 
   const PatchTree& tree_;
-  PatchArray& patches_;
+  const PatchArray& patches_;
   LightBoxes& boxes_;
 };
 
