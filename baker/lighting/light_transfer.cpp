@@ -2,6 +2,8 @@
 // another patch blocks the segment between them.
 
 #include <algorithm>
+#include <chrono>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -21,6 +23,7 @@
 #include "baker/lighting/shadow/shadow_search.h"
 #include "baker/lighting/sub_samples.h"
 
+double g_box = 0, g_mid = 0;
 namespace baker {
 
 namespace {
@@ -420,7 +423,9 @@ void TransferThroughTree(const std::vector<const BakeLight*>& lights, BakeScene&
     boxes.push_back(&scene.boxes[b]);
     searches.emplace_back(tree, patches, scene.boxes[b]);
   }
+  auto t0 = std::chrono::steady_clock::now();
   BoxLights(lights, boxes, tree, patches);
+  ::g_box += std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count();
 
   // The leaves to light, each once, with the lights (bits by place in the batch) for
   // which it receives.
@@ -450,7 +455,27 @@ void TransferThroughTree(const std::vector<const BakeLight*>& lights, BakeScene&
   std::stable_sort(
       lonely.begin(), lonely.end(),
       [](const LonelyReceiver& a, const LonelyReceiver& b) { return a.leaf < b.leaf; });
+  // The costliest leaves first, as far as their lights and lumels tell: the last
+  // leaves handed out are small, so that no core is left with a large one while the
+  // others wait.
+  std::vector<std::pair<std::size_t, std::int32_t>> byCost;
+  byCost.reserve(leaves.size());
+  for (const std::int32_t at : leaves) {
+    const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(at)];
+    std::size_t lumels = 0;
+    for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
+      lumels +=
+          patches[static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)])].lumels.size();
+    }
+    const auto reaching = static_cast<std::size_t>(
+        std::popcount(lightsOfNode[static_cast<std::size_t>(at)] & ~kLonelyBit));
+    byCost.push_back({reaching * lumels, at});
+  }
+  std::stable_sort(byCost.begin(), byCost.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t i = 0; i < leaves.size(); ++i) leaves[i] = byCost[i].second;
 
+  ::g_mid += std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count();
   ParallelFor(leaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
     LeafScratch scratch;
     for (std::size_t i = begin; i < end; ++i) {

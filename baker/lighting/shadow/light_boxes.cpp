@@ -37,14 +37,12 @@ SegmentBox PrepareAndBox(std::size_t p, const Patch& patch, const PatchTree::Rea
   return BlockingBox(planes);
 }
 
-// What the walk of one piece of the tree leaves for its light: the leaves with a
-// patch the light reaches, and the boxes of the patches of every leaf it visits, leaf
-// after leaf (leafBoxes of the LightBoxes holds where each leaf's start, from the
-// piece's first).
+// The walk of one piece of the tree: the leaves with a patch the light reaches, and
+// the place in patchBoxes of the LightBoxes for the boxes of the patches of the next
+// leaf it visits (a piece has room there for every patch under it).
 struct PieceWalk {
   std::vector<std::int32_t> receiving;
-  std::vector<StoredBox> patchBoxes;
-  std::vector<std::int32_t> leaves;
+  std::size_t nextBox = 0;
 };
 
 struct Walk {
@@ -72,9 +70,9 @@ struct Walk {
         __builtin_prefetch(&tree.reach[p]);
         __builtin_prefetch(&tree.lumelBounds[p]);
       }
-      boxes.leafBoxes[static_cast<std::size_t>(at)] =
-          static_cast<std::int32_t>(out.patchBoxes.size());
-      out.leaves.push_back(at);
+      boxes.leafBoxes[static_cast<std::size_t>(at)] = static_cast<std::int32_t>(out.nextBox);
+      StoredBox* const leafBoxes = boxes.patchBoxes.data() + out.nextBox;
+      out.nextBox += static_cast<std::size_t>(node.count);
       bool receives = false;
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
         const auto p = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
@@ -84,7 +82,7 @@ struct Walk {
         const StoredBox own = Store(LightNeedsPatch(tree.reach[p], corners, place, near)
                                         ? PrepareAndBox(p, patch, tree.reach[p], place, boxes)
                                         : EmptyBox());
-        out.patchBoxes.push_back(own);
+        leafBoxes[e - node.first] = own;
         box = Grown(box, own);
         // A patch the light reaches is near it, unless a corner is not finite (the
         // others' pass looks at those). One whose lumels all face away, lie behind a
@@ -113,7 +111,6 @@ struct Walk {
 // emptied, and a new serial.
 void StartLight(Vec3 light, const PatchTree& tree, const PatchArray& patches, LightBoxes& boxes) {
   const StoredBox empty = Store(EmptyBox());
-  boxes.patchBoxes.clear();
   boxes.leafBoxes.resize(tree.nodes.size(), 0);
   boxes.inRange.resize(patches.size(), 0);
   boxes.planeEntries.resize(patches.size());
@@ -134,10 +131,13 @@ void StartLight(Vec3 light, const PatchTree& tree, const PatchArray& patches, Li
   boxes.lonelyReceivers.clear();
 }
 
-// A piece of the tree for one light of the batch.
+// A piece of the tree for one light of the batch, with its room in the light's
+// patchBoxes.
 struct PieceJob {
   std::size_t light = 0;
   std::int32_t root = 0;
+  std::size_t firstBox = 0;
+  std::int32_t patches = 0;  // under the root
 };
 
 // A chunk of the patches across no axis for one light of the batch.
@@ -160,14 +160,15 @@ void BoxLights(std::span<const BakeLight* const> lights, std::span<LightBoxes* c
   if (tree.nodes.empty()) return;
 
   // For each light, the nodes above the pieces, parents first; then the pieces of
-  // every light on every core; then, light by light, the boxes of those nodes from
-  // the bottom up.
+  // every light on every core, the largest first; then, light by light, the boxes of
+  // those nodes from the bottom up.
   const StoredBox empty = Store(EmptyBox());
   std::vector<std::vector<std::int32_t>> upper(lights.size());
   std::vector<PieceJob> pieces;
   std::vector<std::int32_t> stack;
   for (std::size_t b = 0; b < lights.size(); ++b) {
     const Walk& walk = walks[b];
+    std::size_t boxCount = 0;
     if (LightMayNeedNode(tree.nodeReach[0], walk.place)) {
       stack.push_back(0);
     } else {
@@ -176,8 +177,9 @@ void BoxLights(std::span<const BakeLight* const> lights, std::span<LightBoxes* c
     while (!stack.empty()) {
       const std::int32_t at = stack.back();
       stack.pop_back();
-      if (tree.pieceRoot[static_cast<std::size_t>(at)] != 0) {
-        pieces.push_back({b, at});
+      if (const std::int32_t count = tree.pieceRoot[static_cast<std::size_t>(at)]; count != 0) {
+        pieces.push_back({b, at, boxCount, count});
+        boxCount += static_cast<std::size_t>(count);
         continue;
       }
       upper[b].push_back(at);
@@ -190,21 +192,20 @@ void BoxLights(std::span<const BakeLight* const> lights, std::span<LightBoxes* c
         }
       }
     }
+    // Grown only: what lies beyond the light's room is never read.
+    if (walk.boxes.patchBoxes.size() < boxCount) walk.boxes.patchBoxes.resize(boxCount);
   }
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const PieceJob& a, const PieceJob& b) { return a.patches > b.patches; });
   std::vector<PieceWalk> walked(pieces.size());
   ParallelFor(pieces.size(), 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
+      walked[i].nextBox = pieces[i].firstBox;
       walks[pieces[i].light].BoxSubtree(pieces[i].root, walked[i]);
     }
   });
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     LightBoxes& into = walks[pieces[i].light].boxes;
-    const auto first = static_cast<std::int32_t>(into.patchBoxes.size());
-    for (const std::int32_t leaf : walked[i].leaves) {
-      into.leafBoxes[static_cast<std::size_t>(leaf)] += first;
-    }
-    into.patchBoxes.insert(into.patchBoxes.end(), walked[i].patchBoxes.begin(),
-                           walked[i].patchBoxes.end());
     into.receivingLeaves.insert(into.receivingLeaves.end(), walked[i].receiving.begin(),
                                 walked[i].receiving.end());
   }

@@ -72,10 +72,11 @@ struct PatchTree {
   };
   common::LargeVector<Node> nodes;          // nodes[0] is the root; children follow their parent
   common::LargeVector<std::int32_t> order;  // every patch number once, each leaf's in one run
-  // By node: 1 for the roots of the pieces, subtrees that together hold every patch
-  // once, each with a few hundred patches at most (or a leaf); the per-light work is
-  // shared out among the cores by pieces.
-  common::LargeVector<std::uint8_t> pieceRoot;
+  // By node: for the roots of the pieces, subtrees that together hold every patch
+  // once, each with a few hundred patches at most (or a leaf), the number of patches
+  // under it; 0 for every other node. The per-light work is shared out among the
+  // cores by pieces.
+  common::LargeVector<std::int32_t> pieceRoot;
   common::LargeVector<LumelBounds> lumelBounds;    // by patch number
   common::LargeVector<Reach> reach;                // by patch number
   common::LargeVector<CornerBounds> cornerBounds;  // by patch number
