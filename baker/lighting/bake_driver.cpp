@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -72,6 +73,13 @@ Status LoadFiles(const char* programPath, std::int32_t mapIndex, GamePaths& path
   return map.CheckTextureColours();
 }
 
+// The pages of a save, encoded on every core.
+void EncodePagesOnEveryCore(std::size_t count, const std::function<void(std::size_t)>& encode) {
+  ParallelFor(count, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t page = begin; page < end; ++page) encode(page);
+  });
+}
+
 void ReportPatches(const PatchReport& report, Console& console) {
   if (report.degenerateFaces > 0) {
     console.Print(
@@ -122,7 +130,7 @@ Status Bake(const char* programPath, std::int32_t mapIndex, GamePaths& paths, Ma
   scene = BakeScene{};
 
   console.Print("\nSaving MP1...\n");
-  status = map.Save();
+  status = map.Save(EncodePagesOnEveryCore);
   if (!status.ok()) return status;
   console.Print("\n");  // closes the save
   console.Print("Done.\n");
