@@ -41,17 +41,27 @@ ShadowSearch::ShadowSearch(const PatchTree& tree, const PatchArray& patches, Lig
 void ShadowSearch::EnsurePrepared(std::size_t p) const {
   const std::uint32_t ready = boxes_.serial;
   std::atomic_ref<std::uint32_t> state(boxes_.prepared[p]);
-  std::uint32_t seen = state.load(std::memory_order_acquire);
-  if (seen == ready) return;
-  if (seen != ready - 1 &&
-      state.compare_exchange_strong(seen, ready - 1, std::memory_order_acquire)) {
-    const std::uint32_t entry = boxes_.planes.Add();
+  for (;;) {
+    std::uint32_t seen = state.load(std::memory_order_acquire);
+    if (seen == ready) return;
+    if (seen == ready - 1) {
+      std::this_thread::yield();  // another thread prepares it
+      continue;
+    }
+    if (!state.compare_exchange_strong(seen, ready - 1, std::memory_order_acquire)) continue;
+    std::uint32_t entry = 0;
+    try {
+      entry = boxes_.planes.Add();
+    } catch (...) {
+      // Out of memory: the patch is left unprepared, so that no thread waits for it.
+      state.store(seen, std::memory_order_release);
+      throw;
+    }
     PrepareShadowPlanes(patches_[p], boxes_.light, boxes_.planes[entry]);
     boxes_.planeEntries[p] = entry;
     state.store(ready, std::memory_order_release);
     return;
   }
-  while (state.load(std::memory_order_acquire) != ready) std::this_thread::yield();
 }
 
 template <class Visit>
