@@ -27,9 +27,9 @@ SegmentBox PrepareAndBox(std::size_t p, const Patch& patch, const PatchTree::Rea
                          const LightPlace& place, LightBoxes& boxes) {
   SegmentBox local;
   if (LocalBlockingBox(patch, reach, place, local)) return local;
-  boxes.prepared[p] = boxes.serial;
+  boxes.prepared[p].serial = boxes.serial;
   const std::uint32_t entry = boxes.planes.Add();
-  boxes.planeEntries[p] = entry;
+  boxes.prepared[p].entry = entry;
   ShadowPlanes& planes = boxes.planes[entry];
   PrepareShadowPlane(patch, boxes.light, planes);
   if (PlaneOutOfReach(planes)) return EmptyBox();
@@ -113,7 +113,6 @@ void StartLight(Vec3 light, const PatchTree& tree, const PatchArray& patches, Li
   const StoredBox empty = Store(EmptyBox());
   boxes.leafBoxes.resize(tree.nodes.size(), 0);
   boxes.inRange.resize(patches.size(), 0);
-  boxes.planeEntries.resize(patches.size());
   // The walk prepares a patch once, and so does the pass over the patches across no
   // axis.
   boxes.planes.Reset(2 * patches.size());
@@ -121,7 +120,7 @@ void StartLight(Vec3 light, const PatchTree& tree, const PatchArray& patches, Li
   boxes.serial += 2;
   if (boxes.serial == 0 || boxes.prepared.size() != patches.size()) {
     // A new scene, or the serials came round: no patch is prepared for this light.
-    boxes.prepared.assign(patches.size(), 0);
+    boxes.prepared.assign(patches.size(), {});
     boxes.serial = 2;
   }
   boxes.nodeBoxes.resize(tree.nodes.size(), empty);

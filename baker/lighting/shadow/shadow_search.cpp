@@ -40,7 +40,7 @@ ShadowSearch::ShadowSearch(const PatchTree& tree, const PatchArray& patches, Lig
 
 void ShadowSearch::EnsurePrepared(std::size_t p) const {
   const std::uint32_t ready = boxes_.serial;
-  std::atomic_ref<std::uint32_t> state(boxes_.prepared[p]);
+  std::atomic_ref<std::uint32_t> state(boxes_.prepared[p].serial);
   for (;;) {
     std::uint32_t seen = state.load(std::memory_order_acquire);
     if (seen == ready) return;
@@ -58,7 +58,7 @@ void ShadowSearch::EnsurePrepared(std::size_t p) const {
       throw;
     }
     PrepareShadowPlanes(patches_[p], boxes_.light, boxes_.planes[entry]);
-    boxes_.planeEntries[p] = entry;
+    boxes_.prepared[p].entry = entry;
     state.store(ready, std::memory_order_release);
     return;
   }

@@ -104,14 +104,16 @@ struct LightBoxes {
   // A patch boxed from its corners alone (LocalBlockingBox) is prepared for the light
   // (PrepareShadowPlanes) only when a segment is first tested against it: prepared
   // holds, by patch number, the serial of the light it was last prepared for (serial
-  // - 1 while a thread prepares it).
+  // - 1 while a thread prepares it) and where in planes its planes lie, side by side,
+  // so that the test of a candidate finds both at once.
+  struct Prepared {
+    std::uint32_t serial = 0;
+    std::uint32_t entry = 0;
+  };
   Vec3 light;
   std::uint32_t serial = 0;  // even, counted up by 2 for every light
-  common::LargeVector<std::uint32_t> prepared;
-  // The planes of the patches prepared for the light, and by patch number where in
-  // planes a prepared patch's lie.
-  PlaneStore planes;
-  common::LargeVector<std::uint32_t> planeEntries;
+  common::LargeVector<Prepared> prepared;
+  PlaneStore planes;  // the planes of the patches prepared for the light
 };
 
 // Builds the patch tree of patches (a leaf holds at most a few dozen patches), on every
@@ -228,7 +230,9 @@ class ShadowSearch {
   void Narrow(const SegmentBox& ends, const Candidates& gathered, Candidates& found) const;
   std::int32_t BlockerAmong(Vec3 d, Candidates& candidates, std::size_t receiver) const;
   // The planes of patch p, which a search returned (so it is prepared for the light).
-  const ShadowPlanes& Planes(std::size_t p) const { return boxes_.planes[boxes_.planeEntries[p]]; }
+  const ShadowPlanes& Planes(std::size_t p) const {
+    return boxes_.planes[boxes_.prepared[p].entry];
+  }
   // How many patches other than patches[receiver] Blocked would ask SegmentBlocked
   // about if none of them blocked the segment.
   std::size_t CountCandidates(Vec3 d, std::size_t receiver) const;
