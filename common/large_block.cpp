@@ -83,11 +83,20 @@ class SlabPool {
     return block;
   }
 
-  void Free(void* block) noexcept {
+  void Free(void* block, std::size_t bytes) noexcept {
     const auto address = reinterpret_cast<std::uintptr_t>(block);
     auto* slab = reinterpret_cast<std::byte*>(address / kLargePage * kLargePage);
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (--HeaderOf(slab).live > 0) return;
+    if (--HeaderOf(slab).live > 0) {
+      // Its place is never taken again while the slab lives: the small pages that lie
+      // wholly inside it go back to the system now.
+      const std::uintptr_t first = (address + kSmallPage - 1) / kSmallPage * kSmallPage;
+      const std::uintptr_t last = (address + bytes) / kSmallPage * kSmallPage;
+      if (last > first) {
+        (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+      }
+      return;
+    }
     if (slab == current_) {
       HeaderOf(slab).used = kAlignment;
     } else {
@@ -102,6 +111,7 @@ class SlabPool {
     std::size_t live;  // blocks not yet freed
   };
   static constexpr std::size_t kAlignment = 64;
+  static constexpr std::uintptr_t kSmallPage = 4096;
   static_assert(sizeof(Header) <= kAlignment && kLargeBlockMinimum + kAlignment <= kLargePage);
 
   static Header& HeaderOf(std::byte* slab) { return *reinterpret_cast<Header*>(slab); }
@@ -153,7 +163,7 @@ void FreeLargeBlock(void* block, std::size_t bytes) noexcept {
   if (block == nullptr) return;
 #if defined(KS_MAPPED_BLOCKS)
   if (bytes >= kSharedBlockMinimum && bytes < kLargeBlockMinimum) {
-    Slabs().Free(block);
+    Slabs().Free(block, bytes);
     return;
   }
 #endif

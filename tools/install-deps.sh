@@ -13,7 +13,10 @@ packages=(build-essential cmake ninja-build clang libclang-rt-14-dev libgtest-de
           # screenshots, and Xlib for its drag source.
           fonts-wine xdotool x11-utils imagemagick libx11-dev
           # The 3D pages' test: headless Chromium (software WebGL), driven by Node.js.
-          chromium chromium-driver nodejs)
+          chromium chromium-driver nodejs
+          # A ray tracer as the yardstick of one benchmark, embree-bench (never needed
+          # by the tests or the tools).
+          libembree-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -73,6 +74,13 @@ Status LoadFiles(const char* programPath, std::int32_t mapIndex, GamePaths& path
   return map.CheckTextureColours();
 }
 
+// The pages of a save, encoded on every core.
+void EncodePagesOnEveryCore(std::size_t count, const std::function<void(std::size_t)>& encode) {
+  ParallelFor(count, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t page = begin; page < end; ++page) encode(page);
+  });
+}
+
 void ReportPatches(const PatchReport& report, Console& console) {
   if (report.degenerateFaces > 0) {
     console.Print(
@@ -117,11 +125,10 @@ Status Bake(const char* programPath, const SolvaneArguments& arguments, GamePath
 
   console.Print("Transferring Energy...\n");
   auto lightCount = static_cast<std::uint32_t>(scene.lights.size());
-  for (std::uint32_t i = 0; i < lightCount; ++i) {
+  TransferLights(scene, ShadowCulling::kOn, extra, [&](std::uint32_t i) {
     console.Print("%uth light,   %u%%    \r", i + 1, LightPercentage(i, lightCount));
     console.Flush();  // the light's line shows while it is transferred
-    TransferLight(static_cast<std::int32_t>(i), scene, ShadowCulling::kOn, extra);
-  }
+  });
   console.Print("Energy succesfully transferred\n");
 
   if (arguments.bounces > 0) {
@@ -137,9 +144,12 @@ Status Bake(const char* programPath, const SolvaneArguments& arguments, GamePath
   console.Print("Creating Lightmaps\n");
   status = BuildLightmaps(scene, map);
   if (!status.ok()) return status;
+  // The pages hold the light now: the patches and their lumels are let go of before
+  // the save needs memory for the file.
+  scene = BakeScene{};
 
   console.Print("\nSaving MP1...\n");
-  status = map.Save();
+  status = map.Save(EncodePagesOnEveryCore);
   if (!status.ok()) return status;
   console.Print("\n");  // closes the save
   console.Print("Done.\n");

@@ -18,9 +18,9 @@ namespace baker {
 struct BakeScene {
   PatchArray patches;  // one per lit face, in baking order
   std::vector<BakeLight> lights;
-  PatchTree tree;  // built by CreatePatches
-  LightBoxes boxes;
-  LightmapLayout layout;  // placed by CreatePatches, for BuildLightmaps
+  PatchTree tree;                 // built by CreatePatches
+  std::vector<LightBoxes> boxes;  // one for each light that TransferLights has at once
+  LightmapLayout layout;          // placed by CreatePatches, for BuildLightmaps
 };
 
 // The whole Solvane run: reads "config.cfg" beside programPath, loads map01 and the

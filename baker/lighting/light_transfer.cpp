@@ -2,7 +2,10 @@
 // another patch blocks the segment between them.
 
 #include <algorithm>
+#include <chrono>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "baker/lighting/shadow/shadow_search.h"
 #include "baker/lighting/sub_samples.h"
 
+double g_box = 0, g_mid = 0;
 namespace baker {
 
 namespace {
@@ -28,6 +32,15 @@ namespace {
 // cost and a light has only some dozens of them; handing out a chunk costs less than
 // a small leaf.
 constexpr std::size_t kLeafChunk = 1;
+
+// Lights transferred at once (TransferLights): their receivers are lit in one pass
+// over the leaves, so that no core waits at the end of each small light. Each keeps
+// its own LightBoxes meanwhile, some megabytes on a level.
+constexpr std::size_t kBatchLights = 8;
+// A bit of a leaf's lights (TransferThroughTree) beyond those of the batch: the leaf
+// holds a lonely receiver of some light.
+constexpr std::uint32_t kLonelyBit = 1u << 31;
+static_assert(kBatchLights < 31);
 
 // Sub-samples that ask the patches narrowed for them together (see
 // TransferThroughTree): four lumels' of --extra 4, sixteen of --extra 2, a run of
@@ -235,141 +248,266 @@ SegmentBox LeafEnds(const PatchTree& tree, const PatchTree::Node& leaf,
 
 // Every other patch, in patch order, until one blocks: the plain search.
 void TransferByTestingEveryPatch(const BakeLight& light, PatchArray& patches, int extra) {
-  for (Patch& patch : patches) PrepareShadowPlanes(patch, light.position);
+  std::vector<ShadowPlanes> planes(patches.size());
+  for (std::size_t p = 0; p < patches.size(); ++p) {
+    PrepareShadowPlanes(patches[p], light.position, planes[p]);
+  }
   for (std::size_t r = 0; r < patches.size(); ++r) {
     if (!PatchInRange(patches[r], light.position)) continue;
     LightReceiverAt(light, patches[r], extra, [&](Vec3 d) {
       for (std::size_t o = 0; o < patches.size(); ++o) {
-        if (o != r && SegmentBlocked(d, patches[o])) return true;
+        if (o != r && SegmentBlocked(d, planes[o])) return true;
       }
       return false;
     });
   }
 }
 
-// The same light through the patch tree, on every core. Each receiving patch is
-// lit by one thread, which writes only that patch's lumels.
-void TransferThroughTree(const BakeLight& light, BakeScene& scene, int extra) {
+// What one thread keeps while it lights the receivers of a leaf.
+struct LeafScratch {
+  Candidates candidates;
+  Candidates narrowed;
+  SubSampleScratch scratch;
+};
+
+// One light on the receivers of one leaf of the tree, which BoxLight found for it.
+// The receivers of a leaf are neighbours: they share one gathering of the occluders
+// that the segments to their lumels can meet. Writes only the lumels of the leaf's
+// patches.
+void LightLeaf(const BakeLight& light, const PatchTree::Node& leaf, const ShadowSearch& search,
+               const LightBoxes& boxes, const PatchTree& tree, PatchArray& patches, int extra,
+               LeafScratch& leafScratch) {
+  Candidates& candidates = leafScratch.candidates;
+  Candidates& narrowed = leafScratch.narrowed;
+  SubSampleScratch& scratch = leafScratch.scratch;
+  // Neighbouring lumels, also of neighbouring receivers, are often blocked by the
+  // same patches: the last two found are asked first, the latest first. Any other
+  // patch that blocks a segment decides it, whichever it is; a receiver never asks
+  // itself.
+  std::int32_t recentBlockers[2] = {-1, -1};
+  bool gathered = false;
+  // The lumels of the leaf's receivers lie anywhere in memory: they are asked for at
+  // once, so that the waits overlap.
+  for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
+    const auto r = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
+    if (boxes.inRange[r] == 0) continue;
+    const auto* lumels = reinterpret_cast<const char*>(patches[r].lumels.begin());
+    const auto* last = reinterpret_cast<const char*>(patches[r].lumels.end());
+    for (; lumels < last; lumels += 64) __builtin_prefetch(lumels);
+  }
+  for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
+    const auto r = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
+    if (boxes.inRange[r] == 0) continue;
+    // Lumels that are not finite are searched one by one.
+    const bool perLumel = !tree.lumelBounds[r].finite;
+    // asked: patches already found not to block this segment (or nullptr).
+    const auto recentBlocks = [&](Vec3 d, const ShadowPlanes* const(&asked)[2]) {
+      for (int k = 0; k < 2; ++k) {
+        const std::int32_t recent = recentBlockers[k];
+        if (recent < 0 || static_cast<std::size_t>(recent) == r) continue;
+        const ShadowPlanes& occluder = search.Planes(static_cast<std::size_t>(recent));
+        if (&occluder != asked[0] && &occluder != asked[1] && SegmentBlocked(d, occluder)) {
+          std::swap(recentBlockers[0], recentBlockers[k]);
+          return true;
+        }
+      }
+      return false;
+    };
+    const auto gatherOnce = [&] {
+      if (gathered) return;
+      search.Gather(LeafEnds(tree, leaf, boxes.inRange, patches, light.position), candidates);
+      gathered = true;
+    };
+    const auto foundAmong = [&](Vec3 d, Candidates& among) {
+      std::int32_t blocker = search.BlockerAmong(d, among, r);
+      if (blocker >= 0) recentBlockers[1] = std::exchange(recentBlockers[0], blocker);
+      return blocker >= 0;
+    };
+    const auto blockedAfter = [&](Vec3 d, const ShadowPlanes* const(&asked)[2]) {
+      if (recentBlocks(d, asked)) return true;
+      if (perLumel) return search.Blocked(d, r);
+      gatherOnce();
+      return foundAmong(d, candidates);
+    };
+    if (extra != kNoExtra && !tree.lumelBounds[r].planeNormals) {
+      LightReceiverWithSubSamples(light, patches[r], extra, [&](Vec3 d) {
+        return blockedAfter(d, {nullptr, nullptr});
+      });
+      continue;
+    }
+    if (!tree.lumelBounds[r].planeNormals) {
+      LightReceiver(light, patches[r], [&](Vec3 d) { return blockedAfter(d, {nullptr, nullptr}); });
+      continue;
+    }
+    const auto likely = [&](int k) -> const ShadowPlanes* {
+      const std::int32_t recent = recentBlockers[k];
+      if (recent < 0 || static_cast<std::size_t>(recent) == r) return nullptr;
+      return &search.Planes(static_cast<std::size_t>(recent));
+    };
+    if (extra != kNoExtra) {
+      // Sub-samples that follow each other lie close together: each run of
+      // kNarrowedSamples of them asks only the gathered patches that a segment to the
+      // box of their positions can meet.
+      std::size_t narrowedFor = SIZE_MAX;
+      const auto blockedSample = [&](std::size_t index, Vec3 d,
+                                     const ShadowPlanes* const(&asked)[2]) {
+        if (perLumel) return blockedAfter(d, asked);
+        if (recentBlocks(d, asked)) return true;
+        gatherOnce();
+        const std::size_t run = index / kNarrowedSamples;
+        if (run != narrowedFor) {
+          const std::size_t first = run * kNarrowedSamples;
+          search.Narrow(
+              SampleEnds(scratch.points.data() + first,
+                         std::min(kNarrowedSamples, scratch.points.size() - first), light.position),
+              candidates, narrowed);
+          narrowedFor = run;
+        }
+        return foundAmong(d, narrowed);
+      };
+      LightSubSamplesInLanes(light, patches[r], extra, patches[r].planeNormal, likely,
+                             blockedSample, scratch);
+      continue;
+    }
+    LightReceiverInLanes(light, patches[r], patches[r].planeNormal, likely, blockedAfter);
+  }
+}
+
+// A light of a batch with the boxes BoxLight filled for it.
+struct BatchLight {
+  const BakeLight* light = nullptr;
+  LightBoxes* boxes = nullptr;
+};
+
+// A patch with a corner that is not finite, which the walk of the tree does not
+// reach, lit by light `light` of its batch; `leaf` holds the patch.
+struct LonelyReceiver {
+  std::int32_t leaf = 0;
+  std::uint32_t light = 0;
+  std::int32_t patch = 0;
+};
+
+// The leaf of the tree that holds each patch, by patch number.
+std::vector<std::int32_t> LeafOfEachPatch(const PatchTree& tree, std::size_t patchCount) {
+  std::vector<std::int32_t> leafOf(patchCount, 0);
+  for (std::size_t n = 0; n < tree.nodes.size(); ++n) {
+    const PatchTree::Node& node = tree.nodes[n];
+    for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
+      leafOf[static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)])] =
+          static_cast<std::int32_t>(n);
+    }
+  }
+  return leafOf;
+}
+
+// The lights of a batch (at most kBatchLights, in light order) through the patch
+// tree, on every core: the lights are boxed together (BoxLights), then one
+// pass over the leaves that any of them reaches lights each leaf's receivers with
+// those lights, in light order. A leaf is lit by one thread, which writes only its
+// patches' lumels, so every lumel takes the lights' contributions in light order.
+void TransferThroughTree(const std::vector<const BakeLight*>& lights, BakeScene& scene, int extra) {
   PatchArray& patches = scene.patches;
   if (scene.tree.order.size() != patches.size()) scene.tree = BuildPatchTree(patches);
   if (extra != kNoExtra && scene.tree.subSamples != extra) {
     WidenLumelBoundsBySubSamples(patches, extra, scene.tree);
   }
   const PatchTree& tree = scene.tree;
-  BoxLight(light, tree, patches, scene.boxes);
-  const LightBoxes& boxes = scene.boxes;
-  const ShadowSearch search(tree, patches, scene.boxes);
+  if (scene.boxes.size() < lights.size()) scene.boxes.resize(lights.size());
+  std::vector<BatchLight> batch;
+  std::vector<LightBoxes*> boxes;
+  std::vector<ShadowSearch> searches;
+  batch.reserve(lights.size());
+  searches.reserve(lights.size());
+  for (std::size_t b = 0; b < lights.size(); ++b) {
+    batch.push_back({lights[b], &scene.boxes[b]});
+    boxes.push_back(&scene.boxes[b]);
+    searches.emplace_back(tree, patches, scene.boxes[b]);
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  BoxLights(lights, boxes, tree, patches);
+  ::g_box += std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count();
 
-  // The receivers of one leaf of the tree are neighbours: they share one gathering
-  // of the occluders that the segments to their lumels can meet.
-  ParallelFor(boxes.receivingLeaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
-    Candidates candidates;
-    Candidates narrowed;
-    SubSampleScratch scratch;
-    // Neighbouring lumels, also of neighbouring receivers, are often blocked by the
-    // same patches: the last two found are asked first, the latest first. Any other
-    // patch that blocks a segment decides it, whichever it is; a receiver never asks
-    // itself.
-    std::int32_t recentBlockers[2] = {-1, -1};
+  // The leaves to light, each once, with the lights (bits by place in the batch) for
+  // which it receives.
+  std::vector<std::uint32_t> lightsOfNode(tree.nodes.size(), 0);
+  std::vector<std::int32_t> leaves;
+  const auto take = [&](std::int32_t leaf) {
+    if (lightsOfNode[static_cast<std::size_t>(leaf)] == 0) leaves.push_back(leaf);
+  };
+  std::vector<LonelyReceiver> lonely;
+  for (std::uint32_t b = 0; b < batch.size(); ++b) {
+    for (const std::int32_t leaf : batch[b].boxes->receivingLeaves) {
+      take(leaf);
+      lightsOfNode[static_cast<std::size_t>(leaf)] |= 1u << b;
+    }
+  }
+  std::vector<std::int32_t> leafOf;
+  for (std::uint32_t b = 0; b < batch.size(); ++b) {
+    for (const std::int32_t r : batch[b].boxes->lonelyReceivers) {
+      if (leafOf.empty()) leafOf = LeafOfEachPatch(tree, patches.size());
+      const std::int32_t leaf = leafOf[static_cast<std::size_t>(r)];
+      take(leaf);
+      lightsOfNode[static_cast<std::size_t>(leaf)] |= kLonelyBit;
+      lonely.push_back({leaf, b, r});
+    }
+  }
+  // By leaf, and within a leaf in light order.
+  std::stable_sort(
+      lonely.begin(), lonely.end(),
+      [](const LonelyReceiver& a, const LonelyReceiver& b) { return a.leaf < b.leaf; });
+  // The costliest leaves first, as far as their lights and lumels tell: the last
+  // leaves handed out are small, so that no core is left with a large one while the
+  // others wait.
+  std::vector<std::pair<std::size_t, std::int32_t>> byCost;
+  byCost.reserve(leaves.size());
+  for (const std::int32_t at : leaves) {
+    const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(at)];
+    std::size_t lumels = 0;
+    for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
+      lumels +=
+          patches[static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)])].lumels.size();
+    }
+    const auto reaching = static_cast<std::size_t>(
+        std::popcount(lightsOfNode[static_cast<std::size_t>(at)] & ~kLonelyBit));
+    byCost.push_back({reaching * lumels, at});
+  }
+  std::stable_sort(byCost.begin(), byCost.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t i = 0; i < leaves.size(); ++i) leaves[i] = byCost[i].second;
+
+  ::g_mid += std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count();
+  ParallelFor(leaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
+    LeafScratch scratch;
     for (std::size_t i = begin; i < end; ++i) {
-      const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(boxes.receivingLeaves[i])];
-      bool gathered = false;
-      // The lumels of the leaf's receivers lie anywhere in memory: they are asked for
-      // at once, so that the waits overlap.
-      for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
-        const auto r = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
-        if (boxes.inRange[r] == 0) continue;
-        const auto* lumels = reinterpret_cast<const char*>(patches[r].lumels.begin());
-        const auto* last = reinterpret_cast<const char*>(patches[r].lumels.end());
-        for (; lumels < last; lumels += 64) __builtin_prefetch(lumels);
-      }
-      for (std::int32_t e = leaf.first; e < leaf.first + leaf.count; ++e) {
-        const auto r = static_cast<std::size_t>(tree.order[static_cast<std::size_t>(e)]);
-        if (boxes.inRange[r] == 0) continue;
-        // Lumels that are not finite are searched one by one.
-        const bool perLumel = !tree.lumelBounds[r].finite;
-        // asked: patches already found not to block this segment (or nullptr).
-        const auto recentBlocks = [&](Vec3 d, const Patch* const(&asked)[2]) {
-          for (int k = 0; k < 2; ++k) {
-            const std::int32_t recent = recentBlockers[k];
-            if (recent < 0 || static_cast<std::size_t>(recent) == r) continue;
-            const Patch& occluder = patches[static_cast<std::size_t>(recent)];
-            if (&occluder != asked[0] && &occluder != asked[1] && SegmentBlocked(d, occluder)) {
-              std::swap(recentBlockers[0], recentBlockers[k]);
-              return true;
-            }
-          }
-          return false;
-        };
-        const auto gatherOnce = [&] {
-          if (gathered) return;
-          search.Gather(LeafEnds(tree, leaf, boxes.inRange, patches, light.position), candidates);
-          gathered = true;
-        };
-        const auto foundAmong = [&](Vec3 d, Candidates& among) {
-          std::int32_t blocker = search.BlockerAmong(d, among, r);
-          if (blocker >= 0) recentBlockers[1] = std::exchange(recentBlockers[0], blocker);
-          return blocker >= 0;
-        };
-        const auto blockedAfter = [&](Vec3 d, const Patch* const(&asked)[2]) {
-          if (recentBlocks(d, asked)) return true;
-          if (perLumel) return search.Blocked(d, r);
-          gatherOnce();
-          return foundAmong(d, candidates);
-        };
-        if (extra != kNoExtra && !tree.lumelBounds[r].planeNormals) {
-          LightReceiverWithSubSamples(light, patches[r], extra, [&](Vec3 d) {
-            return blockedAfter(d, {nullptr, nullptr});
-          });
-          continue;
+      const std::int32_t at = leaves[i];
+      const std::uint32_t receives = lightsOfNode[static_cast<std::size_t>(at)];
+      const PatchTree::Node& leaf = tree.nodes[static_cast<std::size_t>(at)];
+      auto lonelyHere = std::equal_range(
+          lonely.begin(), lonely.end(), LonelyReceiver{at, 0, 0},
+          [](const LonelyReceiver& a, const LonelyReceiver& b) { return a.leaf < b.leaf; });
+      for (std::uint32_t b = 0; b < batch.size(); ++b) {
+        const BakeLight& light = *batch[b].light;
+        if ((receives & (1u << b)) != 0) {
+          LightLeaf(light, leaf, searches[b], *batch[b].boxes, tree, patches, extra, scratch);
         }
-        if (!tree.lumelBounds[r].planeNormals) {
-          LightReceiver(light, patches[r], [&](Vec3 d) {
-            return blockedAfter(d, {nullptr, nullptr});
-          });
-          continue;
+        // A patch is lonely for a light only where the walk did not reach it.
+        for (; lonelyHere.first != lonelyHere.second && lonelyHere.first->light == b;
+             ++lonelyHere.first) {
+          const auto r = static_cast<std::size_t>(lonelyHere.first->patch);
+          const ShadowSearch& search = searches[b];
+          LightReceiverAt(light, patches[r], extra, [&](Vec3 d) { return search.Blocked(d, r); });
         }
-        const auto likely = [&](int k) -> const Patch* {
-          const std::int32_t recent = recentBlockers[k];
-          if (recent < 0 || static_cast<std::size_t>(recent) == r) return nullptr;
-          return &patches[static_cast<std::size_t>(recent)];
-        };
-        if (extra != kNoExtra) {
-          // Sub-samples that follow each other lie close together: each run of
-          // kNarrowedSamples of them asks only the gathered patches that a segment to
-          // the box of their positions can meet.
-          std::size_t narrowedFor = SIZE_MAX;
-          const auto blockedSample = [&](std::size_t index, Vec3 d, const Patch* const(&asked)[2]) {
-            if (perLumel) return blockedAfter(d, asked);
-            if (recentBlocks(d, asked)) return true;
-            gatherOnce();
-            const std::size_t run = index / kNarrowedSamples;
-            if (run != narrowedFor) {
-              const std::size_t first = run * kNarrowedSamples;
-              search.Narrow(SampleEnds(scratch.points.data() + first,
-                                       std::min(kNarrowedSamples, scratch.points.size() - first),
-                                       light.position),
-                            candidates, narrowed);
-              narrowedFor = run;
-            }
-            return foundAmong(d, narrowed);
-          };
-          LightSubSamplesInLanes(light, patches[r], extra, patches[r].planeNormal, likely,
-                                 blockedSample, scratch);
-          continue;
-        }
-        LightReceiverInLanes(light, patches[r], patches[r].planeNormal, likely, blockedAfter);
       }
     }
   });
-  // Patches with a corner that is not finite, which the walk of the tree does not
-  // reach.
-  ParallelFor(boxes.lonelyReceivers.size(), 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      const auto r = static_cast<std::size_t>(boxes.lonelyReceivers[i]);
-      LightReceiverAt(light, patches[r], extra, [&](Vec3 d) { return search.Blocked(d, r); });
-    }
-  });
+}
+
+// Whether the light gives any light at all.
+bool LightGives(const BakeLight& light) {
+  const Colour& colour = light.colour;
+  if (colour.red + colour.green + colour.blue < kLightCut) return false;
+  // A light with neither term has no intensity to give.
+  return (light.kindBits & (kDirectedTerm | kPointTerm)) != 0;
 }
 
 }  // namespace
@@ -383,12 +521,18 @@ bool PatchInRange(const Patch& patch, Vec3 light) {
   return Dot(d, d) <= kRangeSquared;
 }
 
-void PrepareShadowPlanes(Patch& patch, Vec3 lightPosition) {
-  PrepareShadowPlane(patch, lightPosition);
-  PrepareShadowEdges(patch, lightPosition);
+void PrepareShadowPlanes(const Patch& patch, Vec3 lightPosition, ShadowPlanes& planes) {
+  PrepareShadowPlane(patch, lightPosition, planes);
+  PrepareShadowEdges(patch, lightPosition, planes);
 }
 
-void PrepareShadowPlane(Patch& patch, Vec3 lightPosition) {
+ShadowPlanes ShadowPlanesOf(const Patch& patch, Vec3 lightPosition) {
+  ShadowPlanes planes;
+  PrepareShadowPlanes(patch, lightPosition, planes);
+  return planes;
+}
+
+void PrepareShadowPlane(const Patch& patch, Vec3 lightPosition, ShadowPlanes& planes) {
   Vec3 r0 = Sub(patch.corners[0], lightPosition);
   Vec3 r1 = Sub(patch.corners[1], lightPosition);
   Vec3 r2 = Sub(patch.corners[2], lightPosition);
@@ -398,13 +542,14 @@ void PrepareShadowPlane(Patch& patch, Vec3 lightPosition) {
     normal = Negate(normal);
     distance = -distance;
   }
-  patch.lightNormal = normal;
-  patch.lightDistance = distance;
+  planes.lightNormal = normal;
+  planes.lightDistance = distance;
+  planes.cornerCount = patch.cornerCount;
 }
 
 // The edges side by side, one per lane of four: each lane takes the same steps, each
 // rounded as the scalar steps would be (no lane's result depends on another's).
-void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
+void PrepareShadowEdges(const Patch& patch, Vec3 lightPosition, ShadowPlanes& planes) {
   const int count = patch.cornerCount;
   // Corner k relative to the light in lane k, and corner k + 1 (corner 0 after the
   // last); lanes beyond the corners are zero. Built in registers: lanes stored one
@@ -447,10 +592,10 @@ void PrepareShadowEdges(Patch& patch, Vec3 lightPosition) {
   _mm_store_ps(edge[0], ex);
   _mm_store_ps(edge[1], ey);
   _mm_store_ps(edge[2], ez);
-  for (int k = 0; k < count; ++k) patch.edgeNormals[k] = {edge[0][k], edge[1][k], edge[2][k]};
+  for (int k = 0; k < count; ++k) planes.edgeNormals[k] = {edge[0][k], edge[1][k], edge[2][k]};
 }
 
-bool SegmentBlocked(Vec3 d, const Patch& occluder) {
+bool SegmentBlocked(Vec3 d, const ShadowPlanes& occluder) {
   // Where the ray from the light along d meets the occluder's plane, as a fraction of
   // d: the light's distance to the plane over the difference of both ends' distances.
   float lightSide = -occluder.lightDistance;
@@ -465,15 +610,34 @@ bool SegmentBlocked(Vec3 d, const Patch& occluder) {
 
 void TransferLight(std::int32_t lightIndex, BakeScene& scene, ShadowCulling culling, int extra) {
   const BakeLight& light = scene.lights[static_cast<std::size_t>(lightIndex)];
-  const Colour& colour = light.colour;
-  if (colour.red + colour.green + colour.blue < kLightCut) return;
-  // A light with neither term has no intensity to give.
-  if ((light.kindBits & (kDirectedTerm | kPointTerm)) == 0) return;
-
+  if (!LightGives(light)) return;
   if (culling == ShadowCulling::kOff) {
     TransferByTestingEveryPatch(light, scene.patches, extra);
   } else {
-    TransferThroughTree(light, scene, extra);
+    TransferThroughTree({&light}, scene, extra);
+  }
+}
+
+void TransferLights(BakeScene& scene, ShadowCulling culling, int extra,
+                    const std::function<void(std::uint32_t)>& beforeLight) {
+  const auto count = static_cast<std::uint32_t>(scene.lights.size());
+  std::vector<const BakeLight*> batch;
+  for (std::uint32_t first = 0; first < count;) {
+    const std::uint32_t end =
+        culling == ShadowCulling::kOff
+            ? first + 1
+            : std::min(count, first + static_cast<std::uint32_t>(kBatchLights));
+    batch.clear();
+    for (std::uint32_t i = first; i < end; ++i) {
+      beforeLight(i);
+      if (LightGives(scene.lights[i])) batch.push_back(&scene.lights[i]);
+    }
+    if (culling == ShadowCulling::kOff) {
+      if (!batch.empty()) TransferByTestingEveryPatch(*batch[0], scene.patches, extra);
+    } else if (!batch.empty()) {
+      TransferThroughTree(batch, scene, extra);
+    }
+    first = end;
   }
 }
 

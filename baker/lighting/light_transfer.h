@@ -5,6 +5,7 @@
 // one (shadow/lumel_lanes.h) take their factors and cuts from here.
 
 #include <cstdint>
+#include <functional>
 
 #include "baker/lighting/patches.h"
 #include "baker/lighting/sub_samples.h"
@@ -29,11 +30,23 @@ constexpr double kColourFactor = 1.33;
 // A contribution whose channels sum to less than this is not added.
 constexpr double kContributionCut = 0.02;
 
-// Fills the light-relative plane and edge planes of patch for a light at position.
-void PrepareShadowPlanes(Patch& patch, Vec3 lightPosition);
-// Its two halves: the plane (lightNormal, lightDistance), then the edge planes.
-void PrepareShadowPlane(Patch& patch, Vec3 lightPosition);
-void PrepareShadowEdges(Patch& patch, Vec3 lightPosition);
+// A patch as an occluder of one light: its planes relative to the light. Kept apart
+// from the Patch, so that several lights may be transferred at once.
+struct ShadowPlanes {
+  Vec3 lightNormal;  // faces the light: lightDistance <= 0
+  float lightDistance = 0.0f;
+  Vec3 edgeNormals[4];           // plane through the light and edge k, facing the centre
+  std::int32_t cornerCount = 0;  // the patch's
+};
+
+// Fills planes with the light-relative plane and edge planes of patch for a light at
+// position.
+void PrepareShadowPlanes(const Patch& patch, Vec3 lightPosition, ShadowPlanes& planes);
+ShadowPlanes ShadowPlanesOf(const Patch& patch, Vec3 lightPosition);
+// Its two halves: the plane (lightNormal, lightDistance, cornerCount), then the edge
+// planes.
+void PrepareShadowPlane(const Patch& patch, Vec3 lightPosition, ShadowPlanes& planes);
+void PrepareShadowEdges(const Patch& patch, Vec3 lightPosition, ShadowPlanes& planes);
 
 // True when some corner of the patch, or its centre, lies within range of the light:
 // only such a patch receives its light.
@@ -41,7 +54,7 @@ bool PatchInRange(const Patch& patch, Vec3 light);
 
 // True when occluder, prepared for the light, blocks the segment from the light to
 // the point light + d.
-bool SegmentBlocked(Vec3 d, const Patch& occluder);
+bool SegmentBlocked(Vec3 d, const ShadowPlanes& occluder);
 
 // How TransferLight finds the patches that shadow a lumel. The lumel colours and lit
 // flags are the same either way.
@@ -58,5 +71,13 @@ enum class ShadowCulling { kOn, kOff };
 // sub-samples moved onto its face (sub_samples.h).
 void TransferLight(std::int32_t lightIndex, BakeScene& scene,
                    ShadowCulling culling = ShadowCulling::kOn, int extra = kNoExtra);
+
+// TransferLight for every light of the scene, in light order, with the same lumel
+// colours and lit flags; with kOn, several lights at a time in one pass over the
+// receivers, so that the cores do not wait at the end of each light. Calls
+// beforeLight(index) on the calling thread for every light, in light order, before
+// that light's light is added.
+void TransferLights(BakeScene& scene, ShadowCulling culling, int extra,
+                    const std::function<void(std::uint32_t)>& beforeLight);
 
 }  // namespace baker

@@ -277,7 +277,7 @@ LightmapLayout PlaceGrids(const PatchArray& patches) {
 Status BuildLightmaps(BakeScene& scene, MapData& map) {
   // The lights are transferred: their boxes and the patch tree are not needed while
   // the pages are, and are let go of before the pages take memory.
-  scene.boxes = LightBoxes{};
+  scene.boxes = std::vector<LightBoxes>{};
   scene.tree = PatchTree{};
   const PatchArray& patches = scene.patches;
   LightmapLayout placedHere;

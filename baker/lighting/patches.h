@@ -37,11 +37,6 @@ struct Patch {
   std::int32_t gridHeight = 0;
   LumelGrid lumels;
   float lightmapCoords[4][2] = {};  // per corner, page units, relative to the grid's corner
-
-  // Relative to the light being transferred; rewritten by PrepareShadowPlanes.
-  Vec3 lightNormal;  // faces the light: lightDistance <= 0
-  float lightDistance = 0.0f;
-  Vec3 edgeNormals[4];  // plane through the light and edge k, facing the centre
 };
 
 // The patches of a scene. A level's patches fill many megabytes, which lie on large

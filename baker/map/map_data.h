@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -95,10 +97,15 @@ class MapData {
   // or breaks a limit of the data model fails with one line naming the file and
   // leaves MapData empty. Anything after the second pass is not read.
   common::Status Load();
+  // Runs encode(page) for every page number below count, on any threads, and
+  // returns when all are done.
+  using ForEachPage =
+      std::function<void(std::size_t count, const std::function<void(std::size_t page)>& encode)>;
   // Writes the map back to its name, through a temporary file, with the vertex
   // working fields as 0.0 and the pages run-length encoded. Refuses to write after
-  // a failed Load.
-  common::Status Save();
+  // a failed Load. forEachPage, when given, encodes the pages (on every core, say)
+  // before any is written; the file is the same either way.
+  common::Status Save(const ForEachPage& forEachPage = {});
   void SetColourFileName(const char* path);
   // Reads the colour file into textureColours (at most 300 colours) and
   // textureColourCount.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "baker/map/map_data.h"
 #include "common/host_file.h"
@@ -89,7 +90,7 @@ void WriteSecondPass(MapWriter& out, const MapArea& area) {
 
 }  // namespace
 
-Status MapData::Save() {
+Status MapData::Save(const ForEachPage& forEachPage) {
   if (loadFailed_) {
     return Status::Error("map " + HostPath(fileName) + " was not written: it did not load");
   }
@@ -125,10 +126,20 @@ Status MapData::Save() {
   for (const auto& area : areas) WriteSecondPass(out, *area);
 
   out.Int(pageCount);
-  for (std::int32_t p = 0; p < pageCount; ++p) {
-    std::vector<TexelRun> runs = EncodeTexelRuns(pages[static_cast<std::size_t>(p)]);
-    out.Int(static_cast<std::int32_t>(runs.size()));
-    out.Array(runs);
+  const auto count = static_cast<std::size_t>(pageCount);
+  if (forEachPage) {
+    std::vector<std::vector<TexelRun>> encoded(count);
+    forEachPage(count, [&](std::size_t p) { encoded[p] = EncodeTexelRuns(pages[p]); });
+    for (const std::vector<TexelRun>& runs : encoded) {
+      out.Int(static_cast<std::int32_t>(runs.size()));
+      out.Array(runs);
+    }
+  } else {
+    for (std::size_t p = 0; p < count; ++p) {
+      std::vector<TexelRun> runs = EncodeTexelRuns(pages[p]);
+      out.Int(static_cast<std::int32_t>(runs.size()));
+      out.Array(runs);
+    }
   }
 
   return file.Commit();

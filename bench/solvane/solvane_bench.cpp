@@ -133,9 +133,7 @@ BakeFigures Bake(const fs::path& input, const fs::path& colours, const fs::path&
     starts = ScaleStartingColours(scene.patches, 1.0);
     if (extra == kNoExtra) extra = 1;  // as solvane --bounce does
   }
-  for (std::size_t i = 0; i < scene.lights.size(); ++i) {
-    TransferLight(static_cast<std::int32_t>(i), scene, culling, extra);
-  }
+  TransferLights(scene, culling, extra, [](std::uint32_t) {});
   BounceLight(scene, starts, bounces, BounceSearch::kClusters, {});
   auto packing = std::chrono::steady_clock::now();
   if (!BuildLightmaps(scene, map).ok()) return figures;

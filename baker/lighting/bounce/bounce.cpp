@@ -16,17 +16,6 @@ namespace baker {
 
 namespace {
 
-// A patch prepared for one emitting lumel: its shadow planes with the lumel as the
-// light, for SegmentBlocked.
-Patch ShapeOf(const Patch& patch) {
-  Patch shape;
-  shape.faceFlags = patch.faceFlags;
-  shape.centre = patch.centre;
-  shape.cornerCount = patch.cornerCount;
-  for (int c = 0; c < 4; ++c) shape.corners[c] = patch.corners[c];
-  return shape;
-}
-
 // An emitting lumel: where it is, what it gives, and every patch prepared for it.
 struct PairEmitter {
   std::size_t patch = 0;
@@ -61,17 +50,15 @@ void StepByEveryPair(const BakeScene& scene, const BounceSamples& samples,
   const std::size_t perBatch =
       std::max<std::size_t>(1, kPreparedShapes / std::max<std::size_t>(1, patches.size()));
   std::vector<double> sums(3 * received.size(), 0.0);
-  std::vector<Patch> shapes;
+  std::vector<ShadowPlanes> shapes;
   for (std::size_t batch = 0; batch < emitters.size(); batch += perBatch) {
     if (progress) progress(step, static_cast<std::uint32_t>(100 * batch / emitters.size()));
     const std::size_t last = std::min(emitters.size(), batch + perBatch);
     shapes.clear();
     for (std::size_t i = batch; i < last; ++i) {
       emitters[i].firstShape = shapes.size();
-      for (const Patch& patch : patches) {
-        shapes.push_back(ShapeOf(patch));
-        PrepareShadowPlanes(shapes.back(), emitters[i].position);
-      }
+      for (const Patch& patch : patches)
+        shapes.push_back(ShadowPlanesOf(patch, emitters[i].position));
     }
     ParallelFor(patches.size(), 1, [&](std::size_t begin, std::size_t end) {
       for (std::size_t r = begin; r < end; ++r) {
@@ -87,7 +74,7 @@ void StepByEveryPair(const BakeScene& scene, const BounceSamples& samples,
             if (factor == 0.0) continue;
             if (takesShadows) {
               const Vec3 d = Sub(xR, emitter.position);
-              const Patch* prepared = &shapes[emitter.firstShape];
+              const ShadowPlanes* prepared = &shapes[emitter.firstShape];
               bool blocked = false;
               for (std::size_t o = 0; o < patches.size() && !blocked; ++o) {
                 blocked = o != r && o != emitter.patch && SegmentBlocked(d, prepared[o]);

@@ -103,7 +103,7 @@ void Clip(const Polygon& polygon, Polygon& kept, double base, double along, doub
 
 }  // namespace
 
-bool PlaneOutOfReach(const Patch& occluder) {
+bool PlaneOutOfReach(const ShadowPlanes& occluder) {
   const float distance = occluder.lightDistance;
   const Vec3 n = occluder.lightNormal;
   // t is not a number for every d: nothing is ever blocked.
@@ -126,7 +126,7 @@ bool PlaneOutOfReach(const Patch& occluder) {
   return d < -1e-17 && d * d > nSquared * (kOutOfReach * kOutOfReach) * (1.0 + 1e-12);
 }
 
-SegmentBox BlockingBox(const Patch& occluder) {
+SegmentBox BlockingBox(const ShadowPlanes& occluder) {
   if (PlaneOutOfReach(occluder)) return EmptyBox();
   Vec3d n = Widen(occluder.lightNormal);
   double distance = occluder.lightDistance;

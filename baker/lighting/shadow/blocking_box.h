@@ -13,11 +13,11 @@ namespace baker {
 // prepared for and any segment a lumel within range can give. Empty when the
 // occluder can block no such segment; everything within reach of the light when
 // nothing better can be said.
-SegmentBox BlockingBox(const Patch& occluder);
+SegmentBox BlockingBox(const ShadowPlanes& occluder);
 
 // True when the occluder's light-relative plane alone (lightNormal and
 // lightDistance) makes its BlockingBox empty: the plane is out of reach of every
 // segment, or the plane test never passes. Such an occluder needs no edge planes.
-bool PlaneOutOfReach(const Patch& occluder);
+bool PlaneOutOfReach(const ShadowPlanes& occluder);
 
 }  // namespace baker

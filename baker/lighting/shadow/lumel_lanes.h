@@ -33,7 +33,7 @@ inline __m128 Dot(const Lanes& a, Vec3 b) {
 }
 
 // SegmentBlocked(d, occluder) in each lane: all ones where it holds.
-inline __m128 SegmentBlockedLanes(const Lanes& d, const Patch& occluder) {
+inline __m128 SegmentBlockedLanes(const Lanes& d, const ShadowPlanes& occluder) {
   const __m128 distance = _mm_set1_ps(occluder.lightDistance);
   const __m128 lightSide = _mm_xor_ps(distance, _mm_set1_ps(-0.0f));
   const __m128 pointSide = _mm_sub_ps(Dot(d, occluder.lightNormal), distance);
@@ -105,7 +105,7 @@ void LightSamplesInLanes(const BakeLight& light, bool takesShadows, const Sample
     // the last lumels are asked first, and four lumels they all hide need no
     // intensity.
     int hiddenLanes = 0;
-    const Patch* asked[2] = {nullptr, nullptr};
+    const ShadowPlanes* asked[2] = {nullptr, nullptr};
     if (takesShadows) {
       for (int which = 0; which < 2 && hiddenLanes != reachedLanes; ++which) {
         asked[which] = likely(which);
@@ -174,7 +174,7 @@ void LightReceiverInLanes(const BakeLight& light, Patch& receiver, Vec3 normal,
                           const Likely& likely, const Blocked& blocked) {
   Lumel* const lumels = receiver.lumels.begin();
   const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
-  const auto blockedLumel = [&blocked](std::size_t, Vec3 d, const Patch* const(&asked)[2]) {
+  const auto blockedLumel = [&blocked](std::size_t, Vec3 d, const ShadowPlanes* const(&asked)[2]) {
     return blocked(d, asked);
   };
   LightSamplesInLanes(light, takesShadows, lumels, receiver.lumels.size(), normal, likely,

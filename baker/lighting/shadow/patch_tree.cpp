@@ -170,8 +170,8 @@ void BuildNode(PatchTree& tree, const common::LargeVector<TreeItem>& items, std:
 // Pieces of at most this many patches share out the per-light work.
 constexpr std::int32_t kPieceSize = 256;
 
-// Marks in tree.pieceRoot the roots of the pieces: the leaves and the highest nodes
-// with at most kPieceSize patches under them.
+// Marks in tree.pieceRoot the roots of the pieces, with their sizes: the leaves and
+// the highest nodes with at most kPieceSize patches under them.
 void MarkPieceRoots(PatchTree& tree) {
   tree.pieceRoot.assign(tree.nodes.size(), 0);
   // The number of patches under each node; children follow their parents, so a
@@ -189,7 +189,7 @@ void MarkPieceRoots(PatchTree& tree) {
     stack.pop_back();
     const PatchTree::Node& node = tree.nodes[i];
     if (node.count > 0 || size[i] <= kPieceSize) {
-      tree.pieceRoot[i] = 1;
+      tree.pieceRoot[i] = size[i];
     } else {
       stack.push_back(node.first + 1);
       stack.push_back(node.first);

@@ -35,21 +35,33 @@ SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light) {
   return {{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
 }
 
-ShadowSearch::ShadowSearch(const PatchTree& tree, PatchArray& patches, LightBoxes& boxes)
+ShadowSearch::ShadowSearch(const PatchTree& tree, const PatchArray& patches, LightBoxes& boxes)
     : tree_(tree), patches_(patches), boxes_(boxes) {}
 
 void ShadowSearch::EnsurePrepared(std::size_t p) const {
   const std::uint32_t ready = boxes_.serial;
-  std::atomic_ref<std::uint32_t> state(boxes_.prepared[p]);
-  std::uint32_t seen = state.load(std::memory_order_acquire);
-  if (seen == ready) return;
-  if (seen != ready - 1 &&
-      state.compare_exchange_strong(seen, ready - 1, std::memory_order_acquire)) {
-    PrepareShadowPlanes(patches_[p], boxes_.light);
+  std::atomic_ref<std::uint32_t> state(boxes_.prepared[p].serial);
+  for (;;) {
+    std::uint32_t seen = state.load(std::memory_order_acquire);
+    if (seen == ready) return;
+    if (seen == ready - 1) {
+      std::this_thread::yield();  // another thread prepares it
+      continue;
+    }
+    if (!state.compare_exchange_strong(seen, ready - 1, std::memory_order_acquire)) continue;
+    std::uint32_t entry = 0;
+    try {
+      entry = boxes_.planes.Add();
+    } catch (...) {
+      // Out of memory: the patch is left unprepared, so that no thread waits for it.
+      state.store(seen, std::memory_order_release);
+      throw;
+    }
+    PrepareShadowPlanes(patches_[p], boxes_.light, boxes_.planes[entry]);
+    boxes_.prepared[p].entry = entry;
     state.store(ready, std::memory_order_release);
     return;
   }
-  while (state.load(std::memory_order_acquire) != ready) std::this_thread::yield();
 }
 
 template <class Visit>
@@ -61,12 +73,15 @@ bool ShadowSearch::Search(Vec3 d, std::size_t receiver, const Visit& visit) cons
   int depth = 0;
   if (!tree_.nodes.empty() && Meets(ray, boxes_.nodeBoxes[0])) stack[depth++] = 0;
   while (depth > 0) {
-    const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(stack[--depth])];
+    const auto at = static_cast<std::size_t>(stack[--depth]);
+    const PatchTree::Node& node = tree_.nodes[at];
     if (node.count > 0) {
+      // A leaf whose box a segment meets was visited by the light's walk.
+      const StoredBox* leafBoxes = boxes_.patchBoxes.data() + boxes_.leafBoxes[at];
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
         const auto place = static_cast<std::size_t>(e);
         const auto p = static_cast<std::size_t>(tree_.order[place]);
-        if (p == receiver || !Meets(ray, boxes_.patchBoxes[place])) continue;
+        if (p == receiver || !Meets(ray, leafBoxes[e - node.first])) continue;
         if (visit(p)) return true;
       }
       continue;
@@ -132,13 +147,15 @@ void ShadowSearch::Gather(const SegmentBox& ends, Candidates& found) const {
   int depth = 0;
   if (!tree_.nodes.empty() && SweepMeets(sweep, boxes_.nodeBoxes[0])) stack[depth++] = 0;
   while (depth > 0) {
-    const PatchTree::Node& node = tree_.nodes[static_cast<std::size_t>(stack[--depth])];
+    const auto at = static_cast<std::size_t>(stack[--depth]);
+    const PatchTree::Node& node = tree_.nodes[at];
     if (node.count > 0) {
       // Whether a patch is taken is hard to foresee: each is offered without a branch.
       found.MakeRoom(static_cast<std::size_t>(node.count));
+      const StoredBox* leafBoxes = boxes_.patchBoxes.data() + boxes_.leafBoxes[at];
       for (std::int32_t e = node.first; e < node.first + node.count; ++e) {
         const auto place = static_cast<std::size_t>(e);
-        const StoredBox& box = boxes_.patchBoxes[place];
+        const StoredBox& box = leafBoxes[e - node.first];
         found.Offer(SweepMeets(sweep, box), tree_.order[place], box);
       }
       continue;
@@ -184,7 +201,7 @@ std::int32_t ShadowSearch::BlockerAmong(Vec3 d, Candidates& candidates,
       const auto o = static_cast<std::size_t>(p);
       if (o == receiver) continue;
       EnsurePrepared(o);
-      if (SegmentBlocked(d, patches_[o])) {
+      if (SegmentBlocked(d, Planes(o))) {
         // Neighbouring lumels are often blocked by the same patches: the next ones ask
         // this one early.
         candidates.MoveToFront(i);
@@ -198,7 +215,7 @@ std::int32_t ShadowSearch::BlockerAmong(Vec3 d, Candidates& candidates,
 bool ShadowSearch::Blocked(Vec3 d, std::size_t receiver) const {
   return Search(d, receiver, [&](std::size_t p) {
     EnsurePrepared(p);
-    return SegmentBlocked(d, patches_[p]);
+    return SegmentBlocked(d, Planes(p));
   });
 }
 

@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "baker/lighting/light_transfer.h"
 #include "baker/lighting/patches.h"
+#include "baker/lighting/shadow/plane_store.h"
 #include "baker/lighting/shadow/segment_box.h"
 #include "common/large_block.h"
 
@@ -70,10 +72,11 @@ struct PatchTree {
   };
   common::LargeVector<Node> nodes;          // nodes[0] is the root; children follow their parent
   common::LargeVector<std::int32_t> order;  // every patch number once, each leaf's in one run
-  // By node: 1 for the roots of the pieces, subtrees that together hold every patch
-  // once, each with a few hundred patches at most (or a leaf); the per-light work is
-  // shared out among the cores by pieces.
-  common::LargeVector<std::uint8_t> pieceRoot;
+  // By node: for the roots of the pieces, subtrees that together hold every patch
+  // once, each with a few hundred patches at most (or a leaf), the number of patches
+  // under it; 0 for every other node. The per-light work is shared out among the
+  // cores by pieces.
+  common::LargeVector<std::int32_t> pieceRoot;
   common::LargeVector<LumelBounds> lumelBounds;    // by patch number
   common::LargeVector<Reach> reach;                // by patch number
   common::LargeVector<CornerBounds> cornerBounds;  // by patch number
@@ -87,9 +90,11 @@ struct PatchTree {
 // What the shadow search knows of the light being transferred (see shadow_search.h).
 // Kept from light to light so that a light touches only the entries it needs.
 struct LightBoxes {
-  // By place in the tree's order, so that the boxes of a leaf's patches lie side by
-  // side.
+  // The boxes of the patches of every leaf the walk visits, each leaf's side by side
+  // in the tree's order; by node, where a visited leaf's start. A light visits a few
+  // hundred leaves of a level's thousands.
   common::LargeVector<StoredBox> patchBoxes;
+  common::LargeVector<std::int32_t> leafBoxes;
   common::LargeVector<StoredBox> nodeBoxes;   // by node
   common::LargeVector<std::uint8_t> inRange;  // by patch number: the light may change its lumels
   std::vector<std::int32_t> extras;           // occluders found outside the walk of the tree
@@ -99,10 +104,16 @@ struct LightBoxes {
   // A patch boxed from its corners alone (LocalBlockingBox) is prepared for the light
   // (PrepareShadowPlanes) only when a segment is first tested against it: prepared
   // holds, by patch number, the serial of the light it was last prepared for (serial
-  // - 1 while a thread prepares it).
+  // - 1 while a thread prepares it) and where in planes its planes lie, side by side,
+  // so that the test of a candidate finds both at once.
+  struct Prepared {
+    std::uint32_t serial = 0;
+    std::uint32_t entry = 0;
+  };
   Vec3 light;
   std::uint32_t serial = 0;  // even, counted up by 2 for every light
-  common::LargeVector<std::uint32_t> prepared;
+  common::LargeVector<Prepared> prepared;
+  PlaneStore planes;  // the planes of the patches prepared for the light
 };
 
 // Builds the patch tree of patches (a leaf holds at most a few dozen patches), on every
@@ -143,8 +154,12 @@ SegmentBox LumelEnds(const PatchTree::LumelBounds& bounds, Vec3 light);
 // the light reaches (PatchInRange, and not one whose every lumel it skips:
 // receiver_cull.h; with inRange set for their patches) and the lonely receivers. The
 // work is shared out over every core.
-void BoxLight(const BakeLight& light, const PatchTree& tree, PatchArray& patches,
+void BoxLight(const BakeLight& light, const PatchTree& tree, const PatchArray& patches,
               LightBoxes& boxes);
+// The same for several lights at once, boxes[i] for lights[i], with the work of all of
+// them shared out over the cores together.
+void BoxLights(std::span<const BakeLight* const> lights, std::span<LightBoxes* const> boxes,
+               const PatchTree& tree, const PatchArray& patches);
 
 // The patches that the receivers of one leaf gather (ShadowSearch::Gather), with their
 // blocking boxes side by side, two to a pair, so that a segment is tested against two
@@ -196,7 +211,7 @@ class Candidates {
 // BoxLight runs again; a patch any of them returns is prepared for the light.
 class ShadowSearch {
  public:
-  ShadowSearch(const PatchTree& tree, PatchArray& patches, LightBoxes& boxes);
+  ShadowSearch(const PatchTree& tree, const PatchArray& patches, LightBoxes& boxes);
 
   // True when a patch other than patches[receiver] blocks the segment from the light
   // to the light + d.
@@ -214,6 +229,10 @@ class ShadowSearch {
   // together, such as the sub-samples of one lumel.
   void Narrow(const SegmentBox& ends, const Candidates& gathered, Candidates& found) const;
   std::int32_t BlockerAmong(Vec3 d, Candidates& candidates, std::size_t receiver) const;
+  // The planes of patch p, which a search returned (so it is prepared for the light).
+  const ShadowPlanes& Planes(std::size_t p) const {
+    return boxes_.planes[boxes_.prepared[p].entry];
+  }
   // How many patches other than patches[receiver] Blocked would ask SegmentBlocked
   // about if none of them blocked the segment.
   std::size_t CountCandidates(Vec3 d, std::size_t receiver) const;
@@ -229,7 +248,7 @@ class ShadowSearch {
   void EnsurePrepared(std::size_t p) const;
 
   const PatchTree& tree_;
-  PatchArray& patches_;
+  const PatchArray& patches_;
   LightBoxes& boxes_;
 };
 

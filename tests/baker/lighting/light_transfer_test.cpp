@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "baker/lighting/shadow/shadow_search.h"
 #include "tests/baker/lighting/bake_fixture.h"
@@ -237,22 +239,23 @@ TEST(PrepareShadowPlanes, PlanesFaceTheLightAndTheCentre) {
   AddFlatSquare(AddArea(map), 0, 0, 10, 5);
   BakeScene scene;
   (void)CreatePatches(map, scene);
-  Patch& patch = scene.patches[0];
+  const Patch& patch = scene.patches[0];
   for (float lightZ : {50.0f, -50.0f}) {
-    PrepareShadowPlanes(patch, {0, 0, lightZ});
+    const ShadowPlanes planes = ShadowPlanesOf(patch, {0, 0, lightZ});
     SCOPED_TRACE(lightZ);
-    EXPECT_LE(patch.lightDistance, 0.0f);
-    EXPECT_FLOAT_EQ(std::abs(patch.lightDistance), std::abs(lightZ - 10));
+    EXPECT_EQ(planes.cornerCount, 4);
+    EXPECT_LE(planes.lightDistance, 0.0f);
+    EXPECT_FLOAT_EQ(std::abs(planes.lightDistance), std::abs(lightZ - 10));
     Vec3 toCentre = Sub(patch.centre, {0, 0, lightZ});
     for (int k = 0; k < 4; ++k) {
-      EXPECT_GT(Dot(toCentre, patch.edgeNormals[k]), 0.0f);
-      EXPECT_NEAR(Length(patch.edgeNormals[k]), 1.0f, 1e-6);
+      EXPECT_GT(Dot(toCentre, planes.edgeNormals[k]), 0.0f);
+      EXPECT_NEAR(Length(planes.edgeNormals[k]), 1.0f, 1e-6);
     }
     // Straight through the centre: blocked before the far point, not before the plane.
     float sign = lightZ > 0 ? -1.0f : 1.0f;
-    EXPECT_TRUE(SegmentBlocked({0, 0, sign * 80}, patch));
-    EXPECT_FALSE(SegmentBlocked({0, 0, sign * 20}, patch));
-    EXPECT_FALSE(SegmentBlocked({20, 0, sign * 80}, patch));  // passes outside an edge
+    EXPECT_TRUE(SegmentBlocked({0, 0, sign * 80}, planes));
+    EXPECT_FALSE(SegmentBlocked({0, 0, sign * 20}, planes));
+    EXPECT_FALSE(SegmentBlocked({20, 0, sign * 80}, planes));  // passes outside an edge
   }
 }
 
@@ -331,7 +334,7 @@ TEST(ShadowHierarchy, GivesExactlyTheResultOfTestingEveryPatch) {
       TransferLight(index, plain, ShadowCulling::kOff);
       TransferLight(index, unshadowed, ShadowCulling::kOn);
       // Occluders the tree leaves to SegmentBlocked, over the lumels in range.
-      const ShadowSearch search(culled.tree, culled.patches, culled.boxes);
+      const ShadowSearch search(culled.tree, culled.patches, culled.boxes[0]);
       for (std::size_t r = 0; r < culled.patches.size(); ++r) {
         for (const Lumel& lumel : culled.patches[r].lumels) {
           Vec3 d = Sub(lumel.position, culled.lights[light].position);
@@ -357,6 +360,55 @@ TEST(ShadowHierarchy, GivesExactlyTheResultOfTestingEveryPatch) {
     // The scene casts shadows, and culling leaves most occluders out.
     EXPECT_GT(shadowed, 100u);
     EXPECT_LT(kept, all / 4);
+  }
+}
+
+// Several lights at a time give every lumel the colour and lit flag of the lights one
+// by one, with lights that give nothing among them, over more lights than are
+// transferred at once; each light is announced once, in light order, on the calling
+// thread.
+TEST(TransferLights, GiveWhatTheLightsOneByOneGiveAndAnnounceEachInOrder) {
+  MapData map;
+  std::mt19937 random(4);
+  AddRandomScene(map, random);
+  BakeScene batched;
+  (void)CreatePatches(map, batched);
+  const std::vector<BakeLight> lights = batched.lights;
+  BakeLight dim = lights[0];
+  dim.colour = {0.01f, 0.01f, 0.01f};
+  BakeLight noTerm = lights[1];
+  noTerm.kindBits = 0;
+  batched.lights.clear();
+  for (std::size_t round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+      batched.lights.push_back(i == 2   ? dim
+                               : i == 5 ? noTerm
+                                        : lights[(i + round) % lights.size()]);
+    }
+  }
+  BakeScene single = batched;
+
+  std::vector<std::uint32_t> announced;
+  const std::thread::id caller = std::this_thread::get_id();
+  TransferLights(batched, ShadowCulling::kOn, kNoExtra, [&](std::uint32_t light) {
+    EXPECT_EQ(std::this_thread::get_id(), caller);
+    announced.push_back(light);
+  });
+  for (std::size_t light = 0; light < single.lights.size(); ++light) {
+    TransferLight(static_cast<std::int32_t>(light), single, ShadowCulling::kOn);
+  }
+
+  ASSERT_EQ(announced.size(), batched.lights.size());
+  for (std::size_t i = 0; i < announced.size(); ++i) EXPECT_EQ(announced[i], i);
+  for (std::size_t p = 0; p < single.patches.size(); ++p) {
+    const LumelGrid& a = batched.patches[p].lumels;
+    const LumelGrid& b = single.patches[p].lumels;
+    for (std::size_t l = 0; l < a.size(); ++l) {
+      ASSERT_EQ(Bits(a[l].colour.red), Bits(b[l].colour.red)) << "patch " << p << " lumel " << l;
+      ASSERT_EQ(Bits(a[l].colour.green), Bits(b[l].colour.green));
+      ASSERT_EQ(Bits(a[l].colour.blue), Bits(b[l].colour.blue));
+      ASSERT_EQ(a[l].lit, b[l].lit);
+    }
   }
 }
 

@@ -180,7 +180,8 @@ std::vector<MapFace> LitFaces(MapData& map) {
 }
 
 TEST(Solvane, BakesTheMapAndPrintsItsProgress) {
-  for (int lights : {0, 1, 3, 4}) {
+  // 19: more lights than solvane transfers at once.
+  for (int lights : {0, 1, 3, 4, 19}) {
     SCOPED_TRACE(std::to_string(lights) + " lights");
     ScratchDir scratch;
     SolvaneTree tree(scratch);

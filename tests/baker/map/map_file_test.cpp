@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baker/map/map_data.h"
@@ -325,6 +327,36 @@ TEST_F(MapFile, SaveStoresEachPageAsRunWordsAfterTheSecondPass) {
     }
   }
   EXPECT_EQ(at, written.size());
+}
+
+// Pages encoded elsewhere, in any order and on other threads, are written as the save
+// encodes them itself.
+TEST_F(MapFile, PagesEncodedByTheCallerAreWrittenInPageOrder) {
+  Put(Bytes(12, 0));
+  ASSERT_TRUE(map_.Load().ok());
+  map_.pages.resize(5);
+  for (std::size_t p = 0; p < map_.pages.size(); ++p) {
+    for (int i = 0; i < kLightmapPageTexels; ++i) {
+      map_.pages[p].texels[i] =
+          static_cast<std::uint32_t>((static_cast<std::size_t>(i) / (7 + p)) % (p + 2));
+    }
+  }
+  map_.pageCount = 4;  // the last page is not stored
+  ASSERT_TRUE(map_.Save().ok());
+  const Bytes alone = Written();
+
+  std::vector<std::size_t> asked;
+  ASSERT_TRUE(map_.Save([&](std::size_t count, const std::function<void(std::size_t)>& encode) {
+                    std::vector<std::thread> threads;
+                    for (std::size_t p = count; p-- > 0;) {
+                      asked.push_back(p);
+                      threads.emplace_back(encode, p);
+                    }
+                    for (std::thread& thread : threads) thread.join();
+                  })
+                  .ok());
+  EXPECT_EQ(asked, (std::vector<std::size_t>{3, 2, 1, 0}));
+  EXPECT_EQ(Written(), alone);
 }
 
 // Byte offsets in the small maps of the bad-map cases.

@@ -64,8 +64,8 @@ TEST(BlockingBox, HoldsEveryBlockedSegment) {
                     Scale(Sub(occluder.corners[2], occluder.corners[0]), 3.0f * unit(random))));
         light = place == 4 ? inPlane : Add(inPlane, around(1e-3f));
       }
-      PrepareShadowPlanes(occluder, light);
-      const SegmentBox box = BlockingBox(occluder);
+      const ShadowPlanes planes = ShadowPlanesOf(occluder, light);
+      const SegmentBox box = BlockingBox(planes);
       for (int aim = 0; aim < 60; ++aim) {
         // A point of the occluder (or just beyond an edge), and a lumel beyond it.
         float s = fraction(random);
@@ -82,7 +82,7 @@ TEST(BlockingBox, HoldsEveryBlockedSegment) {
         if (aim % 5 == 0) stretch = 1.0f;  // the lumel on the occluder itself
         Vec3 d = Scale(toTarget, stretch);
         if (Dot(d, d) > 360000.0f) continue;
-        if (SegmentBlocked(d, occluder)) {
+        if (SegmentBlocked(d, planes)) {
           ++blocked;
           ASSERT_TRUE(SegmentMeetsBox(d, box)) << "place " << place << " aim " << aim;
         }

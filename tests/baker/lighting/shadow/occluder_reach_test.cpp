@@ -129,7 +129,7 @@ TEST(OccluderReach, LocalBlockingBoxHoldsEveryBlockedSegment) {
       if (at == 7) along = x0 + 0.9f * reach.farLimit;
       const Vec3 light = place(along, across, onGrid(height));
       const LightPlace lightPlace = MakeLightPlace(light);
-      PrepareShadowPlanes(patch, light);
+      const ShadowPlanes planes = ShadowPlanesOf(patch, light);
       SegmentBox box;
       if (!LocalBlockingBox(patch, reach, lightPlace, box)) continue;
       ++covered;
@@ -150,7 +150,7 @@ TEST(OccluderReach, LocalBlockingBoxHoldsEveryBlockedSegment) {
         if (aim % 5 == 0) stretch = 1.0f;
         const Vec3 d = Scale(toTarget, stretch);
         if (Dot(d, d) > 360000.0f) continue;
-        if (SegmentBlocked(d, patch)) {
+        if (SegmentBlocked(d, planes)) {
           ++blocked;
           ASSERT_TRUE(SegmentMeetsBox(d, box)) << "light " << at << " aim " << aim;
         }

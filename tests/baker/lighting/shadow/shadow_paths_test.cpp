@@ -52,10 +52,13 @@ void BakeFile(const fs::path& mapFile, const fs::path& colourFile, const fs::pat
   if (shadows == Shadows::kNone) {
     for (Patch& patch : scene.patches) patch.faceFlags |= kNoShadowsFlag;
   }
-  for (std::size_t i = 0; i < scene.lights.size(); ++i) {
-    TransferLight(static_cast<std::int32_t>(i), scene,
-                  shadows == Shadows::kEveryPatch ? ShadowCulling::kOff : ShadowCulling::kOn,
-                  extra);
+  if (shadows == Shadows::kEveryPatch) {
+    for (std::size_t i = 0; i < scene.lights.size(); ++i) {
+      TransferLight(static_cast<std::int32_t>(i), scene, ShadowCulling::kOff, extra);
+    }
+  } else {
+    // Several lights at a time, as solvane transfers them.
+    TransferLights(scene, ShadowCulling::kOn, extra, [](std::uint32_t) {});
   }
   ASSERT_TRUE(BuildLightmaps(scene, map).ok());
   ASSERT_TRUE(map.Save().ok());
