@@ -125,6 +125,9 @@ void BounceStep(const BakeScene& scene, const BounceSamples& samples, const Lume
 void BounceLight(BakeScene& scene, const std::vector<Colour>& startColours, int bounces,
                  BounceSearch search, const BounceProgress& progress) {
   if (bounces <= 0) return;
+  // The direct light is done with the boxes of its lights: their room goes to the
+  // bounce.
+  std::vector<LightBoxes>().swap(scene.boxes);
   PatchArray& patches = scene.patches;
   const BounceSamples samples = MakeBounceSamples(patches);
   // E(k - 1) times the patch's reflectance: what each lumel emits.
