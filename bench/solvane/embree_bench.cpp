@@ -27,6 +27,7 @@
 
 #include "baker/lighting/bake_driver.h"
 #include "baker/lighting/light_transfer.h"
+#include "bench/solvane/pin_cores.h"
 #include "common/host_cores.h"
 #include "tools/mapbuild/map_builder.h"
 
@@ -123,20 +124,6 @@ RTCScene MakeScene(RTCDevice device, const BakeScene& scene) {
   rtcReleaseGeometry(geometry);
   rtcCommitScene(rtcScene);
   return rtcScene;
-}
-
-// Keeps the process on the first cores processors of its affinity mask.
-bool PinToCores(const cpu_set_t& own, int cores) {
-  cpu_set_t pinned;
-  CPU_ZERO(&pinned);
-  int taken = 0;
-  for (std::size_t p = 0; p < CPU_SETSIZE && taken < cores; ++p) {
-    if (CPU_ISSET(p, &own)) {
-      CPU_SET(p, &pinned);
-      ++taken;
-    }
-  }
-  return taken == cores && sched_setaffinity(0, sizeof pinned, &pinned) == 0;
 }
 
 // One occlusion ray per segment, from the light to just before the lumel (the face

@@ -72,6 +72,7 @@
 #include "baker/lighting/bake_driver.h"
 #include "baker/lighting/bounce/bounce.h"
 #include "baker/lighting/light_transfer.h"
+#include "bench/solvane/pin_cores.h"
 #include "common/host_cores.h"
 #include "tools/mapbuild/map_builder.h"
 
@@ -154,16 +155,7 @@ bool PinToCores(int cores) {
   cpu_set_t own;
   CPU_ZERO(&own);
   if (sched_getaffinity(0, sizeof own, &own) != 0) return false;
-  cpu_set_t pinned;
-  CPU_ZERO(&pinned);
-  int taken = 0;
-  for (std::size_t p = 0; p < CPU_SETSIZE && taken < cores; ++p) {
-    if (CPU_ISSET(p, &own)) {
-      CPU_SET(p, &pinned);
-      ++taken;
-    }
-  }
-  return taken == cores && sched_setaffinity(0, sizeof pinned, &pinned) == 0;
+  return PinToCores(own, cores);
 }
 
 // cores: the child bakes on that many processors (0: on all of them).

@@ -83,6 +83,10 @@ Cluster ClusterOf(const Patch& patch, const BounceSamples& samples, const LumelL
   }
   if (count == 0) return cluster;
   cluster.meanWeight = weights / count;
+  cluster.centre = {static_cast<float>(centre[0] / brightness),
+                    static_cast<float>(centre[1] / brightness),
+                    static_cast<float>(centre[2] / brightness)};
+  // The radius, and the emitting lumels at the four extremes.
   std::int32_t extremes[4] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
   std::size_t chosen[4] = {0, 0, 0, 0};
   for (std::int32_t j = j0; j < j1; ++j) {
@@ -91,6 +95,10 @@ Cluster ClusterOf(const Patch& patch, const BounceSamples& samples, const LumelL
           first + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i);
       const Colour& b = emitted[l];
       if (!(samples.weight[l] * (static_cast<double>(b.red) + b.green + b.blue) > 0.0)) continue;
+      const Vec3 d = Sub(samples.Position(p, l), cluster.centre);
+      cluster.radius = std::max(cluster.radius, std::sqrt(static_cast<double>(d.x) * d.x +
+                                                          static_cast<double>(d.y) * d.y +
+                                                          static_cast<double>(d.z) * d.z));
       const std::int32_t keys[4] = {i + j, i + j, i - j, i - j};
       for (int k = 0; k < 4; ++k) {
         const bool better = k % 2 == 0 ? keys[k] < extremes[k] : keys[k] > extremes[k];
@@ -105,21 +113,6 @@ Cluster ClusterOf(const Patch& patch, const BounceSamples& samples, const LumelL
     bool repeated = false;
     for (int earlier = 0; earlier < k; ++earlier) repeated |= chosen[earlier] == chosen[k];
     if (!repeated) cluster.probes[cluster.probeCount++] = samples.Position(p, chosen[k]);
-  }
-  cluster.centre = {static_cast<float>(centre[0] / brightness),
-                    static_cast<float>(centre[1] / brightness),
-                    static_cast<float>(centre[2] / brightness)};
-  for (std::int32_t j = j0; j < j1; ++j) {
-    for (std::int32_t i = i0; i < i1; ++i) {
-      const std::size_t l =
-          first + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i);
-      const Colour& b = emitted[l];
-      if (!(samples.weight[l] * (static_cast<double>(b.red) + b.green + b.blue) > 0.0)) continue;
-      const Vec3 d = Sub(samples.Position(p, l), cluster.centre);
-      cluster.radius = std::max(cluster.radius, std::sqrt(static_cast<double>(d.x) * d.x +
-                                                          static_cast<double>(d.y) * d.y +
-                                                          static_cast<double>(d.z) * d.z));
-    }
   }
   return cluster;
 }
