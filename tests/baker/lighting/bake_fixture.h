@@ -53,6 +53,18 @@ inline baker::BakeLight DirectedBakeLight(baker::Vec3 position, baker::Vec3 dire
   return light;
 }
 
+// Two rooms of 100 units side by side, 4 units of wall between them (the second room's
+// faces lie beyond x = 102), tiled in 50, lit from inside.
+inline void AddTwoRoomsBehindAWall(baker::MapData& map) {
+  baker::PolygonSet& set = AddArea(map);
+  mapbuild::AddRoom(set, {0, 0, 0}, {100, 100, 100}, 50, kWarmTexture);
+  mapbuild::AddRoom(set, {104, 0, 0}, {204, 100, 100}, 50, kWarmTexture);
+}
+
+inline bool SameColour(const baker::Colour& a, const baker::Colour& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
 inline const baker::Lumel& LumelAt(const baker::Patch& patch, int column, int row) {
   return patch.lumels[static_cast<std::size_t>(row * patch.gridWidth + column)];
 }

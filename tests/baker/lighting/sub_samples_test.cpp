@@ -160,9 +160,7 @@ TEST(SubSamples, ShadowEdgeCoversEachLumelByTheAreaOfItsCellBehindTheEdge) {
 // finds light; moved onto their faces, none does.
 TEST(SubSamples, NoLightLeaksThroughAWallOfFourUnits) {
   MapData map;
-  PolygonSet& set = AddArea(map);
-  mapbuild::AddRoom(set, {0, 0, 0}, {100, 100, 100}, 50, kWarmTexture);
-  mapbuild::AddRoom(set, {104, 0, 0}, {204, 100, 100}, 50, kWarmTexture);
+  AddTwoRoomsBehindAWall(map);
   const BakeLight light = PointBakeLight({50, 50, 50}, 20);
   BakeScene unlit;
   (void)CreatePatches(map, unlit);
@@ -172,10 +170,7 @@ TEST(SubSamples, NoLightLeaksThroughAWallOfFourUnits) {
     for (std::size_t p = 0; p < scene.patches.size(); ++p) {
       const Patch& patch = scene.patches[p];
       for (std::size_t l = 0; l < patch.lumels.size(); ++l) {
-        const Colour now = patch.lumels[l].colour;
-        const Colour start = unlit.patches[p].lumels[l].colour;
-        const bool changed =
-            now.red != start.red || now.green != start.green || now.blue != start.blue;
+        const bool changed = !SameColour(patch.lumels[l].colour, unlit.patches[p].lumels[l].colour);
         (patch.centre.x > 102 ? dark : litRoomTakesLight) |= changed;
       }
     }

@@ -230,9 +230,7 @@ TEST(Bounce, NoLightBouncesThroughAWallOfFourUnits) {
   for (const BounceSearch search : {BounceSearch::kClusters, BounceSearch::kEveryPair}) {
     SCOPED_TRACE(search == BounceSearch::kClusters ? "clusters" : "every pair");
     MapData map;
-    PolygonSet& set = AddArea(map);
-    mapbuild::AddRoom(set, {0, 0, 0}, {100, 100, 100}, 50, kWarmTexture);
-    mapbuild::AddRoom(set, {104, 0, 0}, {204, 100, 100}, 50, kWarmTexture);
+    AddTwoRoomsBehindAWall(map);
     map.lights.push_back(mapbuild::PointLight({50, 50, 50}, {1, 1, 1}, 20));
     BakeScene unlit;
     (void)CreatePatches(map, unlit);
@@ -241,10 +239,7 @@ TEST(Bounce, NoLightBouncesThroughAWallOfFourUnits) {
     for (std::size_t p = 0; p < scene.patches.size(); ++p) {
       const Patch& patch = scene.patches[p];
       for (std::size_t l = 0; l < patch.lumels.size(); ++l) {
-        const Colour now = patch.lumels[l].colour;
-        const Colour start = unlit.patches[p].lumels[l].colour;
-        const bool changed =
-            now.red != start.red || now.green != start.green || now.blue != start.blue;
+        const bool changed = !SameColour(patch.lumels[l].colour, unlit.patches[p].lumels[l].colour);
         if (patch.centre.x > 102) {
           EXPECT_FALSE(changed) << "patch " << p << " lumel " << l;
         } else {
