@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "baker/lighting/lightmaps.h"
@@ -20,7 +21,9 @@ struct BakeScene {
   std::vector<BakeLight> lights;
   PatchTree tree;                 // built by CreatePatches
   std::vector<LightBoxes> boxes;  // one for each light that TransferLights has at once
-  LightmapLayout layout;          // placed by CreatePatches, for BuildLightmaps
+  LightmapLayout layout;          // for BuildLightmaps
+  // Started by CreatePatches, for BuildLightmaps; shared by copies of the scene.
+  std::shared_ptr<GridPlacing> placing;
 };
 
 // The whole Solvane run: reads "config.cfg" beside programPath, loads map01 and the

@@ -2,7 +2,6 @@
 // another patch blocks the segment between them.
 
 #include <algorithm>
-#include <chrono>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -23,7 +22,6 @@
 #include "baker/lighting/shadow/shadow_search.h"
 #include "baker/lighting/sub_samples.h"
 
-double g_box = 0, g_mid = 0;
 namespace baker {
 
 namespace {
@@ -423,9 +421,7 @@ void TransferThroughTree(const std::vector<const BakeLight*>& lights, BakeScene&
     boxes.push_back(&scene.boxes[b]);
     searches.emplace_back(tree, patches, scene.boxes[b]);
   }
-  auto t0 = std::chrono::steady_clock::now();
   BoxLights(lights, boxes, tree, patches);
-  ::g_box += std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count();
 
   // The leaves to light, each once, with the lights (bits by place in the batch) for
   // which it receives.
@@ -475,7 +471,6 @@ void TransferThroughTree(const std::vector<const BakeLight*>& lights, BakeScene&
                    [](const auto& a, const auto& b) { return a.first > b.first; });
   for (std::size_t i = 0; i < leaves.size(); ++i) leaves[i] = byCost[i].second;
 
-  ::g_mid += std::chrono::duration<double>(std::chrono::steady_clock::now()-t0).count();
   ParallelFor(leaves.size(), kLeafChunk, [&](std::size_t begin, std::size_t end) {
     LeafScratch scratch;
     for (std::size_t i = begin; i < end; ++i) {

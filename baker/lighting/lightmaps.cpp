@@ -126,22 +126,30 @@ class PageSpace {
   // Longest run of free columns among 0 to kSearchBound - 2, the columns a placed
   // block can cover.
   static int LongestFreeRun(RowBits row) {
-    // runs[i], bit x: columns x to x + 2^i - 1 are all free.
-    RowBits runs[8];
-    runs[0] = ~row & RowBits::Span(0, kSearchBound - 1);
-    if (runs[0].Lowest() == kLightmapPageSide) return 0;
+    // runs[i], bit x: columns x to x + 2^i - 1 are all free. Only the levels found
+    // are written: a zeroed array would cost more than the search (it runs for every
+    // row a grid takes).
+    std::uint64_t low[8];
+    std::uint64_t high[8];
+    const auto runs = [&](int i) { return RowBits{low[i], high[i]}; };
+    RowBits free = ~row & RowBits::Span(0, kSearchBound - 1);
+    if (free.Lowest() == kLightmapPageSide) return 0;
+    low[0] = free.low;
+    high[0] = free.high;
     int level = 0;
     while (level < 7) {
-      RowBits longer = runs[level] & (runs[level] >> (1 << level));
+      RowBits longer = runs(level) & (runs(level) >> (1 << level));
       if (longer.Lowest() == kLightmapPageSide) break;
-      runs[++level] = longer;
+      ++level;
+      low[level] = longer.low;
+      high[level] = longer.high;
     }
     // A run of 2^level exists and none of twice that: add shorter powers while a run
     // that long still exists.
     int length = 1 << level;
-    RowBits found = runs[level];
+    RowBits found = runs(level);
     for (int i = level - 1; i >= 0; --i) {
-      RowBits longer = found & (runs[i] >> length);
+      RowBits longer = found & (runs(i) >> length);
       if (longer.Lowest() != kLightmapPageSide) {
         found = longer;
         length += 1 << i;
@@ -202,9 +210,19 @@ void CopyGrid(Patch& patch, const GridPlacement& at, MapData& map) {
   }
 }
 
-bool FitsAPage(const Patch& patch) {
-  return patch.gridWidth >= 0 && patch.gridWidth <= kMaxGridSide && patch.gridHeight >= 0 &&
-         patch.gridHeight <= kMaxGridSide;
+bool FitsAPage(GridSize size) {
+  return size.width >= 0 && size.width <= kMaxGridSide && size.height >= 0 &&
+         size.height <= kMaxGridSide;
+}
+
+GridSize SizeOf(const Patch& patch) {
+  return {patch.gridWidth, patch.gridHeight};
+}
+
+common::LargeVector<GridSize> SizesOf(const PatchArray& patches) {
+  common::LargeVector<GridSize> sizes(patches.size());
+  for (std::size_t p = 0; p < patches.size(); ++p) sizes[p] = SizeOf(patches[p]);
+  return sizes;
 }
 
 Status GridTooLarge() {
@@ -229,7 +247,7 @@ bool Placed(const LightmapLayout& layout, const PatchArray& patches) {
 Status CheckGrids(const PatchArray& patches, std::size_t looked) {
   for (std::size_t p = 0; p < looked; ++p) {
     const Patch& patch = patches[p];
-    if (!FitsAPage(patch)) return GridTooLarge();
+    if (!FitsAPage(SizeOf(patch))) return GridTooLarge();
     if (patch.lumels.size() !=
         static_cast<std::size_t>(patch.gridWidth) * static_cast<std::size_t>(patch.gridHeight)) {
       return Status::Error("a lumel grid was not filled; the lightmaps cannot be built");
@@ -241,19 +259,24 @@ Status CheckGrids(const PatchArray& patches, std::size_t looked) {
 }  // namespace
 
 LightmapLayout PlaceGrids(const PatchArray& patches) {
+  const common::LargeVector<GridSize> sizes = SizesOf(patches);
+  return PlaceGrids(sizes);
+}
+
+LightmapLayout PlaceGrids(std::span<const GridSize> sizes) {
   LightmapLayout layout;
   PageSpace space;
   int page = 0;
-  layout.placements.reserve(patches.size());
-  for (std::size_t p = 0; p < patches.size(); ++p) {
-    const Patch& patch = patches[p];
+  layout.placements.reserve(sizes.size());
+  for (std::size_t p = 0; p < sizes.size(); ++p) {
+    const GridSize size = sizes[p];
     layout.failedPatch = p;
-    if (!FitsAPage(patch)) {
+    if (!FitsAPage(size)) {
       layout.status = GridTooLarge();
       return layout;
     }
-    GridPlacement placement{0, 0, 0, patch.gridWidth, patch.gridHeight};
-    if (!space.Find(patch.gridWidth, patch.gridHeight, placement.x, placement.y)) {
+    GridPlacement placement{0, 0, 0, size.width, size.height};
+    if (!space.Find(size.width, size.height, placement.x, placement.y)) {
       ++page;
       if (page >= kMaxLightmapPages) {
         layout.status =
@@ -266,12 +289,20 @@ LightmapLayout PlaceGrids(const PatchArray& patches) {
       placement.y = 0;
     }
     placement.page = page;
-    space.Take(placement.x, placement.y, patch.gridWidth, patch.gridHeight);
+    space.Take(placement.x, placement.y, size.width, size.height);
     layout.placements.push_back(placement);
   }
-  layout.failedPatch = patches.size();
+  layout.failedPatch = sizes.size();
   layout.pageCount = page + 1;
   return layout;
+}
+
+GridPlacing::GridPlacing(const PatchArray& patches)
+    : sizes_(SizesOf(patches)), job_([this] { layout_ = PlaceGrids(sizes_); }) {}
+
+const LightmapLayout& GridPlacing::Layout() {
+  job_.Wait();
+  return layout_;
 }
 
 Status BuildLightmaps(BakeScene& scene, MapData& map) {
@@ -280,6 +311,10 @@ Status BuildLightmaps(BakeScene& scene, MapData& map) {
   scene.boxes = std::vector<LightBoxes>{};
   scene.tree = PatchTree{};
   const PatchArray& patches = scene.patches;
+  if (scene.placing) {
+    scene.layout = scene.placing->Layout();
+    scene.placing.reset();
+  }
   LightmapLayout placedHere;
   const LightmapLayout& layout =
       Placed(scene.layout, patches) ? scene.layout : (placedHere = PlaceGrids(patches));

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
+#include "baker/lighting/parallel_for.h"
 #include "baker/lighting/patches.h"
 #include "baker/map/map_data.h"
 #include "common/large_block.h"
@@ -41,11 +43,33 @@ struct LightmapLayout {
 // kMaxLightmapPages pages.
 LightmapLayout PlaceGrids(const PatchArray& patches);
 
+// A grid's size, all that placing it looks at.
+struct GridSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+LightmapLayout PlaceGrids(std::span<const GridSize> sizes);
+
+// The grids of patches placed on a thread aside (AsideJob) while the bake goes on:
+// the first-fit scan must go in patch order, on one core. Keeps the grids' sizes of
+// its own, so the patches may change meanwhile.
+class GridPlacing {
+ public:
+  explicit GridPlacing(const PatchArray& patches);
+  const LightmapLayout& Layout();  // waits for the places
+
+ private:
+  common::LargeVector<GridSize> sizes_;
+  LightmapLayout layout_;
+  AsideJob job_;  // last: it starts once sizes_ is filled, and ends first
+};
+
 // Turns the lumel colours into texels (clamping them to 0-1 in place), packs the
 // grids into 128 x 128 pages of map, and writes each lit face's page and lightmap
 // coordinates. Fails, before any face is changed, when the grids need more than
-// kMaxLightmapPages pages. Uses scene.layout where it holds the place of every grid
-// at its present size, and places the grids itself otherwise. Releases scene.boxes
+// kMaxLightmapPages pages. Takes scene.placing's places where it was started, and
+// uses scene.layout where it holds the place of every grid at its present size, and
+// places the grids itself otherwise. Releases scene.boxes
 // and scene.tree first: the lights are transferred.
 common::Status BuildLightmaps(BakeScene& scene, MapData& map);
 

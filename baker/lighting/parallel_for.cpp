@@ -22,6 +22,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -34,6 +35,8 @@ namespace baker {
 namespace {
 
 std::atomic<int> requestedThreads{0};
+// Threads of AsideJobs that are running: the pool leaves their cores to them.
+std::atomic<int> asideThreads{0};
 
 int DefaultThreads() {
   static const int threads = std::clamp(common::UsableProcessorCount(), 1, kMaxThreads);
@@ -50,6 +53,39 @@ void SetParallelThreads(int threads) {
 int ParallelThreads() {
   const int requested = requestedThreads.load(std::memory_order_relaxed);
   return requested > 0 ? requested : DefaultThreads();
+}
+
+AsideJob::AsideJob(std::function<void()> job) : job_(std::move(job)) {
+  if (ParallelThreads() > 1) {
+    asideThreads.fetch_add(1, std::memory_order_relaxed);
+    try {
+      thread_ = std::thread([this] {
+        Run();
+        asideThreads.fetch_sub(1, std::memory_order_relaxed);
+      });
+      return;
+    } catch (const std::system_error&) {
+      asideThreads.fetch_sub(1, std::memory_order_relaxed);
+    }
+  }
+  Run();
+}
+
+AsideJob::~AsideJob() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void AsideJob::Run() noexcept {
+  try {
+    job_();
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+}
+
+void AsideJob::Wait() {
+  if (thread_.joinable()) thread_.join();
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 namespace parallel_for_detail {
@@ -283,7 +319,8 @@ void Run(std::size_t count, std::size_t chunk, RunChunk run, const void* body) {
   // made by fork, which has none of them, still finds the pool whole and takes every
   // chunk itself.
   static WorkerPool& pool = *new WorkerPool;
-  pool.Run(SplitOf(count, chunk), run, body, ParallelThreads());
+  const int aside = asideThreads.load(std::memory_order_relaxed);
+  pool.Run(SplitOf(count, chunk), run, body, std::max(1, ParallelThreads() - aside));
 }
 
 }  // namespace parallel_for_detail

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
+#include <functional>
+#include <thread>
 
 namespace baker {
 
@@ -28,6 +31,27 @@ void ParallelFor(std::size_t count, std::size_t chunk, const Body& body);
 // on it.
 void SetParallelThreads(int threads);
 int ParallelThreads();
+
+// Runs job on a thread of its own, beside the ParallelFor calls that follow: while it
+// runs they take one thread fewer, so that the work never has more threads than
+// ParallelThreads(). With one thread, or when no thread can be started, job runs at
+// once on the calling thread. Wait, or the destructor, waits until job is done; Wait
+// throws again what job threw. job must only write what belongs to it.
+class AsideJob {
+ public:
+  explicit AsideJob(std::function<void()> job);
+  AsideJob(const AsideJob&) = delete;
+  AsideJob& operator=(const AsideJob&) = delete;
+  ~AsideJob();
+  void Wait();
+
+ private:
+  void Run() noexcept;
+
+  std::function<void()> job_;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
 
 namespace parallel_for_detail {
 

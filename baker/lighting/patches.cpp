@@ -204,6 +204,7 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   scene.lights.clear();
   scene.tree = {};
   scene.layout = {};
+  scene.placing.reset();
   scene.lights.reserve(map.lights.size());
   for (const MapLight& light : map.lights) scene.lights.push_back(MakeBakeLight(light));
 
@@ -244,34 +245,20 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   // Every lumel becomes a texel of its own: grids that cannot fit the pages of a map
   // are not filled, which also bounds the memory a map can ask for.
   if (report.lumelCount > kMaxLumels) return report;
+  // The grids are placed in the pages on a core aside while the bake goes on.
+  scene.placing = std::make_shared<GridPlacing>(scene.patches);
   auto block = std::make_shared<LumelBlock>(total);
   PatchMeasures measures(scene.patches.size());
-  PatchTree shape;
-  // Each grid belongs to one patch: they are filled on every core, while one core
-  // first builds the shape of the patch tree and another places the grids in the
-  // lightmap pages, which need only the corners and the grids' sizes.
-  constexpr std::size_t kFirstFill = 2;
-  const std::size_t fillChunks = (scene.patches.size() + kFillChunk - 1) / kFillChunk;
-  ParallelFor(kFirstFill + fillChunks, 1, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t task = begin; task < end; ++task) {
-      if (task == 0) {
-        shape = BuildPatchTreeShape(scene.patches);
-        continue;
-      }
-      if (task == 1) {
-        scene.layout = PlaceGrids(scene.patches);
-        continue;
-      }
-      const std::size_t first = (task - kFirstFill) * kFillChunk;
-      const std::size_t last = std::min(scene.patches.size(), first + kFillChunk);
-      for (std::size_t p = first; p < last; ++p) {
-        Patch& patch = scene.patches[p];
-        measures.lumelBounds[p] = FillGrid(frames[p], block, block->data() + starts[p], patch);
-        measures.reach[p] = MeasureReach(patch);
-        measures.cornerBounds[p] = CornerBoundsOf(patch);
-      }
+  // Each grid belongs to one patch: they are filled on every core.
+  ParallelFor(scene.patches.size(), kFillChunk, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      Patch& patch = scene.patches[p];
+      measures.lumelBounds[p] = FillGrid(frames[p], block, block->data() + starts[p], patch);
+      measures.reach[p] = MeasureReach(patch);
+      measures.cornerBounds[p] = CornerBoundsOf(patch);
     }
   });
+  PatchTree shape = BuildPatchTreeShape(scene.patches);
   scene.tree = std::move(shape);
   CompletePatchTree(std::move(measures), scene.tree);
   return report;

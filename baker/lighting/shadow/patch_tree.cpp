@@ -152,19 +152,105 @@ std::size_t Split(common::LargeVector<std::int32_t>& order,
   return middle;
 }
 
-// Builds the subtree of order[begin, end) into node `at`.
-void BuildNode(PatchTree& tree, const common::LargeVector<TreeItem>& items, std::size_t at,
-               std::size_t begin, std::size_t end, int depth) {
+using Nodes = common::LargeVector<PatchTree::Node>;
+using Order = common::LargeVector<std::int32_t>;
+
+// Builds the subtree of order[begin, end) into node `at`; its children go after the
+// nodes there are, the left one's subtree before the right one's children.
+void BuildNode(Nodes& nodes, Order& order, const common::LargeVector<TreeItem>& items,
+               std::size_t at, std::size_t begin, std::size_t end, int depth) {
   if (end - begin <= static_cast<std::size_t>(kLeafSize)) {
-    tree.nodes[at] = {static_cast<std::int32_t>(begin), static_cast<std::int32_t>(end - begin)};
+    nodes[at] = {static_cast<std::int32_t>(begin), static_cast<std::int32_t>(end - begin)};
     return;
   }
-  std::size_t middle = Split(tree.order, items, begin, end, depth);
-  std::size_t left = tree.nodes.size();
-  tree.nodes.resize(left + 2);
-  tree.nodes[at] = {static_cast<std::int32_t>(left), 0};
-  BuildNode(tree, items, left, begin, middle, depth + 1);
-  BuildNode(tree, items, left + 1, middle, end, depth + 1);
+  std::size_t middle = Split(order, items, begin, end, depth);
+  std::size_t left = nodes.size();
+  nodes.resize(left + 2);
+  nodes[at] = {static_cast<std::int32_t>(left), 0};
+  BuildNode(nodes, order, items, left, begin, middle, depth + 1);
+  BuildNode(nodes, order, items, left + 1, middle, end, depth + 1);
+}
+
+// The top of the tree is split level by level, each level's nodes on every core,
+// until there are this many subtrees; those are then built on every core, each into
+// nodes of its own.
+constexpr std::size_t kParallelSubtrees = 128;
+
+// A node of the top of the tree.
+struct TopNode {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  int depth = 0;
+  std::size_t middle = 0;  // first entry of the right half; 0 while not split
+  std::size_t left = 0;    // its children in the top: left and left + 1
+  Nodes below;             // the subtree built below an unsplit node, its root first
+};
+
+// Appends to nodes the subtree of top[t] at node `at`, numbered exactly as BuildNode
+// numbers it when it builds the whole tree at once.
+void EmitTop(std::vector<TopNode>& top, std::size_t t, std::size_t at, Nodes& nodes) {
+  TopNode& node = top[t];
+  if (node.middle != 0) {
+    const std::size_t left = nodes.size();
+    nodes.resize(left + 2);
+    nodes[at] = {static_cast<std::int32_t>(left), 0};
+    EmitTop(top, node.left, left, nodes);
+    EmitTop(top, node.left + 1, left + 1, nodes);
+    return;
+  }
+  // Node i > 0 of the subtree lands at base + i - 1.
+  const auto base = static_cast<std::int32_t>(nodes.size());
+  const auto place = [&](PatchTree::Node n) {
+    if (n.count == 0) n.first = base + n.first - 1;
+    return n;
+  };
+  nodes[at] = place(node.below[0]);
+  for (std::size_t i = 1; i < node.below.size(); ++i) nodes.push_back(place(node.below[i]));
+  node.below = Nodes{};
+}
+
+void BuildTree(PatchTree& tree, const common::LargeVector<TreeItem>& items) {
+  std::vector<TopNode> top(1);
+  top[0].end = items.size();
+  std::size_t levelBegin = 0;
+  // Each level's nodes split on every core; Split only reorders their own entries.
+  while (top.size() - levelBegin < kParallelSubtrees) {
+    const std::size_t levelEnd = top.size();
+    ParallelFor(levelEnd - levelBegin, 1, [&](std::size_t first, std::size_t last) {
+      for (std::size_t t = levelBegin + first; t < levelBegin + last; ++t) {
+        TopNode& node = top[t];
+        if (node.end - node.begin > static_cast<std::size_t>(kLeafSize)) {
+          node.middle = Split(tree.order, items, node.begin, node.end, node.depth);
+        }
+      }
+    });
+    for (std::size_t t = levelBegin; t < levelEnd; ++t) {
+      if (top[t].middle == 0) continue;
+      const TopNode& node = top[t];
+      const TopNode left{node.begin, node.middle, node.depth + 1, 0, 0, {}};
+      const TopNode right{node.middle, node.end, node.depth + 1, 0, 0, {}};
+      top[t].left = top.size();
+      top.push_back(left);
+      top.push_back(right);
+    }
+    if (top.size() == levelEnd) break;  // every node of the level is a leaf
+    levelBegin = levelEnd;
+  }
+  // Every node not split above (the leaves among them too) gets its subtree.
+  std::vector<std::size_t> unsplit;
+  for (std::size_t t = 0; t < top.size(); ++t) {
+    if (top[t].middle == 0) unsplit.push_back(t);
+  }
+  ParallelFor(unsplit.size(), 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t u = first; u < last; ++u) {
+      TopNode& node = top[unsplit[u]];
+      node.below.resize(1);
+      BuildNode(node.below, tree.order, items, 0, node.begin, node.end, node.depth);
+    }
+  });
+  tree.nodes.reserve(items.size() / 2 + 2);
+  tree.nodes.resize(1);
+  EmitTop(top, 0, 0, tree.nodes);
 }
 
 // Pieces of at most this many patches share out the per-light work.
@@ -266,14 +352,15 @@ PatchTree BuildPatchTreeShape(const PatchArray& patches) {
   PatchTree tree;
   if (patches.empty()) return tree;
   {
-    common::LargeVector<TreeItem> items;
-    items.reserve(patches.size());
-    for (const Patch& patch : patches) items.push_back(MakeTreeItem(patch));
+    common::LargeVector<TreeItem> items(patches.size());
     tree.order.resize(patches.size());
-    for (std::size_t p = 0; p < patches.size(); ++p) tree.order[p] = static_cast<std::int32_t>(p);
-    tree.nodes.reserve(patches.size() / 2 + 2);
-    tree.nodes.resize(1);
-    BuildNode(tree, items, 0, 0, patches.size(), 0);
+    ParallelFor(patches.size(), kBoundsChunk, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t p = begin; p < end; ++p) {
+        items[p] = MakeTreeItem(patches[p]);
+        tree.order[p] = static_cast<std::int32_t>(p);
+      }
+    });
+    BuildTree(tree, items);
   }
   MarkPieceRoots(tree);
   return tree;

@@ -96,6 +96,40 @@ TEST(ParallelFor, RunsOnAsManyThreadsAsSet) {
   EXPECT_EQ(ParallelThreads(), std::min(common::UsableProcessorCount(), kMaxThreads));
 }
 
+// A job aside runs on a thread of its own, where there are threads to spare, while
+// ParallelFor calls leave it its core; what it throws comes back from Wait. With one
+// thread it has run by the time it is made.
+TEST(AsideJob, RunsBesideTheWorkOnOneThreadOfTheSetAndHandsBackItsException) {
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    SetParallelThreads(threads);
+    std::atomic<bool> release{false};
+    std::thread::id jobThread;
+    AsideJob job([&] {
+      jobThread = std::this_thread::get_id();
+      // Waits for the ParallelFor below, unless it runs at once.
+      while (threads > 1 && !release.load()) std::this_thread::yield();
+    });
+    std::mutex lock;
+    std::set<std::thread::id> seen;
+    ParallelFor(64, 1, [&](std::size_t, std::size_t) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::lock_guard<std::mutex> hold(lock);
+      seen.insert(std::this_thread::get_id());
+    });
+    release = true;
+    job.Wait();
+    EXPECT_EQ(jobThread == std::this_thread::get_id(), threads == 1);
+    EXPECT_LE(seen.size(), static_cast<std::size_t>(threads > 1 ? threads - 1 : 1));
+    EXPECT_EQ(seen.count(jobThread), threads == 1 ? 1u : 0u);
+
+    AsideJob failing([] { throw std::runtime_error("aside"); });
+    EXPECT_THROW(failing.Wait(), std::runtime_error);
+    EXPECT_NO_THROW(failing.Wait());  // once
+  }
+  SetParallelThreads(0);
+}
+
 #if defined(__linux__)
 // The default follows the processors the process may run on, not the machine's.
 TEST(UsableProcessorCount, FollowsTheAffinityMask) {
