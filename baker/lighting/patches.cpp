@@ -249,16 +249,19 @@ PatchReport CreatePatches(MapData& map, BakeScene& scene) {
   scene.placing = std::make_shared<GridPlacing>(scene.patches);
   auto block = std::make_shared<LumelBlock>(total);
   PatchMeasures measures(scene.patches.size());
-  // Each grid belongs to one patch: they are filled on every core.
-  ParallelFor(scene.patches.size(), kFillChunk, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t p = begin; p < end; ++p) {
+  // Each grid belongs to one patch: they are filled on every core, beside the split
+  // of the top of the patch tree, which needs only the corners.
+  const std::size_t fillChunks = (scene.patches.size() + kFillChunk - 1) / kFillChunk;
+  PatchTree shape = BuildPatchTreeShape(scene.patches, fillChunks, [&](std::size_t chunk) {
+    const std::size_t first = chunk * kFillChunk;
+    const std::size_t last = std::min(scene.patches.size(), first + kFillChunk);
+    for (std::size_t p = first; p < last; ++p) {
       Patch& patch = scene.patches[p];
       measures.lumelBounds[p] = FillGrid(frames[p], block, block->data() + starts[p], patch);
       measures.reach[p] = MeasureReach(patch);
       measures.cornerBounds[p] = CornerBoundsOf(patch);
     }
   });
-  PatchTree shape = BuildPatchTreeShape(scene.patches);
   scene.tree = std::move(shape);
   CompletePatchTree(std::move(measures), scene.tree);
   return report;

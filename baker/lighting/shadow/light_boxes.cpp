@@ -158,42 +158,47 @@ void BoxLights(std::span<const BakeLight* const> lights, std::span<LightBoxes* c
   }
   if (tree.nodes.empty()) return;
 
-  // For each light, the nodes above the pieces, parents first; then the pieces of
-  // every light on every core, the largest first; then, light by light, the boxes of
-  // those nodes from the bottom up.
+  // For each light, the nodes above the pieces, parents first, walked for every
+  // light on its own core; then the pieces of every light on every core, the largest
+  // first; then, light by light, the boxes of those nodes from the bottom up.
   const StoredBox empty = Store(EmptyBox());
   std::vector<std::vector<std::int32_t>> upper(lights.size());
-  std::vector<PieceJob> pieces;
-  std::vector<std::int32_t> stack;
-  for (std::size_t b = 0; b < lights.size(); ++b) {
-    const Walk& walk = walks[b];
-    std::size_t boxCount = 0;
-    if (LightMayNeedNode(tree.nodeReach[0], walk.place)) {
-      stack.push_back(0);
-    } else {
-      walk.boxes.nodeBoxes[0] = empty;
-    }
-    while (!stack.empty()) {
-      const std::int32_t at = stack.back();
-      stack.pop_back();
-      if (const std::int32_t count = tree.pieceRoot[static_cast<std::size_t>(at)]; count != 0) {
-        pieces.push_back({b, at, boxCount, count});
-        boxCount += static_cast<std::size_t>(count);
-        continue;
+  std::vector<std::vector<PieceJob>> piecesOf(lights.size());
+  ParallelFor(lights.size(), 1, [&](std::size_t first, std::size_t last) {
+    std::vector<std::int32_t> stack;
+    for (std::size_t b = first; b < last; ++b) {
+      const Walk& walk = walks[b];
+      std::size_t boxCount = 0;
+      if (LightMayNeedNode(tree.nodeReach[0], walk.place)) {
+        stack.push_back(0);
+      } else {
+        walk.boxes.nodeBoxes[0] = empty;
       }
-      upper[b].push_back(at);
-      const PatchTree::Node& node = tree.nodes[static_cast<std::size_t>(at)];
-      for (std::int32_t child = node.first; child < node.first + 2; ++child) {
-        if (LightMayNeedNode(tree.nodeReach[static_cast<std::size_t>(child)], walk.place)) {
-          stack.push_back(child);
-        } else {
-          walk.boxes.nodeBoxes[static_cast<std::size_t>(child)] = empty;
+      while (!stack.empty()) {
+        const std::int32_t at = stack.back();
+        stack.pop_back();
+        if (const std::int32_t count = tree.pieceRoot[static_cast<std::size_t>(at)]; count != 0) {
+          piecesOf[b].push_back({b, at, boxCount, count});
+          boxCount += static_cast<std::size_t>(count);
+          continue;
+        }
+        upper[b].push_back(at);
+        const PatchTree::Node& node = tree.nodes[static_cast<std::size_t>(at)];
+        for (std::int32_t child = node.first; child < node.first + 2; ++child) {
+          if (LightMayNeedNode(tree.nodeReach[static_cast<std::size_t>(child)], walk.place)) {
+            stack.push_back(child);
+          } else {
+            walk.boxes.nodeBoxes[static_cast<std::size_t>(child)] = empty;
+          }
         }
       }
+      // Grown only: what lies beyond the light's room is never read.
+      if (walk.boxes.patchBoxes.size() < boxCount) walk.boxes.patchBoxes.resize(boxCount);
     }
-    // Grown only: what lies beyond the light's room is never read.
-    if (walk.boxes.patchBoxes.size() < boxCount) walk.boxes.patchBoxes.resize(boxCount);
-  }
+  });
+  std::vector<PieceJob> pieces;
+  for (const std::vector<PieceJob>& own : piecesOf)
+    pieces.insert(pieces.end(), own.begin(), own.end());
   std::stable_sort(pieces.begin(), pieces.end(),
                    [](const PieceJob& a, const PieceJob& b) { return a.patches > b.patches; });
   std::vector<PieceWalk> walked(pieces.size());

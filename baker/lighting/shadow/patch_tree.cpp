@@ -171,9 +171,11 @@ void BuildNode(Nodes& nodes, Order& order, const common::LargeVector<TreeItem>& 
   BuildNode(nodes, order, items, left + 1, middle, end, depth + 1);
 }
 
-// The top of the tree is split level by level, each level's nodes on every core,
-// until there are this many subtrees; those are then built on every core, each into
+// The top of the tree: its first kLonelyLevels levels are split on one core, beside
+// other work; the next ones level by level, each level's nodes on every core, until
+// there are kParallelSubtrees subtrees; those are then built on every core, each into
 // nodes of its own.
+constexpr int kLonelyLevels = 4;
 constexpr std::size_t kParallelSubtrees = 128;
 
 // A node of the top of the tree.
@@ -209,32 +211,59 @@ void EmitTop(std::vector<TopNode>& top, std::size_t t, std::size_t at, Nodes& no
   node.below = Nodes{};
 }
 
-void BuildTree(PatchTree& tree, const common::LargeVector<TreeItem>& items) {
+// Splits top[t] unless it is a leaf; Split only reorders the node's own entries.
+void SplitTop(std::vector<TopNode>& top, std::size_t t, Order& order,
+              const common::LargeVector<TreeItem>& items) {
+  TopNode& node = top[t];
+  if (node.end - node.begin > static_cast<std::size_t>(kLeafSize)) {
+    node.middle = Split(order, items, node.begin, node.end, node.depth);
+  }
+}
+
+// Adds the children of the split nodes of top[levelBegin, levelEnd), the next level.
+void AddTopChildren(std::vector<TopNode>& top, std::size_t levelBegin, std::size_t levelEnd) {
+  for (std::size_t t = levelBegin; t < levelEnd; ++t) {
+    if (top[t].middle == 0) continue;
+    const TopNode& node = top[t];
+    const TopNode left{node.begin, node.middle, node.depth + 1, 0, 0, {}};
+    const TopNode right{node.middle, node.end, node.depth + 1, 0, 0, {}};
+    top[t].left = top.size();
+    top.push_back(left);
+    top.push_back(right);
+  }
+}
+
+void BuildTree(PatchTree& tree, const common::LargeVector<TreeItem>& items, std::size_t besideCount,
+               const std::function<void(std::size_t)>& beside) {
   std::vector<TopNode> top(1);
   top[0].end = items.size();
   std::size_t levelBegin = 0;
-  // Each level's nodes split on every core; Split only reorders their own entries.
-  while (top.size() - levelBegin < kParallelSubtrees) {
+  bool grown = true;  // the last level split added nodes
+  ParallelFor(1 + besideCount, 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t task = first; task < last; ++task) {
+      if (task > 0) {
+        beside(task - 1);
+        continue;
+      }
+      for (int level = 0; level < kLonelyLevels && grown; ++level) {
+        const std::size_t levelEnd = top.size();
+        for (std::size_t t = levelBegin; t < levelEnd; ++t) SplitTop(top, t, tree.order, items);
+        AddTopChildren(top, levelBegin, levelEnd);
+        grown = top.size() > levelEnd;
+        if (grown) levelBegin = levelEnd;
+      }
+    }
+  });
+  while (grown && top.size() - levelBegin < kParallelSubtrees) {
     const std::size_t levelEnd = top.size();
     ParallelFor(levelEnd - levelBegin, 1, [&](std::size_t first, std::size_t last) {
       for (std::size_t t = levelBegin + first; t < levelBegin + last; ++t) {
-        TopNode& node = top[t];
-        if (node.end - node.begin > static_cast<std::size_t>(kLeafSize)) {
-          node.middle = Split(tree.order, items, node.begin, node.end, node.depth);
-        }
+        SplitTop(top, t, tree.order, items);
       }
     });
-    for (std::size_t t = levelBegin; t < levelEnd; ++t) {
-      if (top[t].middle == 0) continue;
-      const TopNode& node = top[t];
-      const TopNode left{node.begin, node.middle, node.depth + 1, 0, 0, {}};
-      const TopNode right{node.middle, node.end, node.depth + 1, 0, 0, {}};
-      top[t].left = top.size();
-      top.push_back(left);
-      top.push_back(right);
-    }
-    if (top.size() == levelEnd) break;  // every node of the level is a leaf
-    levelBegin = levelEnd;
+    AddTopChildren(top, levelBegin, levelEnd);
+    grown = top.size() > levelEnd;
+    if (grown) levelBegin = levelEnd;
   }
   // Every node not split above (the leaves among them too) gets its subtree.
   std::vector<std::size_t> unsplit;
@@ -348,9 +377,15 @@ PatchTree BuildPatchTree(const PatchArray& patches) {
   return tree;
 }
 
-PatchTree BuildPatchTreeShape(const PatchArray& patches) {
+PatchTree BuildPatchTreeShape(const PatchArray& patches, std::size_t besideCount,
+                              const std::function<void(std::size_t)>& beside) {
   PatchTree tree;
-  if (patches.empty()) return tree;
+  if (patches.empty()) {
+    ParallelFor(besideCount, 1, [&](std::size_t first, std::size_t last) {
+      for (std::size_t task = first; task < last; ++task) beside(task);
+    });
+    return tree;
+  }
   {
     common::LargeVector<TreeItem> items(patches.size());
     tree.order.resize(patches.size());
@@ -360,7 +395,7 @@ PatchTree BuildPatchTreeShape(const PatchArray& patches) {
         tree.order[p] = static_cast<std::int32_t>(p);
       }
     });
-    BuildTree(tree, items);
+    BuildTree(tree, items, besideCount, beside);
   }
   MarkPieceRoots(tree);
   return tree;

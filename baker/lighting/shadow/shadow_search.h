@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -131,8 +132,11 @@ struct PatchMeasures {
 };
 // The same in two steps, for a caller that fills the lumel grids meanwhile: the shape
 // of the tree (nodes, order and pieces), from the patches' corners alone; then the
-// rest, from the measures of every patch.
-PatchTree BuildPatchTreeShape(const PatchArray& patches);
+// rest, from the measures of every patch. The shape is built on every core; while one
+// core splits the top of the tree, the others run beside(0) to beside(besideCount - 1)
+// (the caller's own work, each task on any core).
+PatchTree BuildPatchTreeShape(const PatchArray& patches, std::size_t besideCount = 0,
+                              const std::function<void(std::size_t)>& beside = {});
 void CompletePatchTree(PatchMeasures measures, PatchTree& tree);
 // The box of a patch's lumel positions, and whether their normals are its plane's.
 PatchTree::LumelBounds LumelBoundsOf(const Patch& patch);

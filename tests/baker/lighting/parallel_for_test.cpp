@@ -88,7 +88,9 @@ TEST(ParallelFor, RunsOnAsManyThreadsAsSet) {
       seen.insert(std::this_thread::get_id());
     });
     EXPECT_LE(seen.size(), static_cast<std::size_t>(threads));
-    if (threads == 1) EXPECT_EQ(seen.count(std::this_thread::get_id()), 1u);
+    if (threads == 1) {
+      EXPECT_EQ(seen.count(std::this_thread::get_id()), 1u);
+    }
   }
   SetParallelThreads(kMaxThreads + 1);
   EXPECT_EQ(ParallelThreads(), kMaxThreads);
