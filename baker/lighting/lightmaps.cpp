@@ -298,7 +298,10 @@ LightmapLayout PlaceGrids(std::span<const GridSize> sizes) {
 }
 
 GridPlacing::GridPlacing(const PatchArray& patches)
-    : sizes_(SizesOf(patches)), job_([this] { layout_ = PlaceGrids(sizes_); }) {}
+    : sizes_(SizesOf(patches)), job_([this] {
+        layout_ = PlaceGrids(sizes_);
+        sizes_ = {};
+      }) {}
 
 const LightmapLayout& GridPlacing::Layout() {
   job_.Wait();
@@ -311,13 +314,13 @@ Status BuildLightmaps(BakeScene& scene, MapData& map) {
   scene.boxes = std::vector<LightBoxes>{};
   scene.tree = PatchTree{};
   const PatchArray& patches = scene.patches;
-  if (scene.placing) {
-    scene.layout = scene.placing->Layout();
-    scene.placing.reset();
-  }
+  // The places are used where they are kept, never copied: the pages come at the
+  // bake's peak of memory.
   LightmapLayout placedHere;
+  const LightmapLayout* kept = &scene.layout;
+  if (!Placed(*kept, patches) && scene.placing) kept = &scene.placing->Layout();
   const LightmapLayout& layout =
-      Placed(scene.layout, patches) ? scene.layout : (placedHere = PlaceGrids(patches));
+      Placed(*kept, patches) ? *kept : (placedHere = PlaceGrids(patches));
   // While one core clears the pages, the other checks each grid, up to the one whose
   // place was not found, in patch order: the first fault stops the pages.
   Status checked = Status::Ok();

@@ -67,9 +67,9 @@ class GridPlacing {
 // Turns the lumel colours into texels (clamping them to 0-1 in place), packs the
 // grids into 128 x 128 pages of map, and writes each lit face's page and lightmap
 // coordinates. Fails, before any face is changed, when the grids need more than
-// kMaxLightmapPages pages. Takes scene.placing's places where it was started, and
-// uses scene.layout where it holds the place of every grid at its present size, and
-// places the grids itself otherwise. Releases scene.boxes
+// kMaxLightmapPages pages. Uses scene.layout, or else the places of scene.placing,
+// where it holds the place of every grid at its present size, and places the grids
+// itself otherwise. Releases scene.boxes
 // and scene.tree first: the lights are transferred.
 common::Status BuildLightmaps(BakeScene& scene, MapData& map);
 

@@ -164,6 +164,7 @@ void BoxLights(std::span<const BakeLight* const> lights, std::span<LightBoxes* c
   const StoredBox empty = Store(EmptyBox());
   std::vector<std::vector<std::int32_t>> upper(lights.size());
   std::vector<std::vector<PieceJob>> piecesOf(lights.size());
+  std::vector<std::size_t> boxCounts(lights.size(), 0);
   ParallelFor(lights.size(), 1, [&](std::size_t first, std::size_t last) {
     std::vector<std::int32_t> stack;
     for (std::size_t b = first; b < last; ++b) {
@@ -192,10 +193,15 @@ void BoxLights(std::span<const BakeLight* const> lights, std::span<LightBoxes* c
           }
         }
       }
-      // Grown only: what lies beyond the light's room is never read.
-      if (walk.boxes.patchBoxes.size() < boxCount) walk.boxes.patchBoxes.resize(boxCount);
+      boxCounts[b] = boxCount;
     }
   });
+  // Grown only: what lies beyond the light's room is never read. One light after the
+  // other, so that no two lights' old and new arrays are held at once.
+  for (std::size_t b = 0; b < lights.size(); ++b) {
+    LightBoxes& into = walks[b].boxes;
+    if (into.patchBoxes.size() < boxCounts[b]) into.patchBoxes.resize(boxCounts[b]);
+  }
   std::vector<PieceJob> pieces;
   for (const std::vector<PieceJob>& own : piecesOf)
     pieces.insert(pieces.end(), own.begin(), own.end());
