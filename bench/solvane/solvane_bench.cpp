@@ -22,7 +22,7 @@
 //
 // Then the level map of the map builder (about 50,000 faces, 344 rooms with doors,
 // one light each) on the fast path, in a child pinned to its first 1, 2, 4 and all
-// processors of the benchmark's own affinity mask (best of five each):
+// processors of the benchmark's own affinity mask (best of five each, taken in turn):
 //
 //   cores faces F lumels L lights N 1: S s 2: S s 4: S s A: S s speedup X
 //
@@ -275,26 +275,32 @@ bool PrintCoresLine(const fs::path& folder, const fs::path& colours) {
     if (cores < all) counts.push_back(cores);
   }
   counts.push_back(all);
-  std::string line;
-  double first = 0;
-  double last = 0;
-  for (int cores : counts) {
-    const BakeRun fast = BestFastBake(input, colours, folder / "fast.mp1", kCoreRuns, cores);
-    if (!fast.figures) {
-      std::fprintf(stderr, "solvane-bench: the bake of the level map on %d cores failed\n", cores);
-      return false;
+  // In turn within each round, as the extra line does: a slower spell of the machine
+  // meets every processor count, not the runs of one.
+  std::vector<BakeRun> best(counts.size());
+  for (int round = 0; round < kCoreRuns; ++round) {
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+      const BakeRun next = BestFastBake(input, colours, folder / "fast.mp1", 1, counts[c]);
+      if (!next.figures) {
+        std::fprintf(stderr, "solvane-bench: the bake of the level map on %d cores failed\n",
+                     counts[c]);
+        return false;
+      }
+      if (!best[c].figures || next.figures->bakeSeconds < best[c].figures->bakeSeconds) {
+        best[c] = next;
+      }
     }
-    const BakeFigures& f = *fast.figures;
-    if (line.empty()) {
-      line = "cores faces " + std::to_string(f.faces) + " lumels " + std::to_string(f.lumels) +
-             " lights " + std::to_string(f.lights);
-      first = f.bakeSeconds;
-    }
-    char part[64];
-    std::snprintf(part, sizeof part, " %d: %.3f s", cores, f.bakeSeconds);
-    line += part;
-    last = f.bakeSeconds;
   }
+  const BakeFigures& one = *best.front().figures;
+  std::string line = "cores faces " + std::to_string(one.faces) + " lumels " +
+                     std::to_string(one.lumels) + " lights " + std::to_string(one.lights);
+  for (std::size_t c = 0; c < counts.size(); ++c) {
+    char part[64];
+    std::snprintf(part, sizeof part, " %d: %.3f s", counts[c], best[c].figures->bakeSeconds);
+    line += part;
+  }
+  const double first = one.bakeSeconds;
+  const double last = best.back().figures->bakeSeconds;
   char speedup[32];
   std::snprintf(speedup, sizeof speedup, " speedup %.1f", first / last);
   std::printf("%s%s\n", line.c_str(), speedup);
