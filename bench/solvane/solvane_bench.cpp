@@ -262,6 +262,33 @@ bool SameBytes(const fs::path& a, const fs::path& b) {
   return !ba.empty() && ba == bb;
 }
 
+// One way of baking in a round of BestInTurn: on that many processors (0: all of
+// them) with that --extra.
+struct BakeSetting {
+  int cores = 0;
+  int extra = kNoExtra;
+};
+
+// The best of kCoreRuns fast bakes of input for each setting, the settings taken in
+// turn within each round, so that a slower spell of the machine meets all of them;
+// none when a bake failed.
+std::optional<std::vector<BakeRun>> BestInTurn(const fs::path& input, const fs::path& colours,
+                                               const fs::path& output,
+                                               const std::vector<BakeSetting>& settings) {
+  std::vector<BakeRun> best(settings.size());
+  for (int round = 0; round < kCoreRuns; ++round) {
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+      const BakeRun next =
+          BestFastBake(input, colours, output, 1, settings[i].cores, settings[i].extra);
+      if (!next.figures) return std::nullopt;
+      if (!best[i].figures || next.figures->bakeSeconds < best[i].figures->bakeSeconds) {
+        best[i] = next;
+      }
+    }
+  }
+  return best;
+}
+
 // The level map on 1, 2, 4 and all processors of this process.
 bool PrintCoresLine(const fs::path& folder, const fs::path& colours) {
   const fs::path input = folder / "map01.mp1";
@@ -275,22 +302,15 @@ bool PrintCoresLine(const fs::path& folder, const fs::path& colours) {
     if (cores < all) counts.push_back(cores);
   }
   counts.push_back(all);
-  // In turn within each round, as the extra line does: a slower spell of the machine
-  // meets every processor count, not the runs of one.
-  std::vector<BakeRun> best(counts.size());
-  for (int round = 0; round < kCoreRuns; ++round) {
-    for (std::size_t c = 0; c < counts.size(); ++c) {
-      const BakeRun next = BestFastBake(input, colours, folder / "fast.mp1", 1, counts[c]);
-      if (!next.figures) {
-        std::fprintf(stderr, "solvane-bench: the bake of the level map on %d cores failed\n",
-                     counts[c]);
-        return false;
-      }
-      if (!best[c].figures || next.figures->bakeSeconds < best[c].figures->bakeSeconds) {
-        best[c] = next;
-      }
-    }
+  std::vector<BakeSetting> settings;
+  for (int cores : counts) settings.push_back({cores, kNoExtra});
+  const std::optional<std::vector<BakeRun>> runs =
+      BestInTurn(input, colours, folder / "fast.mp1", settings);
+  if (!runs) {
+    std::fprintf(stderr, "solvane-bench: a bake of the level map on 1 to %d cores failed\n", all);
+    return false;
   }
+  const std::vector<BakeRun>& best = *runs;
   const BakeFigures& one = *best.front().figures;
   std::string line = "cores faces " + std::to_string(one.faces) + " lumels " +
                      std::to_string(one.lumels) + " lights " + std::to_string(one.lights);
@@ -315,21 +335,13 @@ bool PrintExtraLine(const fs::path& folder, const fs::path& colours) {
     std::fprintf(stderr, "solvane-bench: the level map could not be written\n");
     return false;
   }
-  constexpr int kExtras[] = {kNoExtra, 2, 4};
-  BakeRun best[3];
-  for (int round = 0; round < kCoreRuns; ++round) {
-    for (int e = 0; e < 3; ++e) {
-      BakeRun next = BestFastBake(input, colours, folder / "extra.mp1", 1, 0, kExtras[e]);
-      if (!next.figures) {
-        std::fprintf(stderr, "solvane-bench: the bake of the level map with --extra %d failed\n",
-                     kExtras[e]);
-        return false;
-      }
-      if (!best[e].figures || next.figures->bakeSeconds < best[e].figures->bakeSeconds) {
-        best[e] = next;
-      }
-    }
+  const std::optional<std::vector<BakeRun>> runs =
+      BestInTurn(input, colours, folder / "extra.mp1", {{0, kNoExtra}, {0, 2}, {0, 4}});
+  if (!runs) {
+    std::fprintf(stderr, "solvane-bench: a bake of the level map with --extra 2 or 4 failed\n");
+    return false;
   }
+  const std::vector<BakeRun>& best = *runs;
   const BakeFigures& one = *best[0].figures;
   const double two = best[1].figures->bakeSeconds;
   const double four = best[2].figures->bakeSeconds;

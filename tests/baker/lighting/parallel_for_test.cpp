@@ -72,6 +72,19 @@ TEST(ParallelFor, ConcurrentAndNestedCallsFinish) {
   EXPECT_EQ(total.load(), 4u * 20u * 8u * 10u);
 }
 
+// The threads that run the chunks of a ParallelFor of 64 chunks, each long enough
+// that idle workers come to take some.
+std::set<std::thread::id> ThreadsThatTakePart() {
+  std::mutex lock;
+  std::set<std::thread::id> seen;
+  ParallelFor(64, 1, [&](std::size_t, std::size_t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::lock_guard<std::mutex> hold(lock);
+    seen.insert(std::this_thread::get_id());
+  });
+  return seen;
+}
+
 // The threads that take part are the caller and at most ParallelThreads() - 1
 // workers, whatever the pool has started before.
 TEST(ParallelFor, RunsOnAsManyThreadsAsSet) {
@@ -79,14 +92,7 @@ TEST(ParallelFor, RunsOnAsManyThreadsAsSet) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     SetParallelThreads(threads);
     EXPECT_EQ(ParallelThreads(), threads);
-    std::mutex lock;
-    std::set<std::thread::id> seen;
-    ParallelFor(64, 1, [&](std::size_t, std::size_t) {
-      // Long enough that idle workers come to take chunks.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      std::lock_guard<std::mutex> hold(lock);
-      seen.insert(std::this_thread::get_id());
-    });
+    const std::set<std::thread::id> seen = ThreadsThatTakePart();
     EXPECT_LE(seen.size(), static_cast<std::size_t>(threads));
     if (threads == 1) {
       EXPECT_EQ(seen.count(std::this_thread::get_id()), 1u);
@@ -112,13 +118,7 @@ TEST(AsideJob, RunsBesideTheWorkOnOneThreadOfTheSetAndHandsBackItsException) {
       // Waits for the ParallelFor below, unless it runs at once.
       while (threads > 1 && !release.load()) std::this_thread::yield();
     });
-    std::mutex lock;
-    std::set<std::thread::id> seen;
-    ParallelFor(64, 1, [&](std::size_t, std::size_t) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      std::lock_guard<std::mutex> hold(lock);
-      seen.insert(std::this_thread::get_id());
-    });
+    const std::set<std::thread::id> seen = ThreadsThatTakePart();
     release = true;
     job.Wait();
     EXPECT_EQ(jobThread == std::this_thread::get_id(), threads == 1);
