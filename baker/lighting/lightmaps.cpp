@@ -300,7 +300,7 @@ LightmapLayout PlaceGrids(std::span<const GridSize> sizes) {
 GridPlacing::GridPlacing(const PatchArray& patches)
     : sizes_(SizesOf(patches)), job_([this] {
         layout_ = PlaceGrids(sizes_);
-        sizes_ = {};
+        sizes_ = common::LargeVector<GridSize>();  // given back, not only emptied
       }) {}
 
 const LightmapLayout& GridPlacing::Layout() {

@@ -69,8 +69,8 @@ class GridPlacing {
 // coordinates. Fails, before any face is changed, when the grids need more than
 // kMaxLightmapPages pages. Uses scene.layout, or else the places of scene.placing,
 // where it holds the place of every grid at its present size, and places the grids
-// itself otherwise. Releases scene.boxes
-// and scene.tree first: the lights are transferred.
+// itself otherwise. Releases scene.boxes and scene.tree first: the lights are
+// transferred.
 common::Status BuildLightmaps(BakeScene& scene, MapData& map);
 
 }  // namespace baker
