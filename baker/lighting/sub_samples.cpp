@@ -3,6 +3,7 @@
 #include "baker/lighting/sub_samples.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace baker {
 
@@ -46,6 +47,31 @@ Vec3 MovedOntoFace(const FaceFrame& frame, double s, double t) {
 Vec3 SubSamplePosition(const FaceFrame& frame, std::int32_t i, std::int32_t j, int p, int q,
                        int k) {
   return MovedOntoFace(frame, SubSampleCoordinate(i, p, k), SubSampleCoordinate(j, q, k));
+}
+
+bool SubSampleExtremes(const FaceFrame& frame, std::int32_t width, std::int32_t height, int k,
+                       Vec3 (&extremes)[4]) {
+  if (frame.cornerCount == 3 || width < 1 || height < 1) return false;
+  // The coordinates run from sub-sample 0 of lumel 0 to sub-sample k - 1 of the last
+  // lumel; the inset is a clamp, which keeps their order.
+  const double s[2] = {InsetCoordinate(SubSampleCoordinate(0, 0, k), frame.a),
+                       InsetCoordinate(SubSampleCoordinate(width - 1, k - 1, k), frame.a)};
+  const double t[2] = {InsetCoordinate(SubSampleCoordinate(0, 0, k), frame.b),
+                       InsetCoordinate(SubSampleCoordinate(height - 1, k - 1, k), frame.b)};
+  const Vec3& c = frame.corner;
+  for (int e = 0; e < 4; ++e) {
+    const double si = s[e & 1];
+    const double tj = t[e >> 1];
+    const double along[3] = {c.x + si * frame.stepA.x, c.y + si * frame.stepA.y,
+                             c.z + si * frame.stepA.z};
+    const double across[3] = {tj * frame.stepB.x, tj * frame.stepB.y, tj * frame.stepB.z};
+    extremes[e] = {static_cast<float>(along[0] + across[0]),
+                   static_cast<float>(along[1] + across[1]),
+                   static_cast<float>(along[2] + across[2])};
+    const Vec3& at = extremes[e];
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) return false;
+  }
+  return true;
 }
 
 }  // namespace baker

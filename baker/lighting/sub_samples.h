@@ -100,4 +100,13 @@ void ForEachSubSample(const FaceFrame& frame, std::int32_t width, std::int32_t h
   }
 }
 
+// For a face of four corners, the sub-samples' positions at the four extremes of
+// their coordinates, worked out as ForEachSubSample works them out. Each coordinate of
+// a position is there a sum in double of terms that each move one way with s or with
+// t, rounded once to float, so it never goes back as s or t grows: the box of the
+// four is the box of every sub-sample. False, with nothing known, for three corners
+// or when an extreme is not finite (a non-finite sample must be found one by one).
+bool SubSampleExtremes(const FaceFrame& frame, std::int32_t width, std::int32_t height, int k,
+                       Vec3 (&extremes)[4]);
+
 }  // namespace baker

@@ -349,7 +349,7 @@ void WidenLumelBoundsBySubSamples(const PatchArray& patches, int k, PatchTree& t
       PatchTree::LumelBounds& bounds = tree.lumelBounds[p];
       if (!bounds.finite || patch.lumels.empty()) continue;
       const FaceFrame frame = FaceFrameOf(patch);
-      ForEachSubSample(frame, patch.gridWidth, patch.gridHeight, k, [&bounds](Vec3 at) {
+      const auto widen = [&bounds](Vec3 at) {
         if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) {
           bounds.finite = false;  // searched sample by sample, never skipped
         }
@@ -357,7 +357,13 @@ void WidenLumelBoundsBySubSamples(const PatchArray& patches, int k, PatchTree& t
                      std::min(bounds.lo.z, at.z)};
         bounds.hi = {std::max(bounds.hi.x, at.x), std::max(bounds.hi.y, at.y),
                      std::max(bounds.hi.z, at.z)};
-      });
+      };
+      Vec3 extremes[4];
+      if (SubSampleExtremes(frame, patch.gridWidth, patch.gridHeight, k, extremes)) {
+        for (const Vec3& at : extremes) widen(at);
+      } else {
+        ForEachSubSample(frame, patch.gridWidth, patch.gridHeight, k, widen);
+      }
     }
   });
   tree.subSamples = k;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "tests/baker/lighting/bake_fixture.h"
@@ -96,6 +97,55 @@ double AreaOnSide(Point2 centre, const Side& side) {
     twice += a.x * b.y - b.x * a.y;
   }
   return std::abs(twice) / 2;
+}
+
+// The four extremes of a face's sub-samples box every one of them exactly, as the
+// widening of the lumel boxes takes them: faces turned every way, long, narrower than
+// the inset, widened, and far from the origin; three corners and a corner that is not
+// a number are left to the sample-by-sample walk.
+TEST(SubSamples, ExtremesBoxEverySubSampleOfAFaceOfFourCorners) {
+  MapData map;
+  PolygonSet& set = AddArea(map);
+  mapbuild::AddQuad(set, {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, kWarmTexture);
+  mapbuild::AddQuad(set, {31, -7, 3}, {-12.5f, 4, 9}, {-10, 27.25f, -14}, {33, 16, -20},
+                    kWarmTexture);
+  mapbuild::AddQuad(set, {0, 0, 0}, {0.8f, 0, 0}, {0.8f, 20, 0}, {0, 20, 0}, kWarmTexture);
+  mapbuild::AddQuad(set, {0, 0, 5}, {0, 1700, 5}, {-0.3f, 1700, 45}, {-0.3f, 0, 45}, kWarmTexture);
+  mapbuild::AddQuad(set, {1e6f + 3, -2e5f, 7}, {1e6f - 40, -2e5f, 7.5f},
+                    {1e6f - 40, -2e5f + 33.3f, 9}, {1e6f + 3, -2e5f + 33.3f, 8.5f}, kWarmTexture);
+  mapbuild::AddTriangle(set, {0, 0, 0}, {20, 0, 0}, {0, 20, 0}, kWarmTexture);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  mapbuild::AddQuad(set, {nan, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, kWarmTexture);
+  BakeScene scene;
+  (void)CreatePatches(map, scene);
+  ASSERT_EQ(scene.patches.size(), 7u);
+  for (std::size_t p = 0; p < scene.patches.size(); ++p) {
+    const Patch& patch = scene.patches[p];
+    const FaceFrame frame = FaceFrameOf(patch);
+    for (const int k : {1, 2, 4}) {
+      SCOPED_TRACE(testing::Message() << "face " << p << ", --extra " << k);
+      Vec3 extremes[4];
+      const bool found = SubSampleExtremes(frame, patch.gridWidth, patch.gridHeight, k, extremes);
+      ASSERT_EQ(found, p < 5);
+      if (!found) continue;
+      Vec3 lo = extremes[0];
+      Vec3 hi = extremes[0];
+      for (const Vec3& at : extremes) {
+        lo = {std::min(lo.x, at.x), std::min(lo.y, at.y), std::min(lo.z, at.z)};
+        hi = {std::max(hi.x, at.x), std::max(hi.y, at.y), std::max(hi.z, at.z)};
+      }
+      Vec3 walkedLo = extremes[0];
+      Vec3 walkedHi = extremes[0];
+      ForEachSubSample(frame, patch.gridWidth, patch.gridHeight, k, [&](Vec3 at) {
+        walkedLo = {std::min(walkedLo.x, at.x), std::min(walkedLo.y, at.y),
+                    std::min(walkedLo.z, at.z)};
+        walkedHi = {std::max(walkedHi.x, at.x), std::max(walkedHi.y, at.y),
+                    std::max(walkedHi.z, at.z)};
+      });
+      EXPECT_TRUE(lo.x == walkedLo.x && lo.y == walkedLo.y && lo.z == walkedLo.z);
+      EXPECT_TRUE(hi.x == walkedHi.x && hi.y == walkedHi.y && hi.z == walkedHi.z);
+    }
+  }
 }
 
 // A point light over a floor of 200 x 200 units, half of it in the shadow of a plane
