@@ -10,6 +10,10 @@
 // as a small light's job), then sleep; they never wait in a loop of yields, which on
 // a machine that other programs share spends the cores that the threads with work
 // need.
+//
+// An AsideJob is one long serial job on a thread of its own; while it runs, each job
+// of the pool is offered to one thread fewer, so the two together keep to the threads
+// the bake was given.
 
 #include "baker/lighting/parallel_for.h"
 

@@ -124,15 +124,49 @@ Status BadAmbient(const std::string& text) {
                        " takes a share of the starting colour from 0 to 1, not \"" + text + "\"");
 }
 
+// An option that takes a value: its name, what its value is (for a missing one), how
+// the value is read into the arguments, and the line that refuses a bad one.
+struct ValueOption {
+  const char* name;
+  const char* what;
+  bool (*read)(const std::string& text, SolvaneArguments& parsed);
+  Status (*bad)(const std::string& text);
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {kThreadsOption, "a number of threads",
+     [](const std::string& text, SolvaneArguments& parsed) {
+       return ReadThreadCount(text, parsed.threads);
+     },
+     BadThreadCount},
+    {kMapOption, "a map number or name",
+     [](const std::string& text, SolvaneArguments& parsed) {
+       return ReadMap(text, parsed.mapIndex);
+     },
+     BadMap},
+    {kExtraOption, "a number of sub-samples",
+     [](const std::string& text, SolvaneArguments& parsed) {
+       return ReadExtra(text, parsed.extra);
+     },
+     BadExtra},
+    {kBounceOption, "a number of bounces",
+     [](const std::string& text, SolvaneArguments& parsed) {
+       return ReadBounces(text, parsed.bounces);
+     },
+     BadBounces},
+    {kAmbientOption, "a share from 0 to 1",
+     [](const std::string& text, SolvaneArguments& parsed) {
+       return ReadAmbient(text, parsed.ambient);
+     },
+     BadAmbient},
+};
+constexpr std::size_t kValueOptionCount = sizeof kValueOptions / sizeof kValueOptions[0];
+
 }  // namespace
 
 Status ParseSolvaneArguments(const std::vector<std::string>& arguments, SolvaneArguments& parsed) {
   parsed = SolvaneArguments{};
-  bool threadsGiven = false;
-  bool mapGiven = false;
-  bool extraGiven = false;
-  bool bounceGiven = false;
-  bool ambientGiven = false;
+  bool given[kValueOptionCount] = {};
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (const StandardOption standard = common::FindStandardOption({argument});
@@ -140,41 +174,21 @@ Status ParseSolvaneArguments(const std::vector<std::string>& arguments, SolvaneA
       if (parsed.standard == StandardOption::None) parsed.standard = standard;
       continue;
     }
-    Status status = Status::Ok();
-    if (std::optional<std::string> value =
-            OptionValue(arguments, i, kThreadsOption, "a number of threads", status)) {
+    bool known = false;
+    for (std::size_t o = 0; o < kValueOptionCount && !known; ++o) {
+      const ValueOption& option = kValueOptions[o];
+      Status status = Status::Ok();
+      const std::optional<std::string> value =
+          OptionValue(arguments, i, option.name, option.what, status);
+      if (!value) continue;
       if (!status.ok()) return status;
-      if (threadsGiven) return Status::Error(std::string(kThreadsOption) + " is given twice");
-      if (!ReadThreadCount(*value, parsed.threads)) return BadThreadCount(*value);
-      threadsGiven = true;
-    } else if (std::optional<std::string> map =
-                   OptionValue(arguments, i, kMapOption, "a map number or name", status)) {
-      if (!status.ok()) return status;
-      if (mapGiven) return Status::Error(std::string(kMapOption) + " is given twice");
-      if (!ReadMap(*map, parsed.mapIndex)) return BadMap(*map);
-      mapGiven = true;
-    } else if (std::optional<std::string> extra =
-                   OptionValue(arguments, i, kExtraOption, "a number of sub-samples", status)) {
-      if (!status.ok()) return status;
-      if (extraGiven) return Status::Error(std::string(kExtraOption) + " is given twice");
-      if (!ReadExtra(*extra, parsed.extra)) return BadExtra(*extra);
-      extraGiven = true;
-    } else if (std::optional<std::string> bounce =
-                   OptionValue(arguments, i, kBounceOption, "a number of bounces", status)) {
-      if (!status.ok()) return status;
-      if (bounceGiven) return Status::Error(std::string(kBounceOption) + " is given twice");
-      if (!ReadBounces(*bounce, parsed.bounces)) return BadBounces(*bounce);
-      bounceGiven = true;
-    } else if (std::optional<std::string> ambient =
-                   OptionValue(arguments, i, kAmbientOption, "a share from 0 to 1", status)) {
-      if (!status.ok()) return status;
-      if (ambientGiven) return Status::Error(std::string(kAmbientOption) + " is given twice");
-      if (!ReadAmbient(*ambient, parsed.ambient)) return BadAmbient(*ambient);
-      ambientGiven = true;
-    } else {
-      // Anything else would be taken for nothing and bake the map: refused instead.
-      return Status::Error("unknown argument " + argument);
+      if (given[o]) return Status::Error(std::string(option.name) + " is given twice");
+      if (!option.read(*value, parsed)) return option.bad(*value);
+      given[o] = true;
+      known = true;
     }
+    // Anything else would be taken for nothing and bake the map: refused instead.
+    if (!known) return Status::Error("unknown argument " + argument);
   }
   return Status::Ok();
 }

@@ -267,6 +267,12 @@ std::uint32_t Bits(float value) {
   return bits;
 }
 
+// The same colour, bit for bit, and the same lit flag.
+bool SameLumel(const Lumel& a, const Lumel& b) {
+  return Bits(a.colour.red) == Bits(b.colour.red) && Bits(a.colour.green) == Bits(b.colour.green) &&
+         Bits(a.colour.blue) == Bits(b.colour.blue) && a.lit == b.lit;
+}
+
 // Rooms, crates, free-floating faces at random angles, slivers and lights placed
 // both at random and exactly in the planes and on the corners of faces.
 void AddRandomScene(MapData& map, std::mt19937& random) {
@@ -350,10 +356,7 @@ TEST(ShadowHierarchy, GivesExactlyTheResultOfTestingEveryPatch) {
       const LumelGrid& a = culled.patches[p].lumels;
       const LumelGrid& b = plain.patches[p].lumels;
       for (std::size_t l = 0; l < a.size(); ++l) {
-        ASSERT_EQ(Bits(a[l].colour.red), Bits(b[l].colour.red)) << "patch " << p << " lumel " << l;
-        ASSERT_EQ(Bits(a[l].colour.green), Bits(b[l].colour.green));
-        ASSERT_EQ(Bits(a[l].colour.blue), Bits(b[l].colour.blue));
-        ASSERT_EQ(a[l].lit, b[l].lit);
+        ASSERT_TRUE(SameLumel(a[l], b[l])) << "patch " << p << " lumel " << l;
         if (b[l].colour.red != unshadowed.patches[p].lumels[l].colour.red) ++shadowed;
       }
     }
@@ -404,10 +407,7 @@ TEST(TransferLights, GiveWhatTheLightsOneByOneGiveAndAnnounceEachInOrder) {
     const LumelGrid& a = batched.patches[p].lumels;
     const LumelGrid& b = single.patches[p].lumels;
     for (std::size_t l = 0; l < a.size(); ++l) {
-      ASSERT_EQ(Bits(a[l].colour.red), Bits(b[l].colour.red)) << "patch " << p << " lumel " << l;
-      ASSERT_EQ(Bits(a[l].colour.green), Bits(b[l].colour.green));
-      ASSERT_EQ(Bits(a[l].colour.blue), Bits(b[l].colour.blue));
-      ASSERT_EQ(a[l].lit, b[l].lit);
+      ASSERT_TRUE(SameLumel(a[l], b[l])) << "patch " << p << " lumel " << l;
     }
   }
 }
@@ -444,10 +444,7 @@ CullingOutcome CompareCulledAndPlain(MapData& map, const BakeLight& light,
     const LumelGrid& a = culled.patches[p].lumels;
     const LumelGrid& b = plain.patches[p].lumels;
     for (std::size_t l = 0; l < b.size(); ++l) {
-      bool same = Bits(a[l].colour.red) == Bits(b[l].colour.red) &&
-                  Bits(a[l].colour.green) == Bits(b[l].colour.green) &&
-                  Bits(a[l].colour.blue) == Bits(b[l].colour.blue) && a[l].lit == b[l].lit;
-      if (!same && outcome.mismatches++ == 0) {
+      if (!SameLumel(a[l], b[l]) && outcome.mismatches++ == 0) {
         ADD_FAILURE() << "first difference: patch " << p << " lumel " << l;
       }
       if (p < receivers &&
