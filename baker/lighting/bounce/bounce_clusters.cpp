@@ -30,10 +30,10 @@ struct Cluster {
   double meanWeight = 0.0;            // of the lumels that emit
   Vec3 centre;                        // of their light
   double radius = 0.0;                // from centre to the farthest of them
-  // The emitting lumels at its four extremes (least and most i + j and i - j): the
-  // shadow test asks the segments from them and from the centre, and the cluster
-  // gives the share of them that is not blocked.
-  Vec3 probes[4];
+  // The emitting lumels at its four extremes (least and most i + j and i - j), as
+  // samples: the shadow test asks the segments from them and from the centre, and the
+  // cluster gives the share of them that is not blocked.
+  std::size_t probes[4] = {0, 0, 0, 0};
   int probeCount = 0;
 };
 
@@ -112,7 +112,7 @@ Cluster ClusterOf(const Patch& patch, const BounceSamples& samples, const LumelL
   for (int k = 0; k < 4; ++k) {
     bool repeated = false;
     for (int earlier = 0; earlier < k; ++earlier) repeated |= chosen[earlier] == chosen[k];
-    if (!repeated) cluster.probes[cluster.probeCount++] = samples.Position(p, chosen[k]);
+    if (!repeated) cluster.probes[cluster.probeCount++] = chosen[k];
   }
   return cluster;
 }
@@ -144,12 +144,30 @@ struct Emission {
   PatchShapes shapes;
 };
 
+// Whether a lumel of the tile at column i0, row j0 of patch p emits (as ClusterOf
+// counts it).
+bool TileEmits(const Patch& patch, const BounceSamples& samples, const LumelLight& emitted,
+               std::size_t p, std::int32_t i0, std::int32_t j0) {
+  const std::size_t first = samples.first[p];
+  const auto width = static_cast<std::size_t>(patch.gridWidth);
+  for (std::int32_t j = j0; j < std::min(j0 + kClusterTile, patch.gridHeight); ++j) {
+    for (std::int32_t i = i0; i < std::min(i0 + kClusterTile, patch.gridWidth); ++i) {
+      const std::size_t l =
+          first + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i);
+      const Colour& b = emitted[l];
+      if (samples.weight[l] * (static_cast<double>(b.red) + b.green + b.blue) > 0.0) return true;
+    }
+  }
+  return false;
+}
+
 Emission MakeEmission(const PatchArray& patches, const BounceSamples& samples,
                       const LumelLight& emitted) {
   Emission emission;
   emission.patches.resize(patches.size());
   emission.shapes = MakePatchShapes(patches, samples);
-  std::vector<std::vector<Tile>> tilesOf(patches.size());
+  // The whole of each patch and how many of its tiles emit; then the tiles, each
+  // patch's in one run, built in their places.
   ParallelFor(patches.size(), 64, [&](std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {
       const Patch& patch = patches[p];
@@ -160,23 +178,36 @@ Emission MakeEmission(const PatchArray& patches, const BounceSamples& samples,
       if (!own.emits) continue;
       for (std::int32_t j = 0; j < patch.gridHeight; j += kClusterTile) {
         for (std::int32_t i = 0; i < patch.gridWidth; i += kClusterTile) {
-          Tile tile;
+          if (TileEmits(patch, samples, emitted, p, i, j)) ++own.tileCount;
+        }
+      }
+    }
+  });
+  std::size_t tiles = 0;
+  for (PatchEmitters& own : emission.patches) {
+    own.firstTile = tiles;
+    tiles += own.tileCount;
+  }
+  emission.tiles.resize(tiles);
+  ParallelFor(patches.size(), 64, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t p = begin; p < end; ++p) {
+      const Patch& patch = patches[p];
+      const PatchEmitters& own = emission.patches[p];
+      std::size_t next = own.firstTile;
+      for (std::int32_t j = 0; j < patch.gridHeight && own.tileCount > 0; j += kClusterTile) {
+        for (std::int32_t i = 0; i < patch.gridWidth; i += kClusterTile) {
+          if (!TileEmits(patch, samples, emitted, p, i, j)) continue;
+          Tile& tile = emission.tiles[next++];
           tile.columns[0] = i;
           tile.columns[1] = std::min(i + kClusterTile, patch.gridWidth);
           tile.rows[0] = j;
           tile.rows[1] = std::min(j + kClusterTile, patch.gridHeight);
           tile.cluster = ClusterOf(patch, samples, emitted, p, tile.columns[0], tile.columns[1],
                                    tile.rows[0], tile.rows[1]);
-          if (Emits(tile.cluster)) tilesOf[p].push_back(tile);
         }
       }
     }
   });
-  for (std::size_t p = 0; p < patches.size(); ++p) {
-    emission.patches[p].firstTile = emission.tiles.size();
-    emission.patches[p].tileCount = tilesOf[p].size();
-    emission.tiles.insert(emission.tiles.end(), tilesOf[p].begin(), tilesOf[p].end());
-  }
   return emission;
 }
 
@@ -275,7 +306,9 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
       if (factor == 0.0) return;
       if (!scratch.occluders.empty()) {
         int open = visible(cluster.centre, xR) ? 1 : 0;
-        for (int q = 0; q < cluster.probeCount; ++q) open += visible(cluster.probes[q], xR) ? 1 : 0;
+        for (int q = 0; q < cluster.probeCount; ++q) {
+          open += visible(samples.Position(p, cluster.probes[q]), xR) ? 1 : 0;
+        }
         if (open == 0) return;
         factor *= open / (1.0 + cluster.probeCount);
       }
