@@ -133,10 +133,21 @@ struct Scratch {
   std::vector<std::pair<std::int32_t, std::int32_t>> emitters;  // leaf of the tree, patch
   std::vector<std::int32_t> group;  // occluders of the emitters of one leaf
   std::vector<std::int32_t> occluders;
-  std::vector<OccluderShape> shapes;
-  std::vector<OccluderLanes> lanes;
+  std::vector<OccluderShape> shapes;  // of occluders
+  std::vector<OccluderShape> kept;
+  OccluderSet pair;
+  // For one block of receiving lumels: the occluders towards the whole emitter, and
+  // towards each of its tiles, found when first asked for.
+  OccluderSet towardsWhole;
+  bool wholeReady = false;
+  std::vector<OccluderSet> towardsTile;
+  std::vector<std::uint8_t> tileReady;
   std::vector<double> sums;
 };
+
+// Receiving lumels are taken in blocks of this many a side, each block with the
+// occluders that may stand between it and the emitting patch or tile.
+constexpr std::int32_t kReceiverBlock = 4;
 
 struct Emission {
   std::vector<PatchEmitters> patches;
@@ -270,94 +281,139 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
     for (const std::int32_t o : scratch.occluders) {
       scratch.shapes.push_back(ShapeOf(emission.shapes.occluders[static_cast<std::size_t>(o)]));
     }
-    FillOccluderLanes(scratch.shapes, scratch.lanes);
-    // Neighbouring segments are mostly blocked by the same occluders: the group that
-    // blocked last is asked first.
-    std::size_t lastBlocker = SIZE_MAX;
-    const auto visible = [&](Vec3 from, Vec3 to) {
-      if (scratch.lanes.empty()) return true;
+    scratch.pair.Fill(scratch.shapes);
+    const bool shadowed = !scratch.pair.Empty();
+    const auto open = [](OccluderSet& set, Vec3 from, Vec3 to) {
       const float x[3] = {from.x, from.y, from.z};
       const float y[3] = {to.x, to.y, to.z};
-      if (lastBlocker != SIZE_MAX && GroupBlocks(scratch.lanes[lastBlocker], x, y)) return false;
-      for (std::size_t g = 0; g < scratch.lanes.size(); ++g) {
-        if (g != lastBlocker && GroupBlocks(scratch.lanes[g], x, y)) {
-          lastBlocker = g;
-          return false;
-        }
-      }
-      return true;
+      return set.Open(x, y);
     };
     // A pair whose probes are all blocked from each other is taken as wholly hidden.
-    if (!scratch.lanes.empty()) {
+    if (shadowed) {
       Vec3 emitterProbes[5];
       const int emitterProbeCount = PairProbes(emission.shapes.hulls[p], emitterProbes);
       bool seen = false;
       for (int a = 0; a < receiverProbeCount && !seen; ++a) {
         for (int b = 0; b < emitterProbeCount && !seen; ++b) {
-          seen = visible(emitterProbes[b], receiverProbes[a]);
+          seen = open(scratch.pair, emitterProbes[b], receiverProbes[a]);
         }
       }
       if (!seen) continue;
     }
     const PatchEmitters& own = emission.patches[p];
-    const auto addCluster = [&](double* sum, const Cluster& cluster, Vec3 xR) {
+    const std::size_t emitterFirst = samples.first[p];
+    const auto emitterWidth = static_cast<std::size_t>(emitter.gridWidth);
+    scratch.towardsTile.resize(std::max(scratch.towardsTile.size(), own.tileCount));
+    Box block;
+    // The occluders between the block and the whole emitter, or tile t of it.
+    const auto towardsWhole = [&]() -> OccluderSet& {
+      if (!scratch.wholeReady) {
+        NarrowOccluders(scene.tree, scratch.occluders, scratch.shapes, block,
+                        emission.shapes.boxes[p], scratch.kept);
+        scratch.towardsWhole.Fill(scratch.kept);
+        scratch.wholeReady = true;
+      }
+      return scratch.towardsWhole;
+    };
+    const auto towardsTile = [&](std::size_t t) -> OccluderSet& {
+      const std::size_t slot = t - own.firstTile;
+      if (scratch.tileReady[slot] == 0) {
+        const Tile& tile = emission.tiles[t];
+        Box tileBox;
+        for (std::int32_t j = tile.rows[0]; j < tile.rows[1]; ++j) {
+          for (std::int32_t i = tile.columns[0]; i < tile.columns[1]; ++i) {
+            tileBox.Add(samples.Position(p, emitterFirst +
+                                                static_cast<std::size_t>(j) * emitterWidth +
+                                                static_cast<std::size_t>(i)));
+          }
+        }
+        NarrowOccluders(scene.tree, scratch.occluders, scratch.shapes, block, tileBox,
+                        scratch.kept);
+        scratch.towardsTile[slot].Fill(scratch.kept);
+        scratch.tileReady[slot] = 1;
+      }
+      return scratch.towardsTile[slot];
+    };
+    const auto addCluster = [&](double* sum, const Cluster& cluster, Vec3 xR,
+                                const auto& occluders) {
       double factor =
           BounceFactor(xR, nR, cluster.centre, nL, cluster.meanWeight) / cluster.meanWeight;
       if (factor == 0.0) return;
-      if (!scratch.occluders.empty()) {
-        int open = visible(cluster.centre, xR) ? 1 : 0;
-        for (int q = 0; q < cluster.probeCount; ++q) {
-          open += visible(samples.Position(p, cluster.probes[q]), xR) ? 1 : 0;
+      if (shadowed) {
+        OccluderSet& set = occluders();
+        if (!set.Empty()) {
+          int seen = open(set, cluster.centre, xR) ? 1 : 0;
+          for (int q = 0; q < cluster.probeCount; ++q) {
+            seen += open(set, samples.Position(p, cluster.probes[q]), xR) ? 1 : 0;
+          }
+          if (seen == 0) return;
+          factor *= seen / (1.0 + cluster.probeCount);
         }
-        if (open == 0) return;
-        factor *= open / (1.0 + cluster.probeCount);
       }
       for (int c = 0; c < 3; ++c) sum[c] += cluster.power[c] * factor;
     };
-    const std::size_t emitterFirst = samples.first[p];
-    const auto emitterWidth = static_cast<std::size_t>(emitter.gridWidth);
-    for (std::size_t m = 0; m < count; ++m) {
-      const Vec3 xR = samples.Position(r, first + m);
-      double* sum = &scratch.sums[3 * m];
-      const bool shadowed = !scratch.occluders.empty();
-      const auto farEnough = [shadowed](const Cluster& cluster, double d2) {
-        const double r2 = cluster.radius * cluster.radius;
-        if (d2 <= kClusterOpening * kClusterOpening * r2) return false;
-        const double light = std::max({cluster.power[0], cluster.power[1], cluster.power[2]}) /
-                             (std::numbers::pi * d2);
-        if (shadowed) return light < kShadowedLight;
-        return light * r2 / d2 < kClusterError;
-      };
-      if (farEnough(own.whole, SquaredDistance(xR, own.whole.centre))) {
-        addCluster(sum, own.whole, xR);
-        continue;
-      }
-      for (std::size_t t = own.firstTile; t < own.firstTile + own.tileCount; ++t) {
-        const Tile& tile = emission.tiles[t];
-        const Cluster& cluster = tile.cluster;
-        if (farEnough(cluster, SquaredDistance(xR, cluster.centre))) {
-          addCluster(sum, cluster, xR);
-          continue;
+    const auto farEnough = [shadowed](const Cluster& cluster, double d2) {
+      const double r2 = cluster.radius * cluster.radius;
+      if (d2 <= kClusterOpening * kClusterOpening * r2) return false;
+      const double light = std::max({cluster.power[0], cluster.power[1], cluster.power[2]}) /
+                           (std::numbers::pi * d2);
+      if (shadowed) return light < kShadowedLight;
+      return light * r2 / d2 < kClusterError;
+    };
+    for (std::int32_t j0 = 0; j0 < receiver.gridHeight; j0 += kReceiverBlock) {
+      for (std::int32_t i0 = 0; i0 < receiver.gridWidth; i0 += kReceiverBlock) {
+        const std::int32_t j1 = std::min(j0 + kReceiverBlock, receiver.gridHeight);
+        const std::int32_t i1 = std::min(i0 + kReceiverBlock, receiver.gridWidth);
+        if (shadowed) {
+          block = Box{};
+          for (std::int32_t j = j0; j < j1; ++j) {
+            for (std::int32_t i = i0; i < i1; ++i) {
+              block.Add(samples.Position(
+                  r, first + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i)));
+            }
+          }
+          scratch.wholeReady = false;
+          scratch.tileReady.assign(own.tileCount, 0);
         }
-        for (std::int32_t j = tile.rows[0]; j < tile.rows[1]; ++j) {
-          for (std::int32_t i = tile.columns[0]; i < tile.columns[1]; ++i) {
-            const std::size_t l = emitterFirst + static_cast<std::size_t>(j) * emitterWidth +
-                                  static_cast<std::size_t>(i);
-            const Colour& b = emitted[l];
-            const double w = samples.weight[l];
-            if (w == 0.0 || (b.red == 0.0f && b.green == 0.0f && b.blue == 0.0f)) continue;
-            const Vec3 xL = samples.Position(p, l);
-            const double factor = BounceFactor(xR, nR, xL, nL, w);
-            if (factor == 0.0 || !visible(xL, xR)) continue;
-            sum[0] += b.red * factor;
-            sum[1] += b.green * factor;
-            sum[2] += b.blue * factor;
+        for (std::int32_t j = j0; j < j1; ++j) {
+          for (std::int32_t i = i0; i < i1; ++i) {
+            const std::size_t m = static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i);
+            const Vec3 xR = samples.Position(r, first + m);
+            double* sum = &scratch.sums[3 * m];
+            if (farEnough(own.whole, SquaredDistance(xR, own.whole.centre))) {
+              addCluster(sum, own.whole, xR, towardsWhole);
+              continue;
+            }
+            for (std::size_t t = own.firstTile; t < own.firstTile + own.tileCount; ++t) {
+              const Tile& tile = emission.tiles[t];
+              const Cluster& cluster = tile.cluster;
+              const auto occluders = [&]() -> OccluderSet& { return towardsTile(t); };
+              if (farEnough(cluster, SquaredDistance(xR, cluster.centre))) {
+                addCluster(sum, cluster, xR, occluders);
+                continue;
+              }
+              for (std::int32_t v = tile.rows[0]; v < tile.rows[1]; ++v) {
+                for (std::int32_t u = tile.columns[0]; u < tile.columns[1]; ++u) {
+                  const std::size_t l = emitterFirst + static_cast<std::size_t>(v) * emitterWidth +
+                                        static_cast<std::size_t>(u);
+                  const Colour& b = emitted[l];
+                  const double w = samples.weight[l];
+                  if (w == 0.0 || (b.red == 0.0f && b.green == 0.0f && b.blue == 0.0f)) continue;
+                  const Vec3 xL = samples.Position(p, l);
+                  const double factor = BounceFactor(xR, nR, xL, nL, w);
+                  if (factor == 0.0) continue;
+                  if (shadowed && !open(occluders(), xL, xR)) continue;
+                  sum[0] += b.red * factor;
+                  sum[1] += b.green * factor;
+                  sum[2] += b.blue * factor;
+                }
+              }
+            }
           }
         }
       }
     }
   }
-  (void)width;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace baker {
@@ -81,5 +82,30 @@ inline bool GroupBlocks(const OccluderLanes& group, const float* x, const float*
   }
   return _mm_movemask_ps(inside) != 0;
 }
+
+// Occluders four to a group, with the group that blocked last: neighbouring segments
+// are mostly blocked by the same occluders, so it is asked first. Which group asks
+// first never changes the answer.
+struct OccluderSet {
+  std::vector<OccluderLanes> lanes;
+  std::size_t lastBlocker = SIZE_MAX;
+
+  void Fill(const std::vector<OccluderShape>& shapes) {
+    FillOccluderLanes(shapes, lanes);
+    lastBlocker = SIZE_MAX;
+  }
+  bool Empty() const { return lanes.empty(); }
+  // Whether no occluder blocks the segment from from to to (three coordinates each).
+  bool Open(const float* from, const float* to) {
+    if (lastBlocker != SIZE_MAX && GroupBlocks(lanes[lastBlocker], from, to)) return false;
+    for (std::size_t g = 0; g < lanes.size(); ++g) {
+      if (g != lastBlocker && GroupBlocks(lanes[g], from, to)) {
+        lastBlocker = g;
+        return false;
+      }
+    }
+    return true;
+  }
+};
 
 }  // namespace baker

@@ -205,6 +205,20 @@ void PairOccluders(const PatchTree& tree, const PatchArray& patches, const Patch
   }
 }
 
+void NarrowOccluders(const PatchTree& tree, const std::vector<std::int32_t>& occluders,
+                     const std::vector<OccluderShape>& shapes, const Box& a, const Box& b,
+                     std::vector<OccluderShape>& kept) {
+  kept.clear();
+  const Box both = BoxOfBoth(a, b);
+  const Shaft shaft = MakeShaft(a.lo, a.hi, b.lo, b.hi);
+  for (std::size_t k = 0; k < occluders.size(); ++k) {
+    const CornerBounds& bounds = tree.cornerBounds[static_cast<std::size_t>(occluders[k])];
+    if (!Meets(bounds, both, kPlaneSlack)) continue;
+    if (OutsideShaft(shaft, bounds.lo, bounds.hi, kPlaneSlack)) continue;
+    kept.push_back(shapes[k]);
+  }
+}
+
 int PairProbes(const SampleHull& hull, Vec3 (&probes)[5]) {
   if (hull.count == 0) return 0;
   double centre[3] = {0.0, 0.0, 0.0};

@@ -78,6 +78,13 @@ void PairOccluders(const PatchTree& tree, const PatchArray& patches, const Patch
                    std::size_t r, std::size_t p, const std::vector<std::int32_t>& group,
                    std::vector<std::int32_t>& occluders);
 
+// The shapes of occluders (shapes[k] that of occluders[k]), in their order, that may
+// block a segment between a point of box a and a point of box b: those that meet the
+// box of both and lie inside the shaft between them.
+void NarrowOccluders(const PatchTree& tree, const std::vector<std::int32_t>& occluders,
+                     const std::vector<OccluderShape>& shapes, const Box& a, const Box& b,
+                     std::vector<OccluderShape>& kept);
+
 // Points that stand for a patch in the test of a whole pair: the corners of its hull,
 // each moved a tenth of the way to their centre, and the centre. Returns how many.
 int PairProbes(const SampleHull& hull, Vec3 (&probes)[5]);
