@@ -132,6 +132,8 @@ double SquaredDistance(Vec3 a, Vec3 b) {
 struct Scratch {
   std::vector<std::pair<std::int32_t, std::int32_t>> emitters;  // leaf of the tree, patch
   std::vector<std::int32_t> group;  // occluders of the emitters of one leaf
+  std::vector<OccluderShape> groupShapes;
+  OccluderSet leaf;  // of group
   std::vector<std::int32_t> occluders;
   std::vector<OccluderShape> shapes;  // of occluders
   std::vector<OccluderShape> kept;
@@ -270,9 +272,50 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
         }
       }
       GatherGroupOccluders(scene.tree, patches, emission.shapes, r, leafBox, scratch.group);
+      scratch.groupShapes.clear();
+      for (const std::int32_t o : scratch.group) {
+        scratch.groupShapes.push_back(
+            ShapeOf(emission.shapes.occluders[static_cast<std::size_t>(o)]));
+      }
+      scratch.leaf.Fill(scratch.groupShapes);
     }
     const Patch& emitter = patches[p];
     const Vec3 nL = emitter.planeNormal;
+    Vec3 emitterProbes[5];
+    const int emitterProbeCount = PairProbes(emission.shapes.hulls[p], emitterProbes);
+    // Whether every probe of the receiver is blocked from every probe of the emitter.
+    const auto hidden = [&](OccluderSet& set, std::size_t skip) {
+      for (int a = 0; a < receiverProbeCount; ++a) {
+        const float y[3] = {receiverProbes[a].x, receiverProbes[a].y, receiverProbes[a].z};
+        for (int b = 0; b < emitterProbeCount; ++b) {
+          const float x[3] = {emitterProbes[b].x, emitterProbes[b].y, emitterProbes[b].z};
+          if (set.Open(x, y, skip)) return false;
+        }
+      }
+      return true;
+    };
+    // The leaf's occluders hold the pair's. Those the pair leaves out cannot meet a
+    // segment between the two, but for the emitter itself and those behind its
+    // plane, which only a segment that passes behind it can meet: a pair whose
+    // receiving probes lie in front of the emitter and that the leaf's occluders hide
+    // is hidden, and its own occluders need not be found.
+    const auto inFront = [&]() {
+      for (int a = 0; a < receiverProbeCount; ++a) {
+        const Vec3 d = Sub(receiverProbes[a], emitter.corners[0]);
+        const double side = static_cast<double>(nL.x) * d.x + static_cast<double>(nL.y) * d.y +
+                            static_cast<double>(nL.z) * d.z;
+        if (!(side < -kPlaneSlack)) return false;
+      }
+      return true;
+    };
+    if (takesShadows && !scratch.leaf.Empty() && inFront()) {
+      const auto self =
+          std::find(scratch.group.begin(), scratch.group.end(), static_cast<std::int32_t>(p));
+      const std::size_t skip = self == scratch.group.end()
+                                   ? SIZE_MAX
+                                   : static_cast<std::size_t>(self - scratch.group.begin());
+      if (hidden(scratch.leaf, skip)) continue;
+    }
     scratch.occluders.clear();
     if (takesShadows) {
       PairOccluders(scene.tree, patches, emission.shapes, r, p, scratch.group, scratch.occluders);
@@ -289,17 +332,7 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
       return set.Open(x, y);
     };
     // A pair whose probes are all blocked from each other is taken as wholly hidden.
-    if (shadowed) {
-      Vec3 emitterProbes[5];
-      const int emitterProbeCount = PairProbes(emission.shapes.hulls[p], emitterProbes);
-      bool seen = false;
-      for (int a = 0; a < receiverProbeCount && !seen; ++a) {
-        for (int b = 0; b < emitterProbeCount && !seen; ++b) {
-          seen = open(scratch.pair, emitterProbes[b], receiverProbes[a]);
-        }
-      }
-      if (!seen) continue;
-    }
+    if (shadowed && hidden(scratch.pair, SIZE_MAX)) continue;
     const PatchEmitters& own = emission.patches[p];
     const std::size_t emitterFirst = samples.first[p];
     const auto emitterWidth = static_cast<std::size_t>(emitter.gridWidth);

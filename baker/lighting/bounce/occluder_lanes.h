@@ -57,9 +57,9 @@ inline void FillOccluderLanes(const std::vector<OccluderShape>& shapes,
   }
 }
 
-// Whether some occluder of group blocks the segment from x to y: it meets the
-// occluder's plane at or after x and before y, on or inside its edges.
-inline bool GroupBlocks(const OccluderLanes& group, const float* x, const float* y) {
+// The occluders of group (bit k: lane k) that block the segment from x to y: it meets
+// the occluder's plane at or after x and before y, on or inside its edges.
+inline int GroupBlockers(const OccluderLanes& group, const float* x, const float* y) {
   const __m128 x0 = _mm_set1_ps(x[0]), x1 = _mm_set1_ps(x[1]), x2 = _mm_set1_ps(x[2]);
   const __m128 d0 = _mm_set1_ps(y[0] - x[0]), d1 = _mm_set1_ps(y[1] - x[1]),
                d2 = _mm_set1_ps(y[2] - x[2]);
@@ -72,7 +72,7 @@ inline bool GroupBlocks(const OccluderLanes& group, const float* x, const float*
   const __m128 b = _mm_add_ps(a, along);
   const __m128 crosses = _mm_or_ps(_mm_and_ps(_mm_cmpge_ps(a, zero), _mm_cmplt_ps(b, zero)),
                                    _mm_and_ps(_mm_cmple_ps(a, zero), _mm_cmpgt_ps(b, zero)));
-  if (_mm_movemask_ps(crosses) == 0) return false;
+  if (_mm_movemask_ps(crosses) == 0) return 0;
   const __m128 t = _mm_div_ps(a, _mm_sub_ps(a, b));
   __m128 inside = crosses;
   for (int k = 0; k < 4; ++k) {
@@ -80,7 +80,7 @@ inline bool GroupBlocks(const OccluderLanes& group, const float* x, const float*
         _mm_add_ps(dot(group.m[k], x0, x1, x2), _mm_mul_ps(t, dot(group.m[k], d0, d1, d2)));
     inside = _mm_and_ps(inside, _mm_cmpge_ps(at, group.edge[k]));
   }
-  return _mm_movemask_ps(inside) != 0;
+  return _mm_movemask_ps(inside);
 }
 
 // Occluders four to a group, with the group that blocked last: neighbouring segments
@@ -95,11 +95,17 @@ struct OccluderSet {
     lastBlocker = SIZE_MAX;
   }
   bool Empty() const { return lanes.empty(); }
-  // Whether no occluder blocks the segment from from to to (three coordinates each).
-  bool Open(const float* from, const float* to) {
-    if (lastBlocker != SIZE_MAX && GroupBlocks(lanes[lastBlocker], from, to)) return false;
+  // Whether no occluder blocks the segment from from to to (three coordinates each),
+  // leaving out occluder skip (its place among the shapes), if there is one.
+  bool Open(const float* from, const float* to, std::size_t skip = SIZE_MAX) {
+    const auto blocks = [&](std::size_t g) {
+      int blockers = GroupBlockers(lanes[g], from, to);
+      if (g == skip / 4) blockers &= ~(1 << (skip % 4));
+      return blockers != 0;
+    };
+    if (lastBlocker != SIZE_MAX && blocks(lastBlocker)) return false;
     for (std::size_t g = 0; g < lanes.size(); ++g) {
-      if (g != lastBlocker && GroupBlocks(lanes[g], from, to)) {
+      if (g != lastBlocker && blocks(g)) {
         lastBlocker = g;
         return false;
       }
