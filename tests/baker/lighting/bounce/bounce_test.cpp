@@ -9,6 +9,7 @@
 
 #include "baker/lighting/bake_driver.h"
 #include "baker/lighting/bounce/bounce_samples.h"
+#include "baker/lighting/bounce/occluder_lanes.h"
 #include "baker/lighting/bounce/shaft.h"
 #include "baker/lighting/light_transfer.h"
 #include "baker/lighting/parallel_for.h"
@@ -317,4 +318,32 @@ TEST(Shaft, HoldsEverySegmentBetweenItsBoxes) {
           << "trial " << trial << " plane " << k;
     }
   }
+}
+
+// An occluder the test leaves out never blocks, whichever group blocked last; every
+// other one still does.
+TEST(OccluderSet, LeavesOutTheOccluderItIsToldTo) {
+  // Squares of 10 x 10 at heights 0 to 5: two groups of four lanes.
+  std::vector<OccluderShape> squares;
+  for (int k = 0; k < 6; ++k) {
+    squares.push_back({{0, 0, 1},
+                       static_cast<float>(k),
+                       {{0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}},
+                       {0, -10, -10, 0}});
+  }
+  OccluderSet set;
+  set.Fill(squares);
+  const float below[3] = {5, 5, -1};
+  const float low[3] = {5, 5, 0.5f};
+  const float high[3] = {5, 5, 4.5f};
+  const float above[3] = {5, 5, 6};
+  const float aside[3] = {15, 5, 6};
+  const float besideBelow[3] = {15, 5, -1};
+  EXPECT_FALSE(set.Open(below, low));
+  EXPECT_TRUE(set.Open(below, low, 0));
+  EXPECT_FALSE(set.Open(below, above, 0));
+  EXPECT_FALSE(set.Open(below, above, 5));
+  EXPECT_FALSE(set.Open(high, above));  // only square 5, in the second group
+  EXPECT_TRUE(set.Open(high, above, 5));
+  EXPECT_TRUE(set.Open(besideBelow, aside));
 }
