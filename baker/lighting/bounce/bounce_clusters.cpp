@@ -224,6 +224,152 @@ Emission MakeEmission(const PatchArray& patches, const BounceSamples& samples,
   return emission;
 }
 
+// One receiving patch and one emitting patch that may see each other.
+struct PairView {
+  const BakeScene& scene;
+  const BounceSamples& samples;
+  const LumelLight& emitted;
+  const Emission& emission;
+  std::size_t r;  // the receiver
+  std::size_t p;  // the emitter
+  bool shadowed;  // scratch.occluders may stand between them
+};
+
+bool Open(OccluderSet& set, Vec3 from, Vec3 to) {
+  const float x[3] = {from.x, from.y, from.z};
+  const float y[3] = {to.x, to.y, to.z};
+  return set.Open(x, y);
+}
+
+// Adds what pair.r receives from pair.p to scratch.sums, lumel by lumel: the
+// receiving lumels go in blocks, the emitting ones in clusters.
+void AddPairLight(const PairView& pair, Scratch& scratch) {
+  const BounceSamples& samples = pair.samples;
+  const LumelLight& emitted = pair.emitted;
+  const Emission& emission = pair.emission;
+  const std::size_t r = pair.r;
+  const std::size_t p = pair.p;
+  const bool shadowed = pair.shadowed;
+  const Patch& receiver = pair.scene.patches[r];
+  const Patch& emitter = pair.scene.patches[p];
+  const Vec3 nR = receiver.planeNormal;
+  const Vec3 nL = emitter.planeNormal;
+  const std::size_t first = samples.first[r];
+  const auto width = static_cast<std::size_t>(receiver.gridWidth);
+  const PatchEmitters& own = emission.patches[p];
+  const std::size_t emitterFirst = samples.first[p];
+  const auto emitterWidth = static_cast<std::size_t>(emitter.gridWidth);
+  scratch.towardsTile.resize(std::max(scratch.towardsTile.size(), own.tileCount));
+  Box block;
+  // The occluders between the block and the whole emitter, or tile t of it.
+  const auto towardsWhole = [&]() -> OccluderSet& {
+    if (!scratch.wholeReady) {
+      NarrowOccluders(pair.scene.tree, scratch.occluders, scratch.shapes, block,
+                      emission.shapes.boxes[p], scratch.kept);
+      scratch.towardsWhole.Fill(scratch.kept);
+      scratch.wholeReady = true;
+    }
+    return scratch.towardsWhole;
+  };
+  const auto towardsTile = [&](std::size_t t) -> OccluderSet& {
+    const std::size_t slot = t - own.firstTile;
+    if (scratch.tileReady[slot] == 0) {
+      const Tile& tile = emission.tiles[t];
+      Box tileBox;
+      for (std::int32_t j = tile.rows[0]; j < tile.rows[1]; ++j) {
+        for (std::int32_t i = tile.columns[0]; i < tile.columns[1]; ++i) {
+          tileBox.Add(samples.Position(p, emitterFirst +
+                                              static_cast<std::size_t>(j) * emitterWidth +
+                                              static_cast<std::size_t>(i)));
+        }
+      }
+      NarrowOccluders(pair.scene.tree, scratch.occluders, scratch.shapes, block, tileBox,
+                      scratch.kept);
+      scratch.towardsTile[slot].Fill(scratch.kept);
+      scratch.tileReady[slot] = 1;
+    }
+    return scratch.towardsTile[slot];
+  };
+  const auto addCluster = [&](double* sum, const Cluster& cluster, Vec3 xR, const auto& occluders) {
+    double factor =
+        BounceFactor(xR, nR, cluster.centre, nL, cluster.meanWeight) / cluster.meanWeight;
+    if (factor == 0.0) return;
+    if (shadowed) {
+      OccluderSet& set = occluders();
+      if (!set.Empty()) {
+        int seen = Open(set, cluster.centre, xR) ? 1 : 0;
+        for (int q = 0; q < cluster.probeCount; ++q) {
+          seen += Open(set, samples.Position(p, cluster.probes[q]), xR) ? 1 : 0;
+        }
+        if (seen == 0) return;
+        factor *= seen / (1.0 + cluster.probeCount);
+      }
+    }
+    for (int c = 0; c < 3; ++c) sum[c] += cluster.power[c] * factor;
+  };
+  const auto farEnough = [shadowed](const Cluster& cluster, double d2) {
+    const double r2 = cluster.radius * cluster.radius;
+    if (d2 <= kClusterOpening * kClusterOpening * r2) return false;
+    const double light =
+        std::max({cluster.power[0], cluster.power[1], cluster.power[2]}) / (std::numbers::pi * d2);
+    if (shadowed) return light < kShadowedLight;
+    return light * r2 / d2 < kClusterError;
+  };
+  for (std::int32_t j0 = 0; j0 < receiver.gridHeight; j0 += kReceiverBlock) {
+    for (std::int32_t i0 = 0; i0 < receiver.gridWidth; i0 += kReceiverBlock) {
+      const std::int32_t j1 = std::min(j0 + kReceiverBlock, receiver.gridHeight);
+      const std::int32_t i1 = std::min(i0 + kReceiverBlock, receiver.gridWidth);
+      if (shadowed) {
+        block = Box{};
+        for (std::int32_t j = j0; j < j1; ++j) {
+          for (std::int32_t i = i0; i < i1; ++i) {
+            block.Add(samples.Position(
+                r, first + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i)));
+          }
+        }
+        scratch.wholeReady = false;
+        scratch.tileReady.assign(own.tileCount, 0);
+      }
+      for (std::int32_t j = j0; j < j1; ++j) {
+        for (std::int32_t i = i0; i < i1; ++i) {
+          const std::size_t m = static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i);
+          const Vec3 xR = samples.Position(r, first + m);
+          double* sum = &scratch.sums[3 * m];
+          if (farEnough(own.whole, SquaredDistance(xR, own.whole.centre))) {
+            addCluster(sum, own.whole, xR, towardsWhole);
+            continue;
+          }
+          for (std::size_t t = own.firstTile; t < own.firstTile + own.tileCount; ++t) {
+            const Tile& tile = emission.tiles[t];
+            const Cluster& cluster = tile.cluster;
+            const auto occluders = [&]() -> OccluderSet& { return towardsTile(t); };
+            if (farEnough(cluster, SquaredDistance(xR, cluster.centre))) {
+              addCluster(sum, cluster, xR, occluders);
+              continue;
+            }
+            for (std::int32_t v = tile.rows[0]; v < tile.rows[1]; ++v) {
+              for (std::int32_t u = tile.columns[0]; u < tile.columns[1]; ++u) {
+                const std::size_t l = emitterFirst + static_cast<std::size_t>(v) * emitterWidth +
+                                      static_cast<std::size_t>(u);
+                const Colour& b = emitted[l];
+                const double w = samples.weight[l];
+                if (w == 0.0 || (b.red == 0.0f && b.green == 0.0f && b.blue == 0.0f)) continue;
+                const Vec3 xL = samples.Position(p, l);
+                const double factor = BounceFactor(xR, nR, xL, nL, w);
+                if (factor == 0.0) continue;
+                if (shadowed && !Open(occluders(), xL, xR)) continue;
+                sum[0] += b.red * factor;
+                sum[1] += b.green * factor;
+                sum[2] += b.blue * factor;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // The light patch r receives from every other patch, into scratch.sums by lumel.
 void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLight& emitted,
              const Emission& emission, std::size_t r, Scratch& scratch) {
@@ -252,7 +398,6 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
                    });
   std::sort(scratch.emitters.begin(), scratch.emitters.end());
 
-  const auto width = static_cast<std::size_t>(receiver.gridWidth);
   Vec3 receiverProbes[5];
   const int receiverProbeCount = PairProbes(emission.shapes.hulls[r], receiverProbes);
   // The emitters leaf by leaf: the occluders between the receiver and a leaf's
@@ -326,126 +471,9 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
     }
     scratch.pair.Fill(scratch.shapes);
     const bool shadowed = !scratch.pair.Empty();
-    const auto open = [](OccluderSet& set, Vec3 from, Vec3 to) {
-      const float x[3] = {from.x, from.y, from.z};
-      const float y[3] = {to.x, to.y, to.z};
-      return set.Open(x, y);
-    };
     // A pair whose probes are all blocked from each other is taken as wholly hidden.
     if (shadowed && hidden(scratch.pair, SIZE_MAX)) continue;
-    const PatchEmitters& own = emission.patches[p];
-    const std::size_t emitterFirst = samples.first[p];
-    const auto emitterWidth = static_cast<std::size_t>(emitter.gridWidth);
-    scratch.towardsTile.resize(std::max(scratch.towardsTile.size(), own.tileCount));
-    Box block;
-    // The occluders between the block and the whole emitter, or tile t of it.
-    const auto towardsWhole = [&]() -> OccluderSet& {
-      if (!scratch.wholeReady) {
-        NarrowOccluders(scene.tree, scratch.occluders, scratch.shapes, block,
-                        emission.shapes.boxes[p], scratch.kept);
-        scratch.towardsWhole.Fill(scratch.kept);
-        scratch.wholeReady = true;
-      }
-      return scratch.towardsWhole;
-    };
-    const auto towardsTile = [&](std::size_t t) -> OccluderSet& {
-      const std::size_t slot = t - own.firstTile;
-      if (scratch.tileReady[slot] == 0) {
-        const Tile& tile = emission.tiles[t];
-        Box tileBox;
-        for (std::int32_t j = tile.rows[0]; j < tile.rows[1]; ++j) {
-          for (std::int32_t i = tile.columns[0]; i < tile.columns[1]; ++i) {
-            tileBox.Add(samples.Position(p, emitterFirst +
-                                                static_cast<std::size_t>(j) * emitterWidth +
-                                                static_cast<std::size_t>(i)));
-          }
-        }
-        NarrowOccluders(scene.tree, scratch.occluders, scratch.shapes, block, tileBox,
-                        scratch.kept);
-        scratch.towardsTile[slot].Fill(scratch.kept);
-        scratch.tileReady[slot] = 1;
-      }
-      return scratch.towardsTile[slot];
-    };
-    const auto addCluster = [&](double* sum, const Cluster& cluster, Vec3 xR,
-                                const auto& occluders) {
-      double factor =
-          BounceFactor(xR, nR, cluster.centre, nL, cluster.meanWeight) / cluster.meanWeight;
-      if (factor == 0.0) return;
-      if (shadowed) {
-        OccluderSet& set = occluders();
-        if (!set.Empty()) {
-          int seen = open(set, cluster.centre, xR) ? 1 : 0;
-          for (int q = 0; q < cluster.probeCount; ++q) {
-            seen += open(set, samples.Position(p, cluster.probes[q]), xR) ? 1 : 0;
-          }
-          if (seen == 0) return;
-          factor *= seen / (1.0 + cluster.probeCount);
-        }
-      }
-      for (int c = 0; c < 3; ++c) sum[c] += cluster.power[c] * factor;
-    };
-    const auto farEnough = [shadowed](const Cluster& cluster, double d2) {
-      const double r2 = cluster.radius * cluster.radius;
-      if (d2 <= kClusterOpening * kClusterOpening * r2) return false;
-      const double light = std::max({cluster.power[0], cluster.power[1], cluster.power[2]}) /
-                           (std::numbers::pi * d2);
-      if (shadowed) return light < kShadowedLight;
-      return light * r2 / d2 < kClusterError;
-    };
-    for (std::int32_t j0 = 0; j0 < receiver.gridHeight; j0 += kReceiverBlock) {
-      for (std::int32_t i0 = 0; i0 < receiver.gridWidth; i0 += kReceiverBlock) {
-        const std::int32_t j1 = std::min(j0 + kReceiverBlock, receiver.gridHeight);
-        const std::int32_t i1 = std::min(i0 + kReceiverBlock, receiver.gridWidth);
-        if (shadowed) {
-          block = Box{};
-          for (std::int32_t j = j0; j < j1; ++j) {
-            for (std::int32_t i = i0; i < i1; ++i) {
-              block.Add(samples.Position(
-                  r, first + static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i)));
-            }
-          }
-          scratch.wholeReady = false;
-          scratch.tileReady.assign(own.tileCount, 0);
-        }
-        for (std::int32_t j = j0; j < j1; ++j) {
-          for (std::int32_t i = i0; i < i1; ++i) {
-            const std::size_t m = static_cast<std::size_t>(j) * width + static_cast<std::size_t>(i);
-            const Vec3 xR = samples.Position(r, first + m);
-            double* sum = &scratch.sums[3 * m];
-            if (farEnough(own.whole, SquaredDistance(xR, own.whole.centre))) {
-              addCluster(sum, own.whole, xR, towardsWhole);
-              continue;
-            }
-            for (std::size_t t = own.firstTile; t < own.firstTile + own.tileCount; ++t) {
-              const Tile& tile = emission.tiles[t];
-              const Cluster& cluster = tile.cluster;
-              const auto occluders = [&]() -> OccluderSet& { return towardsTile(t); };
-              if (farEnough(cluster, SquaredDistance(xR, cluster.centre))) {
-                addCluster(sum, cluster, xR, occluders);
-                continue;
-              }
-              for (std::int32_t v = tile.rows[0]; v < tile.rows[1]; ++v) {
-                for (std::int32_t u = tile.columns[0]; u < tile.columns[1]; ++u) {
-                  const std::size_t l = emitterFirst + static_cast<std::size_t>(v) * emitterWidth +
-                                        static_cast<std::size_t>(u);
-                  const Colour& b = emitted[l];
-                  const double w = samples.weight[l];
-                  if (w == 0.0 || (b.red == 0.0f && b.green == 0.0f && b.blue == 0.0f)) continue;
-                  const Vec3 xL = samples.Position(p, l);
-                  const double factor = BounceFactor(xR, nR, xL, nL, w);
-                  if (factor == 0.0) continue;
-                  if (shadowed && !open(occluders(), xL, xR)) continue;
-                  sum[0] += b.red * factor;
-                  sum[1] += b.green * factor;
-                  sum[2] += b.blue * factor;
-                }
-              }
-            }
-          }
-        }
-      }
-    }
+    AddPairLight({scene, samples, emitted, emission, r, p, shadowed}, scratch);
   }
 }
 
