@@ -173,7 +173,11 @@ void GatherGroupOccluders(const PatchTree& tree, const PatchArray& patches,
   const Box& own = shapes.boxes[r];
   const Shaft shaft = MakeShaft(own.lo, own.hi, box.lo, box.hi);
   const SampleHull corners = CornersOf(box);
-  ForEachPatchNear(tree, BoxOfBoth(own, box), kPlaneSlack, [&](std::int32_t o, std::int32_t) {
+  // A node outside the shaft holds only patches outside it.
+  const auto inShaft = [&shaft](const float* lo, const float* hi) {
+    return !OutsideShaft(shaft, lo, hi, kPlaneSlack);
+  };
+  const auto consider = [&](std::int32_t o, std::int32_t) {
     const auto q = static_cast<std::size_t>(o);
     if (q == r || !shapes.occluders[q].blocks) return;
     const CornerBounds& bounds = tree.cornerBounds[q];
@@ -181,7 +185,8 @@ void GatherGroupOccluders(const PatchTree& tree, const PatchArray& patches,
     if (!ReachesBelow(patches[q], nR, receiver.corners[0])) return;
     if (Misses(shapes.occluders[q], shapes.hulls[r], corners)) return;
     group.push_back(o);
-  });
+  };
+  ForEachPatchNearWhere(tree, BoxOfBoth(own, box), kPlaneSlack, inShaft, consider);
 }
 
 void PairOccluders(const PatchTree& tree, const PatchArray& patches, const PatchShapes& shapes,

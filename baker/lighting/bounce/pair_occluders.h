@@ -93,9 +93,11 @@ int PairProbes(const SampleHull& hull, Vec3 (&probes)[5]);
 OccluderShape ShapeOf(const Occluder& occluder);
 
 // Calls visit(p, leaf) for every patch p whose corner box meets box widened by
-// margin, leaf by leaf of the tree.
-template <class Visit>
-void ForEachPatchNear(const PatchTree& tree, const Box& box, double margin, const Visit& visit) {
+// margin, leaf by leaf of the tree, leaving out the nodes whose corner box keep
+// turns down (keep(lo, hi) must turn down only nodes that hold no patch to visit).
+template <class Keep, class Visit>
+void ForEachPatchNearWhere(const PatchTree& tree, const Box& box, double margin, const Keep& keep,
+                           const Visit& visit) {
   if (tree.nodes.empty()) return;
   const auto meets = [&](const float* lo, const float* hi) {
     for (int a = 0; a < 3; ++a) {
@@ -109,7 +111,7 @@ void ForEachPatchNear(const PatchTree& tree, const Box& box, double margin, cons
   while (depth > 0) {
     const std::int32_t n = stack[--depth];
     const PatchTree::NodeReach& reach = tree.nodeReach[static_cast<std::size_t>(n)];
-    if (!meets(reach.lo, reach.hi)) continue;
+    if (!meets(reach.lo, reach.hi) || !keep(reach.lo, reach.hi)) continue;
     const PatchTree::Node& node = tree.nodes[static_cast<std::size_t>(n)];
     if (node.count == 0) {
       stack[depth++] = node.first + 1;
@@ -122,6 +124,12 @@ void ForEachPatchNear(const PatchTree& tree, const Box& box, double margin, cons
       if (bounds.finite && meets(bounds.lo, bounds.hi)) visit(p, n);
     }
   }
+}
+
+template <class Visit>
+void ForEachPatchNear(const PatchTree& tree, const Box& box, double margin, const Visit& visit) {
+  ForEachPatchNearWhere(
+      tree, box, margin, [](const float*, const float*) { return true; }, visit);
 }
 
 }  // namespace baker
