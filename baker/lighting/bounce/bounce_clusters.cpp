@@ -383,23 +383,27 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
   const bool takesShadows = (receiver.faceFlags & kNoShadowsFlag) == 0;
 
   scratch.emitters.clear();
-  ForEachPatchNear(scene.tree, emission.shapes.boxes[r],
-                   std::sqrt(static_cast<double>(kRangeSquared)) + 1.0,
-                   [&](std::int32_t e, std::int32_t leaf) {
-                     const auto p = static_cast<std::size_t>(e);
-                     if (p == r || !emission.patches[p].emits) return;
-                     // Light leaves an emitter on the side its normal points away
-                     // from, and reaches a receiver from that side of it.
-                     if (!ReachesBelow(patches[p], nR, receiver.corners[0])) return;
-                     if (!ReachesBelow(receiver, patches[p].planeNormal, patches[p].corners[0])) {
-                       return;
-                     }
-                     scratch.emitters.emplace_back(leaf, e);
-                   });
+  // Nodes wholly behind the receiver hold no emitter it can see.
+  const auto inFrontOfReceiver = [&](const float* lo, const float* hi) {
+    return BoxReachesBelow(lo, hi, nR, receiver.corners[0]);
+  };
+  ForEachPatchNearWhere(
+      scene.tree, emission.shapes.boxes[r], std::sqrt(static_cast<double>(kRangeSquared)) + 1.0,
+      inFrontOfReceiver, [&](std::int32_t e, std::int32_t leaf) {
+        const auto p = static_cast<std::size_t>(e);
+        if (p == r || !emission.patches[p].emits) return;
+        // Light leaves an emitter on the side its normal points away
+        // from, and reaches a receiver from that side of it.
+        if (!ReachesBelow(patches[p], nR, receiver.corners[0])) return;
+        if (!ReachesBelow(receiver, patches[p].planeNormal, patches[p].corners[0])) {
+          return;
+        }
+        scratch.emitters.emplace_back(leaf, e);
+      });
   std::sort(scratch.emitters.begin(), scratch.emitters.end());
 
-  Vec3 receiverProbes[5];
-  const int receiverProbeCount = PairProbes(emission.shapes.hulls[r], receiverProbes);
+  const Vec3* receiverProbes = emission.shapes.probes[r].points;
+  const int receiverProbeCount = emission.shapes.probes[r].count;
   // The emitters leaf by leaf: the occluders between the receiver and a leaf's
   // emitters are gathered once, and each emitter takes its own from them.
   for (std::size_t k = 0; k < scratch.emitters.size(); ++k) {
@@ -426,8 +430,8 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
     }
     const Patch& emitter = patches[p];
     const Vec3 nL = emitter.planeNormal;
-    Vec3 emitterProbes[5];
-    const int emitterProbeCount = PairProbes(emission.shapes.hulls[p], emitterProbes);
+    const Vec3* emitterProbes = emission.shapes.probes[p].points;
+    const int emitterProbeCount = emission.shapes.probes[p].count;
     // Whether every probe of the receiver is blocked from every probe of the emitter.
     const auto hidden = [&](OccluderSet& set, std::size_t skip) {
       for (int a = 0; a < receiverProbeCount; ++a) {

@@ -118,15 +118,28 @@ bool ReachesBelow(const Patch& patch, Vec3 n, Vec3 origin) {
   return LeastAbove(patch, n, origin) < -kPlaneSlack;
 }
 
+bool BoxReachesBelow(const float* lo, const float* hi, Vec3 n, Vec3 origin) {
+  // The corner of least n.(corner - origin), worked out as LeastAbove works out a
+  // patch's: each rounding keeps the order, so no corner inside comes out lower.
+  const Vec3 corner = {n.x >= 0.0f ? lo[0] : hi[0], n.y >= 0.0f ? lo[1] : hi[1],
+                       n.z >= 0.0f ? lo[2] : hi[2]};
+  const Vec3 d = Sub(corner, origin);
+  const double least = static_cast<double>(n.x) * d.x + static_cast<double>(n.y) * d.y +
+                       static_cast<double>(n.z) * d.z;
+  return least < -kPlaneSlack;
+}
+
 PatchShapes MakePatchShapes(const PatchArray& patches, const BounceSamples& samples) {
   PatchShapes shapes;
   shapes.occluders.resize(patches.size());
   shapes.boxes.resize(patches.size());
   shapes.hulls.resize(patches.size());
+  shapes.probes.resize(patches.size());
   ParallelFor(patches.size(), 64, [&](std::size_t begin, std::size_t end) {
     for (std::size_t p = begin; p < end; ++p) {
       shapes.occluders[p] = OccluderOf(patches[p]);
       shapes.hulls[p] = SampleHullOf(patches[p]);
+      shapes.probes[p].count = PairProbes(shapes.hulls[p], shapes.probes[p].points);
       for (std::size_t l = samples.first[p]; l < samples.first[p + 1]; ++l) {
         shapes.boxes[p].Add(samples.Position(p, l));
       }

@@ -50,11 +50,19 @@ struct Box {
   bool Empty() const { return !(lo[0] <= hi[0]); }
 };
 
-// By patch: its occluder, the box of its samples and the hull they lie in.
+// The points that stand for a patch in the test of a whole pair (PairProbes).
+struct PairProbeSet {
+  Vec3 points[5];
+  int count = 0;
+};
+
+// By patch: its occluder, the box of its samples, the hull they lie in and its
+// probes.
 struct PatchShapes {
   std::vector<Occluder> occluders;
   std::vector<Box> boxes;
   std::vector<SampleHull> hulls;
+  std::vector<PairProbeSet> probes;
 };
 
 PatchShapes MakePatchShapes(const PatchArray& patches, const BounceSamples& samples);
@@ -62,6 +70,9 @@ PatchShapes MakePatchShapes(const PatchArray& patches, const BounceSamples& samp
 // A patch some of which lies strictly on the side of the plane (n, origin) that n
 // points away from.
 bool ReachesBelow(const Patch& patch, Vec3 n, Vec3 origin);
+// Whether some point of the box lo, hi may: false only when no patch whose corners
+// lie in the box reaches below the plane.
+bool BoxReachesBelow(const float* lo, const float* hi, Vec3 n, Vec3 origin);
 
 // Fills group with the patches, in the order of the tree's walk, that may block a
 // segment between a sample of patch r and a point of box (the samples of a group of
