@@ -61,14 +61,19 @@ Occluder OccluderOf(const Patch& patch) {
       for (int a3 = 0; a3 < 3; ++a3) m[a3] = -m[a3];
     }
   }
+  for (int k = 0; k < o.cornerCount; ++k) {
+    o.edgeOffset[k] = Dot3(o.inward[k], o.corners[k]);
+    o.edgeSlack[k] = kPlaneSlack * std::sqrt(Dot3(o.inward[k], o.inward[k]));
+  }
+  o.planeSlack = kPlaneSlack * std::sqrt(Dot3(o.normal, o.normal));
   o.blocks = std::isfinite(o.offset);
   return o;
 }
 
-// Whether a plane keeps every point of both hulls on one side (within kPlaneSlack
-// times the length of normal): then no segment between them crosses it.
-bool SeparatesHulls(const double* normal, double offset, const SampleHull& a, const SampleHull& b) {
-  const double slack = kPlaneSlack * std::sqrt(Dot3(normal, normal));
+// Whether a plane keeps every point of both hulls on one side (within slack): then no
+// segment between them crosses it.
+bool SeparatesHulls(const double* normal, double offset, double slack, const SampleHull& a,
+                    const SampleHull& b) {
   bool below = false;
   bool above = false;
   for (const SampleHull* hull : {&a, &b}) {
@@ -76,24 +81,24 @@ bool SeparatesHulls(const double* normal, double offset, const SampleHull& a, co
       const double side = Dot3(normal, hull->points[k]) - offset;
       below |= side < -slack;
       above |= side > slack;
+      if (below && above) return false;
     }
   }
-  return !(below && above);
+  return true;
 }
 
 // Whether no segment between the two hulls can meet occluder: its plane, or the plane
 // across one of its edges, keeps the hulls off it.
 bool Misses(const Occluder& occluder, const SampleHull& a, const SampleHull& b) {
-  if (SeparatesHulls(occluder.normal, occluder.offset, a, b)) return true;
-  const double slack = kPlaneSlack;
+  if (SeparatesHulls(occluder.normal, occluder.offset, occluder.planeSlack, a, b)) return true;
   for (int k = 0; k < occluder.cornerCount; ++k) {
     const double* m = occluder.inward[k];
-    const double offset = Dot3(m, occluder.corners[k]);
-    const double length = std::sqrt(Dot3(m, m));
+    const double offset = occluder.edgeOffset[k];
+    const double least = -occluder.edgeSlack[k];
     bool inside = false;
     for (const SampleHull* hull : {&a, &b}) {
       for (int c = 0; c < hull->count && !inside; ++c) {
-        inside = Dot3(m, hull->points[c]) - offset >= -slack * length;
+        inside = Dot3(m, hull->points[c]) - offset >= least;
       }
     }
     if (!inside) return true;
@@ -263,7 +268,7 @@ OccluderShape ShapeOf(const Occluder& o) {
   for (int k = 0; k < 4; ++k) {
     if (k < o.cornerCount) {
       for (int a = 0; a < 3; ++a) shape.inward[k][a] = static_cast<float>(o.inward[k][a]);
-      shape.edge[k] = static_cast<float>(Dot3(o.inward[k], o.corners[k]));
+      shape.edge[k] = static_cast<float>(o.edgeOffset[k]);
     } else {
       shape.edge[k] = -1.0f;
     }

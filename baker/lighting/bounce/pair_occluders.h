@@ -25,6 +25,10 @@ struct Occluder {
   double offset = 0.0;
   double corners[4][3] = {};
   double inward[4][3] = {};
+  // inward[k].corners[k], and how far below it a point still counts as inside.
+  double edgeOffset[4] = {};
+  double edgeSlack[4] = {};
+  double planeSlack = 0.0;  // kPlaneSlack times the length of normal
   int cornerCount = 0;
   bool blocks = false;  // a plane of its own
 };
