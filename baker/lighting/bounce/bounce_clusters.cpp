@@ -387,19 +387,19 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
   const auto inFrontOfReceiver = [&](const float* lo, const float* hi) {
     return BoxReachesBelow(lo, hi, nR, receiver.corners[0]);
   };
-  ForEachPatchNearWhere(
-      scene.tree, emission.shapes.boxes[r], std::sqrt(static_cast<double>(kRangeSquared)) + 1.0,
-      inFrontOfReceiver, [&](std::int32_t e, std::int32_t leaf) {
-        const auto p = static_cast<std::size_t>(e);
-        if (p == r || !emission.patches[p].emits) return;
-        // Light leaves an emitter on the side its normal points away
-        // from, and reaches a receiver from that side of it.
-        if (!ReachesBelow(patches[p], nR, receiver.corners[0])) return;
-        if (!ReachesBelow(receiver, patches[p].planeNormal, patches[p].corners[0])) {
-          return;
-        }
-        scratch.emitters.emplace_back(leaf, e);
-      });
+  ForEachPatchNear(scene.tree, emission.shapes.boxes[r],
+                   std::sqrt(static_cast<double>(kRangeSquared)) + 1.0, inFrontOfReceiver,
+                   [&](std::int32_t e, std::int32_t leaf) {
+                     const auto p = static_cast<std::size_t>(e);
+                     if (p == r || !emission.patches[p].emits) return;
+                     // Light leaves an emitter on the side its normal points away
+                     // from, and reaches a receiver from that side of it.
+                     if (!ReachesBelow(patches[p], nR, receiver.corners[0])) return;
+                     if (!ReachesBelow(receiver, patches[p].planeNormal, patches[p].corners[0])) {
+                       return;
+                     }
+                     scratch.emitters.emplace_back(leaf, e);
+                   });
   std::sort(scratch.emitters.begin(), scratch.emitters.end());
 
   const Vec3* receiverProbes = emission.shapes.probes[r].points;

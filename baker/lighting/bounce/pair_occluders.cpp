@@ -204,7 +204,7 @@ void GatherGroupOccluders(const PatchTree& tree, const PatchArray& patches,
     if (Misses(shapes.occluders[q], shapes.hulls[r], corners)) return;
     group.push_back(o);
   };
-  ForEachPatchNearWhere(tree, BoxOfBoth(own, box), kPlaneSlack, inShaft, consider);
+  ForEachPatchNear(tree, BoxOfBoth(own, box), kPlaneSlack, inShaft, consider);
 }
 
 void PairOccluders(const PatchTree& tree, const PatchArray& patches, const PatchShapes& shapes,

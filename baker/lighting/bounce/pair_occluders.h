@@ -111,8 +111,8 @@ OccluderShape ShapeOf(const Occluder& occluder);
 // margin, leaf by leaf of the tree, leaving out the nodes whose corner box keep
 // turns down (keep(lo, hi) must turn down only nodes that hold no patch to visit).
 template <class Keep, class Visit>
-void ForEachPatchNearWhere(const PatchTree& tree, const Box& box, double margin, const Keep& keep,
-                           const Visit& visit) {
+void ForEachPatchNear(const PatchTree& tree, const Box& box, double margin, const Keep& keep,
+                      const Visit& visit) {
   if (tree.nodes.empty()) return;
   const auto meets = [&](const float* lo, const float* hi) {
     for (int a = 0; a < 3; ++a) {
@@ -139,12 +139,6 @@ void ForEachPatchNearWhere(const PatchTree& tree, const Box& box, double margin,
       if (bounds.finite && meets(bounds.lo, bounds.hi)) visit(p, n);
     }
   }
-}
-
-template <class Visit>
-void ForEachPatchNear(const PatchTree& tree, const Box& box, double margin, const Visit& visit) {
-  ForEachPatchNearWhere(
-      tree, box, margin, [](const float*, const float*) { return true; }, visit);
 }
 
 }  // namespace baker
