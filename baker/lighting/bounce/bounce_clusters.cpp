@@ -450,10 +450,7 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
     // is hidden, and its own occluders need not be found.
     const auto inFront = [&]() {
       for (int a = 0; a < receiverProbeCount; ++a) {
-        const Vec3 d = Sub(receiverProbes[a], emitter.corners[0]);
-        const double side = static_cast<double>(nL.x) * d.x + static_cast<double>(nL.y) * d.y +
-                            static_cast<double>(nL.z) * d.z;
-        if (!(side < -kPlaneSlack)) return false;
+        if (!(Above(receiverProbes[a], nL, emitter.corners[0]) < -kPlaneSlack)) return false;
       }
       return true;
     };

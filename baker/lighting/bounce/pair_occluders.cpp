@@ -109,29 +109,29 @@ bool Misses(const Occluder& occluder, const SampleHull& a, const SampleHull& b) 
 // The least of n.(corner - origin) over the corners of patch.
 double LeastAbove(const Patch& patch, Vec3 n, Vec3 origin) {
   double least = HUGE_VAL;
-  for (int c = 0; c < patch.cornerCount; ++c) {
-    const Vec3 d = Sub(patch.corners[c], origin);
-    least = std::min(least, static_cast<double>(n.x) * d.x + static_cast<double>(n.y) * d.y +
-                                static_cast<double>(n.z) * d.z);
-  }
+  for (int c = 0; c < patch.cornerCount; ++c)
+    least = std::min(least, Above(patch.corners[c], n, origin));
   return least;
 }
 
 }  // namespace
+
+double Above(Vec3 point, Vec3 n, Vec3 origin) {
+  const Vec3 d = Sub(point, origin);
+  return static_cast<double>(n.x) * d.x + static_cast<double>(n.y) * d.y +
+         static_cast<double>(n.z) * d.z;
+}
 
 bool ReachesBelow(const Patch& patch, Vec3 n, Vec3 origin) {
   return LeastAbove(patch, n, origin) < -kPlaneSlack;
 }
 
 bool BoxReachesBelow(const float* lo, const float* hi, Vec3 n, Vec3 origin) {
-  // The corner of least n.(corner - origin), worked out as LeastAbove works out a
-  // patch's: each rounding keeps the order, so no corner inside comes out lower.
+  // The corner of least Above: each rounding in Above keeps the order, so no corner
+  // inside the box comes out lower.
   const Vec3 corner = {n.x >= 0.0f ? lo[0] : hi[0], n.y >= 0.0f ? lo[1] : hi[1],
                        n.z >= 0.0f ? lo[2] : hi[2]};
-  const Vec3 d = Sub(corner, origin);
-  const double least = static_cast<double>(n.x) * d.x + static_cast<double>(n.y) * d.y +
-                       static_cast<double>(n.z) * d.z;
-  return least < -kPlaneSlack;
+  return Above(corner, n, origin) < -kPlaneSlack;
 }
 
 PatchShapes MakePatchShapes(const PatchArray& patches, const BounceSamples& samples) {

@@ -71,6 +71,9 @@ struct PatchShapes {
 
 PatchShapes MakePatchShapes(const PatchArray& patches, const BounceSamples& samples);
 
+// n.(point - origin): the difference in single precision, the rest in double.
+double Above(Vec3 point, Vec3 n, Vec3 origin);
+
 // A patch some of which lies strictly on the side of the plane (n, origin) that n
 // points away from.
 bool ReachesBelow(const Patch& patch, Vec3 n, Vec3 origin);
