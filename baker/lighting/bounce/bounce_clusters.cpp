@@ -466,9 +466,12 @@ void Receive(const BakeScene& scene, const BounceSamples& samples, const LumelLi
     if (takesShadows) {
       PairOccluders(scene.tree, patches, emission.shapes, r, p, scratch.group, scratch.occluders);
     }
+    // The pair's occluders come from the group, in its order: their shapes are there.
     scratch.shapes.clear();
+    std::size_t g = 0;
     for (const std::int32_t o : scratch.occluders) {
-      scratch.shapes.push_back(ShapeOf(emission.shapes.occluders[static_cast<std::size_t>(o)]));
+      while (scratch.group[g] != o) ++g;
+      scratch.shapes.push_back(scratch.groupShapes[g]);
     }
     scratch.pair.Fill(scratch.shapes);
     const bool shadowed = !scratch.pair.Empty();
