@@ -116,9 +116,17 @@ int Run(const fs::path& program, const std::vector<std::string>& arguments,
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   const std::wstring folder = options.folder.wstring();
-  const bool started =
-      CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                     folder.empty() ? nullptr : folder.c_str(), &startup, &process);
+  // Wine now and then fails a start with an internal error that the next try does
+  // not meet: a few tries before the run counts as failed.
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) {
+      if (GetLastError() != ERROR_INTERNAL_ERROR) break;
+      Sleep(50);
+    }
+    started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             folder.empty() ? nullptr : folder.c_str(), &startup, &process) != 0;
+  }
   CloseHandle(out);
   CloseHandle(err);
   onlyThisStart.unlock();
