@@ -3,6 +3,7 @@
 #include <string>
 
 #include "baker/lighting/bake_driver.h"
+#include "baker/lighting/bounce/bounce.h"
 #include "baker/lighting/light_transfer.h"
 #include "baker/map/map_data.h"
 #include "tests/fuzz/fuzz_inputs.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr std::int32_t kFaceCap = 400;
 constexpr std::size_t kLightCap = 3;
 constexpr std::size_t kLumelCap = 200'000;
+// The bounced light meets every pair of patches in range: a smaller cap.
+constexpr std::size_t kBounceLumelCap = 20'000;
 
 std::size_t LumelCount(const BakeScene& scene) {
   std::size_t total = 0;
@@ -40,10 +43,15 @@ void RunMapInput(const std::uint8_t* data, std::size_t size) {
   if (map.polygonCount <= kFaceCap) {
     BakeScene scene;
     CreatePatches(map, scene);
-    if (LumelCount(scene) <= kLumelCap) {
+    const std::size_t lumels = LumelCount(scene);
+    if (lumels <= kLumelCap) {
+      const std::vector<Colour> starts = ScaleStartingColours(scene.patches, 1.0);
       const std::size_t lights = std::min(scene.lights.size(), kLightCap);
       for (std::size_t i = 0; i < lights; ++i) {
         TransferLight(static_cast<std::int32_t>(i), scene);
+      }
+      if (lumels <= kBounceLumelCap) {
+        BounceLight(scene, starts, 1, BounceSearch::kClusters, {});
       }
       if (!BuildLightmaps(scene, map).ok()) return;
     }
