@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "baker/lighting/bake_driver.h"
 #include "baker/lighting/bounce/bounce.h"
